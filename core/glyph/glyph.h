@@ -1,0 +1,28 @@
+// Full-width folding and punctuation removal on code points.
+//
+//   tavin::glyph::fold_char(U'Ａ');                      // U'A'
+//   tavin::glyph::fold_text(U"１２３，（ａ）");          // U"123，(a)" (the comma is kept)
+//   tavin::glyph::remove_punctuation(U"a,b.c!");         // U"ab.c"
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavin::glyph {
+
+// Returns the half-width counterpart of `c`: the seven CJK marks and the
+// ideographic space map to ASCII, U+FF00..U+FF5E fold to U+0020..U+007E, and
+// every other code point is returned unchanged.
+char32_t fold_char(char32_t c);
+
+// Returns true for the marks that fold_text keeps as they are.
+bool is_fold_exempt(char32_t c);
+
+// Returns `text` with fold_char applied to every code point that is not
+// exempt; the result has exactly as many code points as `text`.
+std::u32string fold_text(std::u32string_view text);
+
+// Returns `text` without the 32 ASCII punctuation characters, except '.'.
+std::u32string remove_punctuation(std::u32string_view text);
+
+}  // namespace tavin::glyph
