@@ -1,0 +1,19 @@
+// Numbers with units: money, ages, temperatures and dimensions.
+//
+//   auto currency = tavin::zh::make_currency_model();
+//   currency->parse(U"花了15元");   // {"15元", start 2, end 4, "currency",
+//                                   //  {"value": "15", "unit": "Chinese yuan", "isoCurrency": "CNY"}}
+#pragma once
+
+#include <memory>
+
+#include "core/zh/model.h"
+
+namespace tavin::zh {
+
+std::unique_ptr<Model> make_currency_model();
+std::unique_ptr<Model> make_age_model();
+std::unique_ptr<Model> make_temperature_model();
+std::unique_ptr<Model> make_dimension_model();
+
+}  // namespace tavin::zh
