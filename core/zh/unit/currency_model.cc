@@ -89,13 +89,10 @@ std::size_t CurrencyModel::add_fractions(const NormalizedText& t,
                                          std::size_t pos, std::string& value) const {
   int last_fraction = -1;
   for (;;) {
-    std::size_t p = pos;
+    // 两美元又三美分, 一元零五分 (the number finder may read 零五 as one number).
+    int j = number_starting_at(numbers, pos);
     for (const auto& c : connectors_)
-      if (t.lowered.compare(p, c.size(), c) == 0) {
-        p += c.size();
-        break;
-      }
-    const int j = number_starting_at(numbers, p);
+      if (j < 0 && t.lowered.compare(pos, c.size(), c) == 0) j = number_starting_at(numbers, pos + c.size());
     if (j < 0) return pos;
     const NumberSpan& n = numbers[j];
     auto m = fraction_forms_.longest_at(t, n.end, [&](int id) {

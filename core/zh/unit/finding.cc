@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text/utf.h"
+
 namespace tavin::zh::unit {
 
 Result to_result(const NormalizedText& t, const Finding& f, std::string_view type_name) {
@@ -34,6 +36,19 @@ std::size_t skip_gap(const NormalizedText& t, std::size_t pos) {
 std::size_t skip_gap_back(const NormalizedText& t, std::size_t pos) {
   while (pos > 0 && is_gap_space(t.folded[pos - 1])) --pos;
   return pos;
+}
+
+std::string describe(const std::vector<Result>& results) {
+  std::string out;
+  for (const Result& r : results) {
+    if (!out.empty()) out += " | ";
+    out += text::to_utf8(r.text) + "[" + std::to_string(r.start) + "," + std::to_string(r.end) + "]";
+    const std::string* value = r.resolution.find("value");
+    out += " " + (value ? *value : std::string("null"));
+    for (const char* key : {"unit", "isoCurrency"})
+      if (const std::string* v = r.resolution.find(key)) out += " " + *v;
+  }
+  return out;
 }
 
 std::vector<Result> sorted_results(const NormalizedText& t, std::vector<Finding> found,

@@ -43,6 +43,10 @@ std::size_t skip_gap(const NormalizedText& t, std::size_t pos);
 // Returns `pos` moved back over gap spaces.
 std::size_t skip_gap_back(const NormalizedText& t, std::size_t pos);
 
+// Returns the compact form tests and logs print: "五元三毛[5,8] 5.3 Chinese yuan CNY",
+// results joined by " | ", a null value as "null".
+std::string describe(const std::vector<Result>& results);
+
 // Returns `found` ordered by start.
 std::vector<Result> sorted_results(const NormalizedText& t, std::vector<Finding> found,
                                    std::string_view type_name);

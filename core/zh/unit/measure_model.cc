@@ -31,6 +31,8 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
     prefixes_.push_back(Prefix{p["unit"].get<std::string>(), read_forms(p["then"])});
     for (const auto& form : read_forms(p["forms"])) prefix_forms_.add(form, id, false);
   }
+  for (const auto& form : read_forms(lexicon.value("numeral_units", nlohmann::json())))
+    numeral_units_.insert(form);
   negative_prefixes_ = read_forms(lexicon.value("negative_prefixes", nlohmann::json()));
   if (lexicon.contains("half")) {
     half_forms_ = read_forms(lexicon["half"]["forms"]);
@@ -69,7 +71,8 @@ bool MeasureModel::passes_gate(const NormalizedText& t, std::size_t number_start
 
 // The unit after number `n`: either at its end (past any spaces), or starting
 // at its last one or two characters when the unit runs on past the number
-// (12千米: the unit 千米 takes back the 千 of 12千). The one reaching further
+// (12千米: the unit 千米 takes back the 千 of 12千) or is itself a numeral
+// (三十两: thirty taels, as no numeral ends in 十两). The one reaching further
 // wins; on a tie, the one that takes characters back.
 std::optional<MeasureModel::Candidate> MeasureModel::unit_candidate(
     const NormalizedText& t, std::u32string_view text, const NumberSpan& n,
@@ -78,7 +81,10 @@ std::optional<MeasureModel::Candidate> MeasureModel::unit_candidate(
   const std::size_t lowest = std::max(n.start + 1, n.end >= 2 ? n.end - 2 : 0);
   for (std::size_t p = n.end - 1; p >= lowest && p < n.end; --p) {
     auto m = units_.longest_at(t, p);
-    if (!m || p + m->length <= n.end) continue;
+    if (!m || p + m->length < n.end) continue;
+    if (p + m->length == n.end &&
+        !numeral_units_.count(t.lowered.substr(p, m->length)))
+      continue;
     if (!passes_gate(t, n.start, p, p, p + m->length)) continue;
     auto value = resolve(text.substr(n.start, p - n.start));
     if (!value) continue;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,7 @@ class MeasureModel final : public Model {
   std::map<std::u32string, Gate> gates_;
   std::vector<Prefix> prefixes_;
   FormTable prefix_forms_;
+  std::set<std::u32string> numeral_units_;  // units that are numerals too (两)
   std::vector<std::u32string> negative_prefixes_;
   std::vector<std::u32string> half_forms_;
   std::vector<std::u32string> half_blocked_after_;

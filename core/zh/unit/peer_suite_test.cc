@@ -59,6 +59,8 @@ struct Suite {
   double target;
 };
 
+void PrintTo(const Suite& s, std::ostream* os) { *os << s.file; }
+
 class PeerSuite : public ::testing::TestWithParam<Suite> {};
 
 TEST_P(PeerSuite, MeetsPassRateTarget) {

@@ -46,17 +46,6 @@ bool is_lone_scale(std::u32string_view number) {
   return number.size() == 1 && kScales.find(number[0]) != std::u32string_view::npos;
 }
 
-// Returns the ASCII-digit value of `number` ("0064" -> "64"), or "" when it
-// has any other character.
-std::string arabic_value(std::u32string_view number) {
-  std::string out;
-  for (char32_t c : number) {
-    if (c < U'0' || c > U'9') return "";
-    if (!out.empty() || c != U'0') out.push_back(static_cast<char>(c));
-  }
-  return out.empty() && !number.empty() ? "0" : out;
-}
-
 }  // namespace
 
 NormalizedText::NormalizedText(std::u32string_view text)
@@ -80,7 +69,6 @@ std::map<std::u32string, Gate> parse_gates(const nlohmann::json& gates) {
     gate.blocked_after = read_forms(g.value("blocked_after", nlohmann::json()));
     gate.allowed_after = read_forms(g.value("allowed_after", nlohmann::json()));
     gate.lone_scale = g.value("lone_scale", true);
-    gate.arabic_values = g.value("arabic_values", std::vector<std::string>{});
     gate.number_not = read_forms(g.value("number_not", nlohmann::json()));
     if (g.contains("context")) {
       const auto& c = g["context"];
@@ -166,11 +154,6 @@ bool gate_passes(const Gate& gate, const NormalizedText& t, std::size_t number_s
       !starts_with_any(rest, gate.allowed_after))
     return false;
   if (!gate.lone_scale && is_lone_scale(number_text)) return false;
-  if (!gate.arabic_values.empty()) {
-    std::string v = arabic_value(number_text);
-    if (std::find(gate.arabic_values.begin(), gate.arabic_values.end(), v) == gate.arabic_values.end())
-      return false;
-  }
   for (const auto& n : gate.number_not)
     if (number_text == n) return false;
   if (!gate.cues.empty()) {

@@ -39,8 +39,6 @@ struct Gate {
   std::vector<std::u32string> allowed_after;
   // False: the form is refused after a number that is a lone 百/千/万/亿/兆.
   bool lone_scale = true;
-  // If non-empty: only after a number written in ASCII digits with one of these values.
-  std::vector<std::string> arabic_values;
   // Number texts after which the form is refused.
   std::vector<std::u32string> number_not;
   // If `cues` is non-empty: within `window` code points of the match, inside
