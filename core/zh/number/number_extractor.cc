@@ -35,6 +35,7 @@ std::vector<NumberSpan> find_numbers(std::u32string_view text) {
   std::size_t s = 0;
   for (const number::Reading& r : readings) {
     if (number::lone_digit_before_name(g, r)) continue;
+    if (g.at(r.end) == U'%') continue;  // 二％: a percentage, no count
     while (s < shares.size() && shares[s].end <= r.start) ++s;
     if (s < shares.size() && shares[s].start < r.end) continue;  // 八折: a discount, no count
     out.push_back(to_span(r));

@@ -339,6 +339,7 @@ std::optional<Reading> Grammar::with_chinese_decimal(Reading r) const {
   r.value = parse_ascii(integral_text(r.value) + "." + digits);
   r.end = p;
   r.integer = false;
+  r.lone_weak = false;
   if (r.tokens == 1 && !r.bare_scale && lex_.kind(at(p)) == CharKind::kBigScale) {
     r.value *= lex_.info(at(p)).value;
     r.end = p + 1;
@@ -349,7 +350,7 @@ std::optional<Reading> Grammar::with_chinese_decimal(Reading r) const {
 std::optional<Reading> Grammar::integer(std::size_t pos) const {
   if (is_digit(pos)) {
     std::optional<ArabicDigits> d = arabic_integer(pos);
-    if (lex_.is_numeral(at(skip_spaces(d->end)))) {
+    if (continues_chinese(d->end)) {
       std::optional<Reading> c = chinese_integer(pos);
       if (c && c->end > d->end) return c;
     }
@@ -381,7 +382,7 @@ std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
   if (is_digit(pos) || c == U'.') {
     std::optional<Reading> a = arabic_number(pos);
     if (!a) return std::nullopt;
-    if (a->arabic_plain && lex_.is_numeral(at(skip_spaces(a->end)))) {
+    if (a->arabic_plain && continues_chinese(a->end)) {
       std::optional<Reading> m = chinese_integer(pos);
       if (m && !m->rejected && m->end > a->end) {
         m->integer = m->integer && a->integer;
@@ -393,6 +394,13 @@ std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
   std::optional<Reading> r = chinese_integer(pos);
   if (!r || r->rejected) return r;
   return with_chinese_decimal(*r);
+}
+
+// 3万, 1000  万, 500余万: an Arabic number that a Chinese numeral goes on.
+bool Grammar::continues_chinese(std::size_t pos) const {
+  std::size_t q = skip_spaces(pos);
+  if (lex_.is_numeral(at(q))) return true;
+  return kind(q) == CharKind::kApprox && kind(skip_spaces(q + 1)) == CharKind::kBigScale;
 }
 
 // "-5" but not the dash of 5-20 or the doubled --9.
