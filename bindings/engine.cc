@@ -49,6 +49,7 @@ pybind::list to_python(const std::vector<tavin::zh::Result>& results) {
     pybind::dict resolution;
     for (const auto& [k, v] : r.resolution.entries)
       resolution[steal(tavin::py::new_str_utf8(k))] = steal(tavin::py::new_str_utf8(v));
+    for (const auto& k : r.resolution.null_keys) resolution[steal(tavin::py::new_str_utf8(k))] = pybind::none();
     out.append(ModelResult{steal(tavin::py::new_str(r.text)), pybind::int_(r.start), pybind::int_(r.end),
                            steal(tavin::py::new_str_utf8(r.type_name)), std::move(resolution)});
   }

@@ -56,7 +56,7 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
 }
 
 std::vector<Result> CurrencyModel::parse(std::u32string_view text) const {
-  return parse_with_numbers(text, find_numbers(text));
+  return parse_with_numbers(text, numbers_for_units(text));
 }
 
 std::vector<Result> CurrencyModel::parse_with_numbers(std::u32string_view text,

@@ -6,6 +6,28 @@
 
 namespace tavin::zh::unit {
 
+std::vector<NumberSpan> numbers_for_units(std::u32string_view text) {
+  std::vector<NumberSpan> numbers = find_all_numbers(text);
+  std::vector<NumberSpan> out;
+  out.reserve(numbers.size());
+  for (NumberSpan& n : numbers) {
+    std::vector<NumberSpan> pieces;
+    std::size_t from = n.start;
+    for (std::size_t i = n.start; i <= n.end; ++i) {
+      if (i < n.end && text[i] != U'，') continue;
+      auto value = resolve_number(text.substr(from, i - from));
+      if (!value) break;
+      pieces.push_back(NumberSpan{from, i, std::move(*value)});
+      from = i + 1;
+    }
+    if (pieces.size() > 1 && pieces.back().end == n.end)
+      out.insert(out.end(), pieces.begin(), pieces.end());
+    else
+      out.push_back(std::move(n));
+  }
+  return out;
+}
+
 Result to_result(const NormalizedText& t, const Finding& f, std::string_view type_name) {
   Result r;
   r.text = t.lowered.substr(f.start, f.end - f.start);

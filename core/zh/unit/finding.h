@@ -30,6 +30,12 @@ struct Finding {
 // production; tests hand in their own).
 using NumberResolver = std::function<std::optional<std::string>(std::u32string_view)>;
 
+// Returns the numbers a unit can follow: every number reading of `text`
+// (find_all_numbers keeps the 一 of 一美元 that the number model drops), with
+// a reading split at a full-width comma, which in Chinese separates clauses,
+// not thousands: $20，300美圆 is $20 and 300美圆.
+std::vector<NumberSpan> numbers_for_units(std::u32string_view text);
+
 // Returns the Result for `f`: its text as the normalized (folded, lower-cased)
 // characters, the inclusive end, and {"value", "unit"[, "isoCurrency"]}.
 Result to_result(const NormalizedText& t, const Finding& f, std::string_view type_name);

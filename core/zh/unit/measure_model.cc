@@ -41,7 +41,7 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
 }
 
 std::vector<Result> MeasureModel::parse(std::u32string_view text) const {
-  return parse_with_numbers(text, find_numbers(text),
+  return parse_with_numbers(text, numbers_for_units(text),
                             [](std::u32string_view s) { return resolve_number(s); });
 }
 
