@@ -75,11 +75,10 @@ std::vector<Result> CurrencyModel::parse_with_numbers(std::u32string_view text,
   return sorted_results(t, std::move(found), "currency");
 }
 
-bool CurrencyModel::gate_allows(const NormalizedText& t, std::size_t number_start,
-                                std::size_t number_end, std::size_t form_start,
-                                std::size_t form_end) const {
+bool CurrencyModel::gate_allows(const NormalizedText& t, std::size_t form_start,
+                                std::size_t form_end, const GateQuery& q) const {
   auto it = gates_.find(t.lowered.substr(form_start, form_end - form_start));
-  return it == gates_.end() || gate_passes(it->second, t, number_start, number_end, form_end);
+  return it == gates_.end() || gate_passes(it->second, t, q);
 }
 
 // 五元三角, 50元6角三分, 两美元又三美分: numbers with falling sub-units of
@@ -98,7 +97,7 @@ std::size_t CurrencyModel::add_fractions(const NormalizedText& t,
     auto m = fraction_forms_.longest_at(t, n.end, [&](int id) {
       return forms_[id].currency == currency && forms_[id].fraction > last_fraction;
     });
-    if (!m || !gate_allows(t, n.start, n.end, n.end, n.end + m->length)) return pos;
+    if (!m || !gate_allows(t, n.end, n.end + m->length, {n.start, n.end, n.value, n.end + m->length})) return pos;
     const Form& form = forms_[m->id];
     value = add_scaled(value, n.value, currencies_[currency].fractions[form.fraction].scale);
     last_fraction = form.fraction;
@@ -122,11 +121,31 @@ std::size_t CurrencyModel::add_tenths(const NormalizedText& t, const std::vector
   return n.end;
 }
 
+// $20 is money; $A$1, $D$2, $2:$3 and [$€-407] are spreadsheet references
+// and format codes: the symbol must not be glued to a word or a reference
+// before it, the number must carry no sign, and no reference may go on after it.
+bool CurrencyModel::symbol_stands_alone(const NormalizedText& t, std::size_t symbol_start,
+                                        const NumberSpan& n) {
+  static constexpr std::u32string_view kReferenceMarks = U"$:.!#'_";
+  const auto is_word = [](char32_t c) { return is_ascii_letter(c) || (c >= U'0' && c <= U'9'); };
+  if (symbol_start > 0) {
+    const char32_t before = t.folded[symbol_start - 1];
+    if (is_word(before) || kReferenceMarks.find(before) != std::u32string_view::npos) return false;
+  }
+  const char32_t first = t.folded[n.start];
+  if (first == U'-' || first == U'+' || first == U'负') return false;
+  if (n.end < t.size()) {
+    const char32_t after = t.folded[n.end];
+    if (is_word(after) || after == U':' || after == U'$') return false;
+  }
+  return true;
+}
+
 std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
                                                    const std::vector<NumberSpan>& numbers,
                                                    std::size_t index, std::size_t not_before) const {
   const NumberSpan& n = numbers[index];
-  const std::size_t u = skip_gap(t, n.end);
+  const std::size_t u = unit_start_after(t, n);
   const auto m = after_number_.longest_at(t, u);
   const std::size_t q = skip_gap_back(t, n.start);
   if (m) {
@@ -134,7 +153,7 @@ std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
     const Currency& c = currencies_[form.currency];
     const std::size_t unit_end = u + m->length;
     if (form.kind == Kind::kStandalone) {
-      if (!gate_allows(t, n.start, n.end, u, unit_end)) return std::nullopt;
+      if (!gate_allows(t, u, unit_end, {n.start, n.end, n.value, unit_end})) return std::nullopt;
       return Finding{n.start, unit_end, n.value, c.fractions[form.fraction].unit, ""};
     }
     std::string value = n.value;
@@ -151,7 +170,8 @@ std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
         }
     }
     // A combined amount is money whatever the main unit's gate says.
-    if (end == unit_end && !gate_allows(t, n.start, n.end, u, unit_end)) return std::nullopt;
+    if (end == unit_end && !gate_allows(t, u, unit_end, {n.start, n.end, n.value, unit_end}))
+      return std::nullopt;
     if (auto again = names_.longest_at(t, end, [&](int id) { return forms_[id].currency == form.currency; }))
       end += again->length;
     std::size_t start = n.start;
@@ -164,7 +184,8 @@ std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
   // bare number (人民币5年来) says nothing about the number.
   if (auto before = before_number_.longest_ending_at(t, q); before && q - before->length >= not_before) {
     const Form& form = forms_[before->id];
-    if (form.kind == Kind::kSymbol || form.kind == Kind::kCode) {
+    if ((form.kind == Kind::kSymbol && symbol_stands_alone(t, q - before->length, n)) ||
+        form.kind == Kind::kCode) {
       const Currency& c = currencies_[form.currency];
       return Finding{q - before->length, n.end, n.value, c.unit, c.iso};
     }
@@ -186,7 +207,8 @@ void CurrencyModel::add_bare_names(const NormalizedText& t, std::vector<Finding>
     }
     auto m = names_.longest_at(t, pos);
     const std::size_t limit = next_taken < taken.size() ? taken[next_taken].first : t.size();
-    if (m && pos + m->length <= limit) {
+    if (m && pos + m->length <= limit &&
+        gate_allows(t, pos, pos + m->length, {pos, pos, "", pos + m->length})) {
       const Currency& c = currencies_[forms_[m->id].currency];
       found.push_back(Finding{pos, pos + m->length, std::nullopt, c.unit, c.iso});
       pos += m->length;

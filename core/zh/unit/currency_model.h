@@ -62,8 +62,10 @@ class CurrencyModel final : public Model {
                             int currency, std::size_t pos, std::string& value) const;
   std::size_t add_tenths(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
                          std::size_t pos, std::string& value) const;
-  bool gate_allows(const NormalizedText& t, std::size_t number_start, std::size_t number_end,
-                   std::size_t form_start, std::size_t form_end) const;
+  bool gate_allows(const NormalizedText& t, std::size_t form_start, std::size_t form_end,
+                   const GateQuery& q) const;
+  static bool symbol_stands_alone(const NormalizedText& t, std::size_t symbol_start,
+                                  const NumberSpan& n);
   void add_bare_names(const NormalizedText& t, std::vector<Finding>& found) const;
   int add_form(FormTable& table, std::u32string_view text, Form form);
 

@@ -37,6 +37,10 @@ TEST_F(CurrencyModelTest, NumberWithCurrency) {
       {"我们有 2021 美元", "2021 美元[4,10] 2021 United States dollar USD"},
       {"5USD", "5usd[0,3] 5 United States dollar USD"},
       {"这个三块多", "三块[2,3] 3 Chinese yuan CNY"},  // 多 is allowed after 块, not taken
+      {"一百多块", "一百多块[0,3] 100 Chinese yuan CNY"},
+      {"3万多元", "3万多元[0,3] 30000 Chinese yuan CNY"},
+      {"100多万元", "100多万元[0,5] 1000000 Chinese yuan CNY"},
+      {"将 100 奥地利先令换算成欧元", "100 奥地利先令[2,10] 100 Austrian schilling ATS | 欧元[14,15] null Euro EUR"},
   });
 }
 
@@ -68,6 +72,7 @@ TEST_F(CurrencyModelTest, SymbolsAndBareNames) {
       {"美元汇率上涨", "美元[0,1] null United States dollar USD"},
       // A name before a bare number is no amount: the number is a year count.
       {"人民币5年来首次贬值", "人民币[0,2] null Chinese yuan CNY"},
+      {"每股$1,000", "$1,000[2,7] 1000 Dollar"},
   });
 }
 
@@ -93,6 +98,24 @@ TEST_F(CurrencyModelTest, NotMoney) {
       {"三分之一", ""},
       {"买了三块五花肉", ""},  // three pieces of pork belly
       {"发议时，订单号 A202107211321363588510367 可用作", ""},
+      {"几十块钱", ""},
+      {"返回一元二项式分布的概率", ""},
+      {"以下是一元和二元运算符的完整列表", ""},
+      {"也可插入用户定义二元命令", ""},
+      {"对于附加元素，使用「插入」菜单", ""},
+      {"此多重域的第二块", ""},
+  });
+}
+
+// Spreadsheet references and number formats put $ and € before digits.
+TEST_F(CurrencyModelTest, ReferencesAreNotMoney) {
+  check({
+      {"返回 $Sheet3.$D$2", ""},
+      {"绝对引用 ($A$1)", ""},
+      {"列号采用相对引用(A$1)", ""},
+      {"区域是 \"$Sheet1.$B$3:$B$14\"", ""},
+      {"例如「[$€-407]」表示德国区域", ""},
+      {"[$-0D0741E]", ""},
   });
 }
 

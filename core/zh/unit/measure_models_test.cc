@@ -29,6 +29,8 @@ TEST(AgeModelTest, Ages) {
       {"他已经有十二周大了", "十二周大[4,7] 12 Week"},
       {"90天大的小孩", "90天大[0,3] 90 Day"},
       {"三岁半的孩子", "三岁半[0,2] 3.5 Year"},
+      {"三十多岁", "三十多岁[0,3] 30 Year"},  // a round number and more: the round number
+      {"二十来岁", "二十来岁[0,3] 20 Year"},
   });
 }
 
@@ -39,6 +41,9 @@ TEST(AgeModelTest, NotAges) {
       {"三个月大幅增长", ""},       // 大幅 opens the next word
       {"两周大概能完成", ""},
       {"十二月初出生", ""},
+      {"两三岁的孩子", ""},         // two or three: no one value
+      {"十几岁的少年", ""},
+      {"五六十岁的人", ""},
   });
 }
 
@@ -84,6 +89,11 @@ TEST(DimensionModelTest, Measures) {
       {"两米半", "两米半[0,2] 2.5 Meter"},
       {"十五斤半", "十五斤半[0,3] 15.5 Jin"},
       {"三十两银子", "三十两[0,2] 30 Liang"},
+      {"一两银子", "一两[0,1] 1 Liang"},
+      {"小明身高1米75", "1米75[4,7] 1.75 Meter"},
+      {"一米八的个子", "一米八[0,2] 1.8 Meter"},
+      {"1米75厘米", "1米[0,1] 1 Meter | 75厘米[2,5] 75 Centimeter"},
+      {"十多公里", "十多公里[0,3] 10 Kilometer"},
       {"三千两百两", "三千两百两[0,4] 3200 Liang"},
       {"2mm", "2mm[0,2] 2 Millimeter"},
       {"下载了83MiB", "83mib[3,7] 83 Mebibyte"},

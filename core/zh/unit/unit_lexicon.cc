@@ -70,6 +70,8 @@ std::map<std::u32string, Gate> parse_gates(const nlohmann::json& gates) {
     gate.allowed_after = read_forms(g.value("allowed_after", nlohmann::json()));
     gate.lone_scale = g.value("lone_scale", true);
     gate.number_not = read_forms(g.value("number_not", nlohmann::json()));
+    gate.values = g.value("values", std::vector<std::string>{});
+    gate.blocked_before = read_forms(g.value("blocked_before", nlohmann::json()));
     if (g.contains("context")) {
       const auto& c = g["context"];
       gate.window = c.value("window", std::size_t{20});
@@ -144,20 +146,25 @@ std::optional<FormTable::Match> FormTable::longest_ending_at(const NormalizedTex
   return best;
 }
 
-bool gate_passes(const Gate& gate, const NormalizedText& t, std::size_t number_start,
-                 std::size_t number_end, std::size_t after) {
-  std::u32string_view number_text =
-      std::u32string_view(t.folded).substr(number_start, number_end - number_start);
-  std::u32string_view rest = std::u32string_view(t.lowered).substr(after);
+bool gate_passes(const Gate& gate, const NormalizedText& t, const GateQuery& q) {
+  std::u32string_view rest = std::u32string_view(t.lowered).substr(q.after);
   if (starts_with_any(rest, gate.blocked_after)) return false;
   if (!gate.allowed_after.empty() && !rest.empty() && is_han(rest[0]) &&
       !starts_with_any(rest, gate.allowed_after))
     return false;
+  std::u32string_view before = std::u32string_view(t.lowered).substr(0, q.number_start);
+  for (const auto& b : gate.blocked_before)
+    if (before.size() >= b.size() && before.substr(before.size() - b.size()) == b) return false;
+  std::u32string_view number_text =
+      std::u32string_view(t.folded).substr(q.number_start, q.number_end - q.number_start);
   if (!gate.lone_scale && is_lone_scale(number_text)) return false;
   for (const auto& n : gate.number_not)
     if (number_text == n) return false;
+  if (!gate.values.empty() &&
+      std::find(gate.values.begin(), gate.values.end(), q.value) == gate.values.end())
+    return false;
   if (!gate.cues.empty()) {
-    std::u32string_view around = sentence_window(t.lowered, number_start, after, gate.window);
+    std::u32string_view around = sentence_window(t.lowered, q.number_start, q.after, gate.window);
     if (!contains_any(around, gate.cues) || contains_any(around, gate.vetoes)) return false;
   }
   return true;

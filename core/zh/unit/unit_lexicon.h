@@ -41,6 +41,10 @@ struct Gate {
   bool lone_scale = true;
   // Number texts after which the form is refused.
   std::vector<std::u32string> number_not;
+  // If non-empty: only after a number with one of these values.
+  std::vector<std::string> values;
+  // The text before the number (or before a unit on its own) must not end with any of these.
+  std::vector<std::u32string> blocked_before;
   // If `cues` is non-empty: within `window` code points of the match, inside
   // its sentence, one cue must occur and no veto.
   std::size_t window = 0;
@@ -94,11 +98,18 @@ bool is_ascii_letter(char32_t c);
 // Returns true for a space or tab between a number and its unit.
 bool is_gap_space(char32_t c);
 
-// Returns true when `gate` lets a unit form follow the number at
-// [number_start, number_end) (empty for a unit on its own); `after` is where
-// the text after the whole finding begins.
-bool gate_passes(const Gate& gate, const NormalizedText& t, std::size_t number_start,
-                 std::size_t number_end, std::size_t after);
+// Where a unit form was found: after the number [number_start, number_end)
+// of value `value` (an empty number for a unit on its own); `after` is where
+// the text after the unit begins.
+struct GateQuery {
+  std::size_t number_start = 0;
+  std::size_t number_end = 0;
+  std::string_view value;
+  std::size_t after = 0;
+};
+
+// Returns true when `gate` lets the unit stand where `q` says.
+bool gate_passes(const Gate& gate, const NormalizedText& t, const GateQuery& q);
 
 // Returns true if `s` starts with any of `prefixes`.
 bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& prefixes);
