@@ -69,6 +69,10 @@ std::vector<NumberSpan> numbers_for_units(std::u32string_view text) {
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     NumberSpan& n = numbers[i];
     if (counts_nothing(text, n, i > 0 ? &numbers[i - 1] : nullptr)) continue;
+    if (std::u32string_view(text).substr(n.start, n.end - n.start).find(U'，') == std::u32string_view::npos) {
+      out.push_back(std::move(n));
+      continue;
+    }
     std::vector<NumberSpan> pieces;
     std::size_t from = n.start;
     for (std::size_t i = n.start; i <= n.end; ++i) {
