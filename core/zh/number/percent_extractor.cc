@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/zh/number/internal/blocked_words.h"
 #include "core/zh/number/internal/grammar.h"
 #include "core/zh/number/internal/url_spans.h"
 #include "core/zh/number/number_format.h"
@@ -145,7 +146,8 @@ std::vector<NumberSpan> scan(std::u32string_view text, bool shares_only) {
       continue;
     }
     if (f->end > f->start) {
-      if ((!shares_only || f->share) && !number::overlaps(urls, f->start, f->end))
+      if ((!shares_only || f->share) && !number::overlaps(urls, f->start, f->end) &&
+          !number::BlockedWords::get().covers(g.folded(), f->start, f->end))
         out.push_back({f->start, f->end, format_number(f->percent) + "%"});
       i = f->end;
     } else {

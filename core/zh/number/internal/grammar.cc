@@ -144,7 +144,9 @@ std::optional<Reading> Grammar::arabic_number(std::size_t pos) const {
 std::optional<Reading> Grammar::digit_sequence(std::size_t pos) const {
   std::size_t q = pos;
   std::string ascii;
-  while (kind(q) == CharKind::kDigit && !lex_.info(at(q)).liang) {
+  bool liang = false;  // 一两, 两三: "one or two", "two or three"
+  while (kind(q) == CharKind::kDigit) {
+    liang = liang || lex_.info(at(q)).liang;
     ascii.push_back(static_cast<char>('0' + static_cast<int>(lex_.info(at(q)).value)));
     ++q;
   }
@@ -154,7 +156,7 @@ std::optional<Reading> Grammar::digit_sequence(std::size_t pos) const {
   r.chinese = true;
   r.tokens = static_cast<int>(ascii.size());
   CharKind next = kind(q);
-  if (ascii.size() < 3 || next == CharKind::kSmallScale || next == CharKind::kBigScale) {
+  if (liang || ascii.size() < 3 || next == CharKind::kSmallScale || next == CharKind::kBigScale) {
     while (lex_.is_numeral(at(q))) ++q;
     r.end = q;
     r.rejected = true;
@@ -173,9 +175,13 @@ std::optional<Reading> Grammar::digit_sequence(std::size_t pos) const {
 std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
   {
     const CharInfo& first = lex_.info(at(pos));
-    if (first.kind == CharKind::kDigit && !first.liang && first.value != 0) {
-      const CharInfo& second = lex_.info(at(pos + 1));
-      if (second.kind == CharKind::kDigit && !second.liang) return digit_sequence(pos);
+    const CharInfo& second = lex_.info(at(pos + 1));
+    if (first.kind == CharKind::kDigit && second.kind == CharKind::kDigit && (first.liang || first.value != 0)) {
+      // With 两 only the approximations 一两, 两三, 三两 and 两两 pair up; 二两 is two taels.
+      bool pair = !first.liang && !second.liang;
+      if (first.liang) pair = second.liang || second.value == 3;
+      else if (second.liang) pair = first.value == 1 || first.value == 3;
+      if (pair) return digit_sequence(pos);
     }
   }
   double total = 0, section = 0, cur = 0;
@@ -239,6 +245,8 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
           CharKind next = kind(skip_spaces(q + 1));
           if (next != CharKind::kSmallScale && next != CharKind::kBigScale) {
             if (!first) return finish();
+            // 二两, 十两: after a numeral 两 is the weight unit tael.
+            if (pos > 0 && lex_.is_numeral(at(pos - 1))) return std::nullopt;
             cur = 2;
             has_cur = true;
             ++tokens;
