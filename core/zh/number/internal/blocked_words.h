@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tavin::zh::number {
@@ -31,6 +33,9 @@ class BlockedWords {
   std::vector<std::u32string> despite_;
   // For each character, the (word, index in word) places it takes in blocked words.
   std::unordered_map<char32_t, std::vector<std::pair<std::size_t, std::size_t>>> places_;
+  // Every pair of adjacent characters in a blocked word: an occurrence that
+  // covers a span holds one of the pairs at its edges, a cheap first test.
+  std::unordered_set<std::uint64_t> pairs_;
 };
 
 }  // namespace tavin::zh::number
