@@ -1,14 +1,14 @@
 #include "core/zh/number/ordinal_extractor.h"
 
-#include "core/zh/number/internal/blocked_words.h"
 #include "core/zh/number/internal/grammar.h"
 #include "core/zh/number/number_format.h"
 
 namespace tavin::zh {
 
 std::vector<NumberSpan> find_ordinals(std::u32string_view text) {
+  const char32_t prefix = number::Lexicon::get().ordinal_prefix();
+  if (text.find(prefix) == std::u32string_view::npos) return {};  // most texts: no 第 at all
   number::Grammar g(text);
-  const char32_t prefix = g.lexicon().ordinal_prefix();
   std::vector<NumberSpan> out;
   std::size_t i = 0;
   while (i < g.size()) {
