@@ -17,7 +17,9 @@ std::vector<NumberSpan> find_ordinals(std::u32string_view text) {
       continue;
     }
     std::optional<number::Reading> n = g.integer(i + 1);
-    if (!n || n->rejected || (n->bare_scale && n->tokens == 1)) {
+    // 第零十 is no ordinal: none starts with zero.
+    bool zero = g.lexicon().kind(g.at(i + 1)) == number::CharKind::kDigit && g.lexicon().info(g.at(i + 1)).value == 0;
+    if (!n || n->rejected || zero || (n->bare_scale && n->tokens == 1)) {
       i = n ? n->end : i + 1;
       continue;
     }

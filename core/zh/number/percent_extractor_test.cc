@@ -45,6 +45,7 @@ TEST(FindPercentages, Forms) {
       {"一成不变", ""},
       {"一波三折", ""},
       {"https://www.test.com/search?q=30%25%2020%", ""},
+      {"返回 %D0%B0%D1%82%D0", ""},           // escaped bytes, no percent signs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -211,7 +211,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
     const CharInfo& info = lex_.info(c);
     bool first = tokens == 0 && !zero;
     if (c >= U'0' && c <= U'9') {
-      if (has_cur) break;
+      if (has_cur || (tokens > 0 && !after_scale)) break;  // 零 27 is two numbers
       std::optional<ArabicDigits> d = arabic_decimal(q);
       bool decimal = d->ascii.find('.') != std::string::npos;
       CharKind after = kind(skip_spaces(d->end));
