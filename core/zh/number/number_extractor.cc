@@ -3,7 +3,6 @@
 #include "core/zh/number/internal/grammar.h"
 #include "core/zh/number/internal/number_scan.h"
 #include "core/zh/number/number_format.h"
-#include "core/zh/number/ordinal_extractor.h"
 #include "core/zh/number/percent_extractor.h"
 
 namespace tavin::zh {
@@ -32,17 +31,13 @@ std::vector<NumberSpan> find_numbers(std::u32string_view text) {
       break;
     }
   }
-  // 第三 is an ordinal, not the count 三.
-  std::vector<NumberSpan> ordinals = find_ordinals(text);
   std::vector<NumberSpan> out;
-  std::size_t s = 0, o = 0;
+  std::size_t s = 0;
   for (const number::Reading& r : readings) {
     if (number::lone_digit_before_name(g, r)) continue;
-    if (g.at(r.end) == U'%') continue;  // 二％: a percentage, no count
+    if (r.chinese && g.at(r.end) == U'%') continue;  // 二％: a percentage, no count (but 3.75% keeps 3.75)
     while (s < shares.size() && shares[s].end <= r.start) ++s;
     if (s < shares.size() && shares[s].start < r.end) continue;  // 八折: a discount, no count
-    while (o < ordinals.size() && ordinals[o].end <= r.start) ++o;
-    if (o < ordinals.size() && ordinals[o].start < r.end) continue;
     out.push_back(to_span(r));
   }
   return out;

@@ -117,7 +117,8 @@ TEST(FindNumbers, ContextDropsWords) {
             {"一美元", ""},
             {"苹果折扣一折", ""},                    // a discount, not a count
             {"减少了二％", ""},
-            {"第三名", ""},                          // an ordinal
+            {"第三名", "三=3"},                      // the number inside an ordinal
+            {"利率3.75％", "3.75=3.75"},
             {"第零十刃", "零十=10"},                 // no ordinal starts with zero
             {"两个值之一", "两=2"},                  // "one of"
             {"百分之一，三分之一", "一=1 三分之一=0.333333333333333"},
@@ -134,7 +135,6 @@ TEST(FindAllNumbers, KeepsWhatTheNumberModelDropsByContext) {
   check({
             {"一美元", "一=1"},
             {"打八折", "八=8"},
-            {"第三", "三=3"},
             {"一切", ""},
         },
         find_all_numbers);
