@@ -79,7 +79,10 @@ std::optional<Grammar::ArabicDigits> Grammar::arabic_decimal(std::size_t pos) co
   std::size_t q = whole->end + 1;
   std::string fraction;
   while (is_digit(q)) fraction.push_back(static_cast<char>(at(q++)));
-  if (at(q) == U'.' && is_digit(q + 1)) return whole;  // a dotted chain
+  if (at(q) == U'.' && is_digit(q + 1)) {  // a dotted chain
+    if (whole->end == pos) return std::nullopt;
+    return whole;
+  }
   whole->ascii += "." + fraction;
   whole->end = q;
   return whole;
