@@ -9,7 +9,9 @@ namespace tavin::zh {
 
 namespace {
 
-NumberSpan to_span(const number::Reading& r) { return {r.start, r.end, format_number(r.value)}; }
+NumberSpan to_span(const number::Reading& r) {
+  return {r.start, r.end, r.integer ? format_integer(r.value) : format_number(r.value)};
+}
 
 }  // namespace
 
@@ -47,7 +49,7 @@ std::optional<std::string> resolve_number(std::u32string_view text) {
   number::Grammar g(text);
   std::optional<number::Reading> r = g.number(0);
   if (!r || r->rejected || r->end != text.size()) return std::nullopt;
-  return format_number(r->value);
+  return r->integer ? format_integer(r->value) : format_number(r->value);
 }
 
 }  // namespace tavin::zh

@@ -23,7 +23,7 @@ std::vector<NumberSpan> find_ordinals(std::u32string_view text) {
       i = n ? n->end : i + 1;
       continue;
     }
-    out.push_back({i, n->end, format_number(n->value)});
+    out.push_back({i, n->end, format_integer(n->value)});
     i = n->end;
   }
   return out;
