@@ -9,7 +9,9 @@ namespace tavin::zh {
 
 namespace {
 
-NumberSpan to_span(const number::Reading& r) { return {r.start, r.end, format_number(r.value)}; }
+NumberSpan to_span(const number::Reading& r) {
+  return {r.start, r.end, r.integer ? format_integer(r.value) : format_number(r.value)};
+}
 
 }  // namespace
 
@@ -35,7 +37,7 @@ std::vector<NumberSpan> find_numbers(std::u32string_view text) {
   std::size_t s = 0;
   for (const number::Reading& r : readings) {
     if (number::lone_digit_before_name(g, r)) continue;
-    if (g.at(r.end) == U'%') continue;  // 二％: a percentage, no count
+    if (r.chinese && g.at(r.end) == U'%') continue;  // 二％: a percentage, no count (but 3.75% keeps 3.75)
     while (s < shares.size() && shares[s].end <= r.start) ++s;
     if (s < shares.size() && shares[s].start < r.end) continue;  // 八折: a discount, no count
     out.push_back(to_span(r));
@@ -47,7 +49,7 @@ std::optional<std::string> resolve_number(std::u32string_view text) {
   number::Grammar g(text);
   std::optional<number::Reading> r = g.number(0);
   if (!r || r->rejected || r->end != text.size()) return std::nullopt;
-  return format_number(r->value);
+  return r->integer ? format_integer(r->value) : format_number(r->value);
 }
 
 }  // namespace tavin::zh

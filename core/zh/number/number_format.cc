@@ -1,42 +1,60 @@
 #include "core/zh/number/number_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace tavin::zh {
-
-namespace {
-
-void trim_fraction_zeros(std::string& s) {
-  if (s.find('.') == std::string::npos) return;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-}
-
-}  // namespace
 
 std::string format_number(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   if (v == 0) return "0";
   char buf[64];
-  // Rounding to 15 digits first decides the exponent (9.999999999999999e14 is 1E+15).
-  std::snprintf(buf, sizeof buf, "%.14e", v);
-  std::string sci = buf;
-  std::size_t e = sci.find('e');
-  int exponent = std::atoi(sci.c_str() + e + 1);
-  if (exponent >= -4 && exponent < 15) {
-    std::snprintf(buf, sizeof buf, "%.*f", 14 - exponent, v);
-    std::string fixed = buf;
-    trim_fraction_zeros(fixed);
-    return fixed;
+  if (v == std::floor(v) && std::fabs(v) < 1e15) {
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+    return std::string(buf, end);
   }
-  std::string mantissa = sci.substr(0, e);
-  trim_fraction_zeros(mantissa);
-  std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return mantissa + buf;
+  // Rounding to 15 significant digits first decides the exponent
+  // (9.999999999999999e14 is 1E+15); to_chars rounds exactly, as printf does.
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+  std::string_view sci(buf, end - buf);
+  std::size_t e = sci.find('e');
+  int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits.push_back(c);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = v < 0 ? "-" : "";
+  if (exponent >= -4 && exponent < 15) {
+    if (exponent < 0) {
+      out += "0." + std::string(-exponent - 1, '0') + digits;
+    } else {
+      std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() <= whole) {
+        out += digits + std::string(whole - digits.size(), '0');
+      } else {
+        out += digits.substr(0, whole) + "." + digits.substr(whole);
+      }
+    }
+    return out;
+  }
+  out += digits.substr(0, 1);
+  if (digits.size() > 1) out += "." + digits.substr(1);
+  out += exponent < 0 ? "E-" : "E+";
+  if (std::abs(exponent) < 10) out += '0';
+  out += std::to_string(std::abs(exponent));
+  return out;
+}
+
+std::string format_integer(double v) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  if (v != std::floor(v) || std::fabs(v) >= kExact) return format_number(v);
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+  return std::string(buf, end);
 }
 
 }  // namespace tavin::zh

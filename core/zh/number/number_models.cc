@@ -1,5 +1,6 @@
 #include "core/zh/number/number_models.h"
 
+#include "core/zh/number/internal/blocked_words.h"
 #include "core/zh/number/internal/lexicon.h"
 #include "core/zh/number/number_extractor.h"
 #include "core/zh/number/ordinal_extractor.h"
@@ -54,10 +55,25 @@ class PercentModel final : public Model {
   }
 };
 
+// The lexicon is built with the first model, so that parse calls only read it.
+void load_lexicon() {
+  number::Lexicon::get();
+  number::BlockedWords::get();
+}
+
 }  // namespace
 
-std::unique_ptr<Model> make_number_model() { return std::make_unique<NumberModel>(); }
-std::unique_ptr<Model> make_ordinal_model() { return std::make_unique<OrdinalModel>(); }
-std::unique_ptr<Model> make_percent_model() { return std::make_unique<PercentModel>(); }
+std::unique_ptr<Model> make_number_model() {
+  load_lexicon();
+  return std::make_unique<NumberModel>();
+}
+std::unique_ptr<Model> make_ordinal_model() {
+  load_lexicon();
+  return std::make_unique<OrdinalModel>();
+}
+std::unique_ptr<Model> make_percent_model() {
+  load_lexicon();
+  return std::make_unique<PercentModel>();
+}
 
 }  // namespace tavin::zh

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tavin::zh::number {
@@ -25,12 +27,17 @@ class BlockedWords {
  private:
   BlockedWords();
   bool occurs(std::u32string_view text, std::size_t at, const std::u32string& word) const;
-  bool overridden(std::u32string_view text, std::size_t at) const;
+  // Returns true when a "numbers despite" word covers the blocked word at
+  // [at, at + size).
+  bool overridden(std::u32string_view text, std::size_t at, std::size_t size) const;
 
   std::vector<std::u32string> blocked_;
   std::vector<std::u32string> despite_;
   // For each character, the (word, index in word) places it takes in blocked words.
   std::unordered_map<char32_t, std::vector<std::pair<std::size_t, std::size_t>>> places_;
+  // Every pair of adjacent characters in a blocked word: an occurrence that
+  // covers a span holds one of the pairs at its edges, a cheap first test.
+  std::unordered_set<std::uint64_t> pairs_;
 };
 
 }  // namespace tavin::zh::number

@@ -79,7 +79,10 @@ std::optional<Grammar::ArabicDigits> Grammar::arabic_decimal(std::size_t pos) co
   std::size_t q = whole->end + 1;
   std::string fraction;
   while (is_digit(q)) fraction.push_back(static_cast<char>(at(q++)));
-  if (at(q) == U'.' && is_digit(q + 1)) return whole;  // a dotted chain
+  if (at(q) == U'.' && is_digit(q + 1)) {  // a dotted chain
+    if (whole->end == pos) return std::nullopt;
+    return whole;
+  }
   whole->ascii += "." + fraction;
   whole->end = q;
   return whole;
@@ -144,7 +147,9 @@ std::optional<Reading> Grammar::arabic_number(std::size_t pos) const {
 std::optional<Reading> Grammar::digit_sequence(std::size_t pos) const {
   std::size_t q = pos;
   std::string ascii;
-  while (kind(q) == CharKind::kDigit && !lex_.info(at(q)).liang) {
+  bool liang = false;  // 一两, 两三: "one or two", "two or three"
+  while (kind(q) == CharKind::kDigit) {
+    liang = liang || lex_.info(at(q)).liang;
     ascii.push_back(static_cast<char>('0' + static_cast<int>(lex_.info(at(q)).value)));
     ++q;
   }
@@ -154,7 +159,7 @@ std::optional<Reading> Grammar::digit_sequence(std::size_t pos) const {
   r.chinese = true;
   r.tokens = static_cast<int>(ascii.size());
   CharKind next = kind(q);
-  if (ascii.size() < 3 || next == CharKind::kSmallScale || next == CharKind::kBigScale) {
+  if (liang || ascii.size() < 3 || next == CharKind::kSmallScale || next == CharKind::kBigScale) {
     while (lex_.is_numeral(at(q))) ++q;
     r.end = q;
     r.rejected = true;
@@ -173,9 +178,13 @@ std::optional<Reading> Grammar::digit_sequence(std::size_t pos) const {
 std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
   {
     const CharInfo& first = lex_.info(at(pos));
-    if (first.kind == CharKind::kDigit && !first.liang && first.value != 0) {
-      const CharInfo& second = lex_.info(at(pos + 1));
-      if (second.kind == CharKind::kDigit && !second.liang) return digit_sequence(pos);
+    const CharInfo& second = lex_.info(at(pos + 1));
+    if (first.kind == CharKind::kDigit && second.kind == CharKind::kDigit && (first.liang || first.value != 0)) {
+      // With 两 only the approximations 一两, 两三, 三两 and 两两 pair up; 二两 is two taels.
+      bool pair = !first.liang && !second.liang;
+      if (first.liang) pair = second.liang || second.value == 3;
+      else if (second.liang) pair = first.value == 1 || first.value == 3;
+      if (pair) return digit_sequence(pos);
     }
   }
   double total = 0, section = 0, cur = 0;
@@ -205,7 +214,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
     const CharInfo& info = lex_.info(c);
     bool first = tokens == 0 && !zero;
     if (c >= U'0' && c <= U'9') {
-      if (has_cur) break;
+      if (has_cur || (tokens > 0 && !after_scale)) break;  // 零 27 is two numbers
       std::optional<ArabicDigits> d = arabic_decimal(q);
       bool decimal = d->ascii.find('.') != std::string::npos;
       CharKind after = kind(skip_spaces(d->end));
@@ -239,6 +248,8 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
           CharKind next = kind(skip_spaces(q + 1));
           if (next != CharKind::kSmallScale && next != CharKind::kBigScale) {
             if (!first) return finish();
+            // 二两, 十两: after a numeral 两 is the weight unit tael.
+            if (pos > 0 && lex_.is_numeral(at(pos - 1))) return std::nullopt;
             cur = 2;
             has_cur = true;
             ++tokens;
