@@ -40,6 +40,8 @@ TEST(AgeModelTest, NotAges) {
       {"三个月后再说", ""},         // a duration
       {"三个月大幅增长", ""},       // 大幅 opens the next word
       {"两周大概能完成", ""},
+      {"十天大促", ""},
+      {"三天大卖", ""},
       {"十二月初出生", ""},
       {"两三岁的孩子", ""},         // two or three: no one value
       {"十几岁的少年", ""},
