@@ -50,7 +50,7 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   if (lexicon.contains("half")) half_forms_ = list(lexicon["half"], "forms");
   if (lexicon.contains("tenths")) {
     tenths_after_ = list(lexicon["tenths"], "after");
-    tenths_allowed_after_ = list(lexicon["tenths"], "allowed_after");
+    tenths_blocked_after_ = list(lexicon["tenths"], "blocked_after");
   }
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
 }
@@ -105,20 +105,22 @@ std::size_t CurrencyModel::add_fractions(const NormalizedText& t,
   }
 }
 
-// 十五块五: a single digit right after 块 counts tenths, unless something
-// follows it that makes it a number of its own (十五块五个人).
-std::size_t CurrencyModel::add_tenths(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
-                                      std::size_t pos, std::string& value) const {
-  const int j = number_starting_at(numbers, pos);
-  if (j < 0) return pos;
-  const NumberSpan& n = numbers[j];
-  if (n.end != pos + 1 || n.value.size() != 1 || n.value[0] < '1' || n.value[0] > '9') return pos;
-  std::u32string_view rest = std::u32string_view(t.lowered).substr(n.end);
-  if (!rest.empty() && (is_han(rest[0]) || text::is_decimal_digit(rest[0])) &&
-      !starts_with_any(rest, tenths_allowed_after_))
+// 十五块五: a single digit right after 块 counts tenths, unless a classifier
+// or a scale after it makes it a number of its own (三块五个, 三块五十). The
+// digit is read from the text, as 五一 in 两块五一斤 is no number of its own.
+std::size_t CurrencyModel::add_tenths(const NormalizedText& t, std::size_t pos, std::string& value) const {
+  if (pos >= t.size()) return pos;
+  int digit = text::decimal_digit_value(t.folded[pos]);
+  if (digit < 0 && is_han(t.folded[pos])) {
+    auto v = resolve_number(std::u32string_view(t.folded).substr(pos, 1));
+    if (v && v->size() == 1) digit = (*v)[0] - '0';
+  }
+  if (digit < 1 || digit > 9) return pos;
+  std::u32string_view rest = std::u32string_view(t.lowered).substr(pos + 1);
+  if (starts_with_any(rest, tenths_blocked_after_) || (!rest.empty() && text::is_decimal_digit(rest[0])))
     return pos;
-  value = add_scaled(value, n.value, "0.1");
-  return n.end;
+  value = add_scaled(value, std::string(1, static_cast<char>('0' + digit)), "0.1");
+  return pos + 1;
 }
 
 // $20 is money; $A$1, $D$2, $2:$3 and [$€-407] are spreadsheet references
@@ -160,7 +162,7 @@ std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
     std::size_t end = add_fractions(t, numbers, form.currency, unit_end, value);
     std::u32string_view main = std::u32string_view(t.lowered).substr(u, m->length);
     if (end == unit_end && std::find(tenths_after_.begin(), tenths_after_.end(), main) != tenths_after_.end())
-      end = add_tenths(t, numbers, unit_end, value);
+      end = add_tenths(t, unit_end, value);
     if (end == unit_end) {
       for (const auto& half : half_forms_)
         if (t.lowered.compare(end, half.size(), half) == 0) {

@@ -60,8 +60,7 @@ class CurrencyModel final : public Model {
                                       std::size_t not_before) const;
   std::size_t add_fractions(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
                             int currency, std::size_t pos, std::string& value) const;
-  std::size_t add_tenths(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
-                         std::size_t pos, std::string& value) const;
+  std::size_t add_tenths(const NormalizedText& t, std::size_t pos, std::string& value) const;
   bool gate_allows(const NormalizedText& t, std::size_t form_start, std::size_t form_end,
                    const GateQuery& q) const;
   static bool symbol_stands_alone(const NormalizedText& t, std::size_t symbol_start,
@@ -78,7 +77,7 @@ class CurrencyModel final : public Model {
   std::vector<std::u32string> connectors_;
   std::vector<std::u32string> half_forms_;
   std::vector<std::u32string> tenths_after_;
-  std::vector<std::u32string> tenths_allowed_after_;
+  std::vector<std::u32string> tenths_blocked_after_;
   std::map<std::u32string, Gate> gates_;
 };
 

@@ -52,6 +52,9 @@ TEST_F(CurrencyModelTest, CombinedAmounts) {
       {"十五块五毛", "十五块五毛[0,4] 15.5 Chinese yuan CNY"},
       {"十五块五", "十五块五[0,3] 15.5 Chinese yuan CNY"},
       {"三块五。", "三块五[0,2] 3.5 Chinese yuan CNY"},
+      {"九块九包邮", "九块九[0,2] 9.9 Chinese yuan CNY"},
+      {"两块五一斤", "两块五[0,2] 2.5 Chinese yuan CNY"},
+      {"三块五个", ""},  // three pieces, five of them
       {"一块半", "一块半[0,2] 1.5 Chinese yuan CNY"},
       {"一元零五分", "一元零五分[0,4] 1.05 Chinese yuan CNY"},
       // Sub-units only fall: 分 cannot come back to 角.

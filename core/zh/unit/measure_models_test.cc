@@ -100,6 +100,8 @@ TEST(DimensionModelTest, Measures) {
       {"下载了83MiB", "83mib[3,7] 83 Mebibyte"},
       {"5 kg", "5 kg[0,3] 5 Kilogram"},
       {"500g面粉", "500g[0,3] 500 Gram"},
+      {"排量2.0L", "2.0l[2,5] 2 Liter"},
+      {"100Mbps宽带", "100mbps[0,6] 100 Megabit per second"},
       {"面积120平方米", "120平方米[2,7] 120 Square meter"},
       {"时速120公里/小时", "120公里/小时[2,9] 120 Kilometer per hour"},
       {"64位操作系统", "64位[0,2] 64 Bit"},
