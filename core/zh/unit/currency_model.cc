@@ -77,7 +77,7 @@ std::vector<Result> CurrencyModel::parse_with_numbers(std::u32string_view text,
 
 bool CurrencyModel::gate_allows(const NormalizedText& t, std::size_t form_start,
                                 std::size_t form_end, const GateQuery& q) const {
-  auto it = gates_.find(t.lowered.substr(form_start, form_end - form_start));
+  auto it = gates_.find(std::u32string_view(t.lowered).substr(form_start, form_end - form_start));
   return it == gates_.end() || gate_passes(it->second, t, q);
 }
 

@@ -78,7 +78,7 @@ class CurrencyModel final : public Model {
   std::vector<std::u32string> half_forms_;
   std::vector<std::u32string> tenths_after_;
   std::vector<std::u32string> tenths_blocked_after_;
-  std::map<std::u32string, Gate> gates_;
+  GateMap gates_;
 };
 
 }  // namespace tavin::zh::unit

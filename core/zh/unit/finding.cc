@@ -137,11 +137,16 @@ std::string describe(const std::vector<Result>& results) {
 
 std::vector<Result> sorted_results(const NormalizedText& t, std::vector<Finding> found,
                                    std::string_view type_name) {
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Finding& a, const Finding& b) { return a.start < b.start; });
+  // Findings after numbers come in order; only names found on their own are
+  // appended out of it, so order positions rather than move findings around.
+  std::vector<std::size_t> order(found.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto by_start = [&](std::size_t a, std::size_t b) { return found[a].start < found[b].start; };
+  if (!std::is_sorted(order.begin(), order.end(), by_start))
+    std::stable_sort(order.begin(), order.end(), by_start);
   std::vector<Result> out;
   out.reserve(found.size());
-  for (const Finding& f : found) out.push_back(to_result(t, f, type_name));
+  for (std::size_t i : order) out.push_back(to_result(t, found[i], type_name));
   return out;
 }
 

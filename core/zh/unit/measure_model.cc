@@ -67,7 +67,7 @@ std::vector<Result> MeasureModel::parse_with_numbers(std::u32string_view text,
 
 bool MeasureModel::passes_gate(const NormalizedText& t, std::size_t unit_start,
                                std::size_t unit_end, const GateQuery& q) const {
-  auto it = gates_.find(t.lowered.substr(unit_start, unit_end - unit_start));
+  auto it = gates_.find(std::u32string_view(t.lowered).substr(unit_start, unit_end - unit_start));
   return it == gates_.end() || gate_passes(it->second, t, q);
 }
 

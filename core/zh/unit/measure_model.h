@@ -76,7 +76,7 @@ class MeasureModel final : public Model {
   std::string type_name_;
   std::vector<Entry> entries_;
   FormTable units_;
-  std::map<std::u32string, Gate> gates_;
+  GateMap gates_;
   std::vector<Prefix> prefixes_;
   FormTable prefix_forms_;
   std::set<std::u32string> numeral_units_;  // units that are numerals too (两)

@@ -48,8 +48,13 @@ bool is_lone_scale(std::u32string_view number) {
 
 }  // namespace
 
-NormalizedText::NormalizedText(std::u32string_view text)
-    : folded(glyph::fold_text(text)), lowered(folded) {
+NormalizedText::NormalizedText(std::u32string_view text) : folded(text) {
+  // Width folding touches only U+2000..U+33FF (CJK marks, the ideographic
+  // space) and the full-width forms from U+FF00: the ASCII and ideographs in
+  // between skip the glyph tables.
+  for (char32_t& c : folded)
+    if (!(c < 0x2000 || (c >= 0x3400 && c < 0xFF00))) c = glyph::is_fold_exempt(c) ? c : glyph::fold_char(c);
+  lowered = folded;
   for (char32_t& c : lowered) c = ascii_lower(c);
 }
 
@@ -60,8 +65,8 @@ std::vector<std::u32string> read_forms(const nlohmann::json& array) {
   return out;
 }
 
-std::map<std::u32string, Gate> parse_gates(const nlohmann::json& gates) {
-  std::map<std::u32string, Gate> out;
+GateMap parse_gates(const nlohmann::json& gates) {
+  GateMap out;
   if (gates.is_null()) return out;
   for (const auto& [key, g] : gates.items()) {
     if (g.contains("same_as")) continue;

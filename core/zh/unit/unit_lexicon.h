@@ -52,8 +52,11 @@ struct Gate {
   std::vector<std::u32string> vetoes;
 };
 
+// Gates by unit form; found by a view of the text, without a copy.
+using GateMap = std::map<std::u32string, Gate, std::less<>>;
+
 // Reads a lexicon's "gates" object: form -> Gate, with {"same_as": form} resolved.
-std::map<std::u32string, Gate> parse_gates(const nlohmann::json& gates);
+GateMap parse_gates(const nlohmann::json& gates);
 
 // A set of unit forms, each with an integer id, looked up by first code point
 // and tried longest first. Forms are stored folded and lower-cased unless
