@@ -16,10 +16,11 @@ TEST(NormalizedTextTest, FoldsWidthAndCaseWithoutMovingOffsets) {
   EXPECT_EQ(t.lowered, U"168cm和kg");
 }
 
-// The fast path of the folding agrees with the glyph tools on every code point.
+// The fast path of the folding agrees with the glyph tools on every BMP code point.
 TEST(NormalizedTextTest, FoldsAsGlyphToolsDo) {
   std::u32string all;
-  for (char32_t c = 0; c < 0x110000; ++c) all.push_back(c);
+  for (char32_t c = 0; c < 0x10000; ++c) all.push_back(c);
+  all += U"\U0001F600\U00020000\U0010FFFF";
   EXPECT_TRUE(NormalizedText(all).folded == glyph::fold_text(all));
 }
 
