@@ -152,6 +152,9 @@ def bench_build(port, args) -> dict:
           f"  (peak +{result['build_hwm'] * mb:.2f} MB)")
     print(f"  first parse on each model  {1e3 * result['first_parse_s']:8.2f} ms  "
           f"{result['first_parse_rss'] * mb:7.2f} MB RSS")
+    ready = result["import_s"] + result["build_s"] + result["first_parse_s"]
+    ready_rss = result["import_rss"] + result["build_rss"] + result["first_parse_rss"]
+    print(f"  all three: ready to parse  {1e3 * ready:8.2f} ms  {ready_rss * mb:7.2f} MB RSS")
     print(f"  a second construction      {1e3 * result['second_build_s']:8.2f} ms")
     print(f"  interpreter total RSS      {result['total_rss'] * mb:8.2f} MB")
     if port is not None:
