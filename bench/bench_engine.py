@@ -212,15 +212,43 @@ def rendered(model, texts: list[str]) -> list[str]:
     return [peer_suite.canonical([engines.native_result(r) for r in model.parse(t)]) for t in texts]
 
 
-def bench_threads(models, texts: list[str], threads: int = 4) -> list[dict]:
-    print(f"\nthreads: {threads} threads each parse the same {len(texts)} sentences on one shared model")
-    print(f"{'model':<18}{'same as serial':>15}{'speed-up':>10}")
+def parallel_speedup(parse, texts: list[str], threads: int) -> float:
+    """Returns how much faster `threads` threads run `threads` passes of parse over texts than one thread."""
+    def one_pass() -> None:
+        for text in texts:
+            parse(text)
+
+    one_pass()
+    start = time.perf_counter()
+    for _ in range(threads):
+        one_pass()
+    serial_seconds = time.perf_counter() - start
+    barrier = threading.Barrier(threads)
+
+    def work() -> None:
+        barrier.wait()
+        one_pass()
+
+    workers = [threading.Thread(target=work) for _ in range(threads)]
+    start = time.perf_counter()
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    return serial_seconds / (time.perf_counter() - start)
+
+
+def bench_threads(models, texts: list[str], long_text: str, threads: int = 4) -> list[dict]:
+    """Checks concurrent results against serial ones, and times parse-only loops on many threads."""
+    print(f"\nthreads: {threads} threads at once on one shared model; 'same' compares the results of "
+          f"{len(texts)} sentences with serial ones;")
+    print(f"speed-up = serial time / {threads}-thread time for the same work, on those sentences and on "
+          f"{len(long_text):,}-character texts (> 1 only when parse runs without the GIL)")
+    print(f"{'model':<18}{'same':>6}{'sentences':>11}{'long texts':>12}")
     rows = []
     for name in MODELS:
         model = models[name]
-        start = time.perf_counter()
         serial = rendered(model, texts)
-        serial_seconds = time.perf_counter() - start
         outputs: list[list[str] | None] = [None] * threads
         barrier = threading.Barrier(threads)
 
@@ -229,16 +257,16 @@ def bench_threads(models, texts: list[str], threads: int = 4) -> list[dict]:
             outputs[i] = rendered(model, texts)
 
         workers = [threading.Thread(target=work, args=(i,)) for i in range(threads)]
-        start = time.perf_counter()
         for w in workers:
             w.start()
         for w in workers:
             w.join()
-        parallel_seconds = time.perf_counter() - start
         same = all(out == serial for out in outputs)
-        speedup = threads * serial_seconds / parallel_seconds
-        print(f"{name:<18}{'yes' if same else 'NO':>15}{speedup:>9.1f}x", flush=True)
-        rows.append({"model": name, "same": same, "speedup": speedup})
+        short_speedup = parallel_speedup(model.parse, texts, threads)
+        long_speedup = parallel_speedup(model.parse, [long_text] * 20, threads)
+        print(f"{name:<18}{'yes' if same else 'NO':>6}{short_speedup:>10.1f}x{long_speedup:>11.1f}x", flush=True)
+        rows.append({"model": name, "same": same, "speedup_sentences": short_speedup,
+                     "speedup_long": long_speedup})
     return rows
 
 
@@ -303,7 +331,8 @@ def main() -> int:
         if "linearity" in sections:
             figures["linearity"] = bench_linearity(models, corpus, args)
         if "threads" in sections:
-            figures["threads"] = bench_threads(models, corpus[:5000] + corpora.get("peer-suite inputs", []))
+            figures["threads"] = bench_threads(models, corpus[:5000] + corpora.get("peer-suite inputs", []),
+                                               long_texts(corpus, 100_000)["prose"])
     finally:
         if port is not None:
             port.close()
