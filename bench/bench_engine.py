@@ -109,7 +109,7 @@ def bench_throughput(models, port, corpora, args) -> list[dict]:
 BUILD_PROBE = r"""
 import json, sys, time
 sys.path.insert(0, sys.argv[1])
-import engines  # our helpers only; the engine module loads below
+import engines  # the adapters only; the engine module itself loads below
 
 def memory():
     fields = {}
