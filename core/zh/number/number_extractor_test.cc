@@ -112,6 +112,7 @@ TEST(FindNumbers, ContextDropsWords) {
             {"千万不要忘记，损失千万元", "千万=10000000"},
             {"三四个人，七八十岁", ""},              // approximations carry no single value
             {"一两个人，两三天", ""},
+            {"几十个人，好几万人", ""},
             {"二两酒", "二=2"},                      // 两 after a numeral is a tael
             {"两两", ""},
             {"一美元", ""},
