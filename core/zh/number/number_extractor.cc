@@ -27,8 +27,7 @@ std::vector<NumberSpan> find_numbers(std::u32string_view text) {
   std::vector<number::Reading> readings = number::scan_numbers(g);
   std::vector<NumberSpan> shares;
   for (const number::Reading& r : readings) {
-    if (g.lexicon().is_tenth_percent(g.at(g.skip_spaces(r.end))) ||
-        g.lexicon().is_discount(g.at(g.skip_spaces(r.end)))) {
+    if (g.lexicon().is_discount(g.at(g.skip_spaces(r.end)))) {
       shares = find_shares(text);
       break;
     }
@@ -39,7 +38,8 @@ std::vector<NumberSpan> find_numbers(std::u32string_view text) {
     if (number::lone_digit_before_name(g, r)) continue;
     if (r.chinese && g.at(r.end) == U'%') continue;  // 二％: a percentage, no count (but 3.75% keeps 3.75)
     while (s < shares.size() && shares[s].end <= r.start) ++s;
-    if (s < shares.size() && shares[s].start < r.end) continue;  // 八折: a discount, no count
+    // 八折: a discount, no count (五成 keeps its 五, as the recognizers report it)
+    if (s < shares.size() && shares[s].start < r.end && g.lexicon().is_discount(g.at(shares[s].end - 1))) continue;
     out.push_back(to_span(r));
   }
   return out;

@@ -296,6 +296,20 @@ std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
     r.tokens = 2;
     return r;
   }
+  if (lex_.is_half(c)) {
+    for (const std::u32string& w : lex_.half_before()) {
+      if (folded_.compare(pos + 1, w.size(), w) != 0) continue;
+      Reading r;  // 半年, 三个半月: one half
+      r.start = pos;
+      r.end = pos + 1;
+      r.value = 0.5;
+      r.integer = false;
+      r.chinese = true;
+      r.tokens = 1;
+      return r;
+    }
+    return std::nullopt;
+  }
   if (is_digit(pos) || c == U'.') {
     std::optional<Reading> a = arabic_number(pos);
     if (!a) return std::nullopt;
