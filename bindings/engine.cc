@@ -181,12 +181,16 @@ PyObject* parse_with(const tavin::zh::Model& model, PyObject* query) {
   }
   std::u32string text = tavin::py::to_u32(query);
   std::vector<tavin::zh::Result> results;
+  std::string failure;
+  Py_BEGIN_ALLOW_THREADS
   try {
-    Py_BEGIN_ALLOW_THREADS
     results = model.parse(text);
-    Py_END_ALLOW_THREADS
   } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
+    failure = e.what();  // raised once the GIL is back
+  }
+  Py_END_ALLOW_THREADS
+  if (!failure.empty()) {
+    PyErr_SetString(PyExc_RuntimeError, failure.c_str());
     return nullptr;
   }
   return to_python(results);
