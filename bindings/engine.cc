@@ -182,14 +182,16 @@ PyObject* parse_with(const tavin::zh::Model& model, PyObject* query) {
   std::u32string text = tavin::py::to_u32(query);
   std::vector<tavin::zh::Result> results;
   std::string failure;
+  bool failed = false;
   Py_BEGIN_ALLOW_THREADS
   try {
     results = model.parse(text);
   } catch (const std::exception& e) {
-    failure = e.what();  // raised once the GIL is back
+    failed = true;  // raised once the GIL is back
+    failure = e.what();
   }
   Py_END_ALLOW_THREADS
-  if (!failure.empty()) {
+  if (failed) {
     PyErr_SetString(PyExc_RuntimeError, failure.c_str());
     return nullptr;
   }
