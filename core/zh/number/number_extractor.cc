@@ -47,6 +47,10 @@ std::vector<NumberSpan> find_numbers(std::u32string_view text) {
 
 std::optional<std::string> resolve_number(std::u32string_view text) {
   number::Grammar g(text);
+  // 半 standing alone, or 负半
+  if (!text.empty() && g.lexicon().is_half(text.back()) &&
+      (text.size() == 1 || (text.size() == 2 && g.kind(0) == number::CharKind::kNegative)))
+    return text.size() == 1 ? "0.5" : "-0.5";
   std::optional<number::Reading> r = g.number(0);
   if (!r || r->rejected || r->end != text.size()) return std::nullopt;
   return r->integer ? format_integer(r->value) : format_number(r->value);

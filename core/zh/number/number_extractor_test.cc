@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,29 @@ TEST(FindNumbers, OddCodePointsKeepOffsets) {
   EXPECT_EQ(n[0].start, 3u);
   EXPECT_EQ(n[1].start, 5u);
   EXPECT_EQ(n[1].value, "12");
+}
+
+}  // namespace
+}  // namespace tavin::zh
+
+namespace tavin::zh {
+namespace {
+
+// A number found in running text reads the same when it stands alone.
+TEST(FindAllNumbers, EachFindingResolvesAlone) {
+  const std::u32string alphabet = U"0123456789,.-e^/ 一二两三四五六七八九十百千万亿零点负分之又打余几个半";
+  std::uint32_t seed = 777;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  for (int round = 0; round < 5000; ++round) {
+    std::u32string text;
+    std::size_t length = next() % 16;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % alphabet.size()]);
+    for (const NumberSpan& s : find_all_numbers(text)) {
+      std::u32string alone = text.substr(s.start, s.end - s.start);
+      SCOPED_TRACE(text::to_utf8(text) + " | " + text::to_utf8(alone));
+      EXPECT_EQ(resolve_number(alone), std::optional<std::string>(s.value));
+    }
+  }
 }
 
 }  // namespace

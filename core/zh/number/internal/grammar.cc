@@ -102,7 +102,14 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
   r.start = pos;
   std::size_t p = pos, committed = pos;
 
+  bool cur_liang = false;        // the pending digit is 两 or an Arabic decimal (十1.5万), which needs a scale after it
+  std::size_t before_cur = pos;  // where the reading ends without the pending digit
   auto finish = [&]() -> std::optional<Reading> {
+    if (has_cur && cur_liang && tokens > 1) {  // 十两百, 十6.9十: no scale to go with
+      has_cur = false;
+      --tokens;
+      committed = before_cur;
+    }
     if (tokens == 0) return std::nullopt;
     double last = 0;
     if (has_cur) last = (cur_single && after_scale && !cur_after_zero) ? cur * abbrev : cur;
@@ -125,8 +132,10 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
       bool decimal = d->ascii.find('.') != std::string::npos;
       CharKind after = kind(skip_spaces(d->end));
       if (decimal && after != CharKind::kSmallScale && after != CharKind::kBigScale) break;
+      before_cur = committed;
       cur = parse_ascii(d->ascii);
       has_cur = true;
+      cur_liang = decimal;
       cur_single = false;
       cur_after_zero = zero;
       weak_only = false;
@@ -165,6 +174,8 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
             return finish();
           }
         }
+        before_cur = committed;
+        cur_liang = info.liang;
         cur = info.value;
         has_cur = true;
         cur_single = true;
