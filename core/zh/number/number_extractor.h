@@ -22,8 +22,8 @@ struct NumberSpan {
 };
 
 // Returns the numbers in `text` as the number model reports them: non-overlapping, in order.
-// The number of a share or discount (五成, 八折) and a Chinese numeral before a
-// percent sign (二％) are no counts of their own and are left out; the number
+// The number of a discount (八折) and a Chinese numeral before a percent sign
+// (二％) are no counts of their own and are left out; that of a share (五成) is kept; the number
 // inside an ordinal is kept (第三 gives 三), as the recognizers report it.
 std::vector<NumberSpan> find_numbers(std::u32string_view text);
 

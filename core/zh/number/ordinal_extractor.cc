@@ -23,6 +23,11 @@ std::vector<NumberSpan> find_ordinals(std::u32string_view text) {
       i = n ? n->end : i + 1;
       continue;
     }
+    std::optional<number::Reading> whole = g.number(i + 1);
+    if (whole && !whole->integer) {  // 第1.5版: a decimal is no rank
+      i = whole->end;
+      continue;
+    }
     out.push_back({i, n->end, format_integer(n->value)});
     i = n->end;
   }
