@@ -1,6 +1,7 @@
 #include "core/zh/unit/currency_model.h"
 
 #include <algorithm>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -9,10 +10,10 @@
 
 namespace tavin::zh::unit {
 
-int CurrencyModel::add_form(FormTable& table, std::u32string_view text, Form form) {
+int CurrencyModel::add_form(FormTable& table, std::u32string_view text, Form form, bool exact_case) {
   const int id = static_cast<int>(forms_.size());
   forms_.push_back(form);
-  table.add(text, id, false);
+  table.add(text, id, exact_case);
   return id;
 }
 
@@ -21,6 +22,8 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   const auto list = [](const nlohmann::json& j, const char* key) {
     return read_forms(j.value(key, nlohmann::json()));
   };
+  const auto before = lexicon.value("codes_before_number", std::vector<std::string>{});
+  const std::set<std::string> codes_before(before.begin(), before.end());
   for (const auto& c : lexicon["currencies"]) {
     const int ci = static_cast<int>(currencies_.size());
     Currency currency{c["unit"].get<std::string>(), c.value("iso", std::string()), {}};
@@ -33,9 +36,10 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
       add_form(names_, form, {Kind::kName, ci, -1});
     }
     for (const auto& form : list(c, "suffixes")) add_form(after_number_, form, {Kind::kSuffix, ci, -1});
-    for (const auto& form : list(c, "codes")) {
-      add_form(after_number_, form, {Kind::kCode, ci, -1});
-      add_form(before_number_, form, {Kind::kCode, ci, -1});
+    for (const auto& code : c.value("codes", std::vector<std::string>{})) {
+      const std::u32string form = text::from_utf8(code);
+      add_form(after_number_, form, {Kind::kCode, ci, -1}, true);
+      if (codes_before.count(code)) add_form(before_number_, form, {Kind::kCode, ci, -1}, true);
     }
     for (const auto& form : list(c, "symbols")) add_form(before_number_, form, {Kind::kSymbol, ci, -1});
     int fi = 0;

@@ -66,7 +66,7 @@ class CurrencyModel final : public Model {
   static bool symbol_stands_alone(const NormalizedText& t, std::size_t symbol_start,
                                   const NumberSpan& n);
   void add_bare_names(const NormalizedText& t, std::vector<Finding>& found) const;
-  int add_form(FormTable& table, std::u32string_view text, Form form);
+  int add_form(FormTable& table, std::u32string_view text, Form form, bool exact_case = false);
 
   std::vector<Currency> currencies_;
   std::vector<Form> forms_;    // by form id

@@ -71,6 +71,9 @@ TEST_F(CurrencyModelTest, SymbolsAndBareNames) {
        "$20[4,6] 20 Dollar | 300美圆[8,12] 300 United States dollar USD | ￥300[15,18] 300 Chinese yuan CNY"},
       {"HK$5", "hk$5[0,3] 5 Hong Kong dollar HKD"},
       {"USD 100", "usd 100[0,6] 100 United States dollar USD"},
+      {"售价5 CHF", "5 chf[2,6] 5 Swiss franc CHF"},
+      {"升级到 PHP 7 之后", ""},   // a language version
+      {"try 5 times", ""},
       {"人民币 美元", "人民币[0,2] null Chinese yuan CNY | 美元[4,5] null United States dollar USD"},
       {"4人民币 5美元", "4人民币[0,3] 4 Chinese yuan CNY | 5美元[5,7] 5 United States dollar USD"},
       {"美元汇率上涨", "美元[0,1] null United States dollar USD"},
