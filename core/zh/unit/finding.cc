@@ -16,6 +16,7 @@ struct UnitGrammar {
   std::vector<std::u32string> approximate_after_scale;
   std::u32string vague_before_scale;
   std::u32string ordinal_marks;
+  std::u32string money_marks;
   std::u32string chinese_digits;
 
   UnitGrammar() {
@@ -30,6 +31,7 @@ struct UnitGrammar {
     approximate_after_scale = read_forms(j["approximate_after_scale"]["forms"]);
     vague_before_scale = chars(j["vague_before_scale"]["forms"]);
     ordinal_marks = chars(j["ordinal_marks"]["forms"]);
+    money_marks = chars(j["money_marks"]["forms"]);
     chinese_digits = chars(j["chinese_digits"]["forms"]);
   }
   static bool has(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
@@ -53,6 +55,11 @@ bool counts_nothing(std::u32string_view text, const NumberSpan& n, const NumberS
 }
 
 }  // namespace
+
+bool after_money_mark(const NormalizedText& t, const NumberSpan& n) {
+  const std::size_t q = skip_gap_back(t, n.start);
+  return q > 0 && UnitGrammar::has(grammar().money_marks, t.folded[q - 1]);
+}
 
 std::size_t unit_start_after(const NormalizedText& t, const NumberSpan& n) {
   std::size_t u = skip_gap(t, n.end);

@@ -46,6 +46,9 @@ Result to_result(const NormalizedText& t, const Finding& f, std::string_view typ
 // 多/余/来 that follows a round number (三十多岁, 3万多元).
 std::size_t unit_start_after(const NormalizedText& t, const NumberSpan& n);
 
+// Returns true when a currency symbol stands right before number `n` ($5m).
+bool after_money_mark(const NormalizedText& t, const NumberSpan& n);
+
 // Returns the index of the number span starting exactly at `pos`, or -1.
 int number_starting_at(const std::vector<NumberSpan>& numbers, std::size_t pos);
 

@@ -55,7 +55,7 @@ std::vector<Result> MeasureModel::parse_with_numbers(std::u32string_view text,
   std::vector<Finding> found;
   std::size_t covered = 0;
   for (const NumberSpan& n : numbers) {
-    if (n.start < covered) continue;
+    if (n.start < covered || after_money_mark(t, n)) continue;
     if (auto f = after_number(t, text, n, covered, resolve)) {
       covered = f->end;
       found.push_back(std::move(*f));

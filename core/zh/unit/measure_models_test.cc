@@ -132,6 +132,7 @@ TEST(DimensionModelTest, NotMeasures) {
       {"dimension是什么意思", ""},
       {"今天2:00 pm, 你将会收到一个惊喜！", ""},
       {"维生素B12", ""},
+      {"融资$5m", ""},              // five million dollars
   });
 }
 
