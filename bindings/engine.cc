@@ -157,21 +157,22 @@ PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
     // form no cycle: the result leaves the collector's watch, so a long
     // text's many results do not trigger collections over all of them.
     PyObject_GC_UnTrack(obj);
+    // Null values first: "value" leads a resolution, as in {"value": None, "unit": "C"}.
+    for (const auto& k : r.resolution.null_keys) {
+      PyObject* key = shared_str(k);
+      int failed = key ? PyDict_SetItem(obj->resolution, key, Py_None) : -1;
+      Py_XDECREF(key);
+      if (failed) {
+        Py_DECREF(list);
+        return nullptr;
+      }
+    }
     for (const auto& [k, v] : r.resolution.entries) {
       PyObject* key = shared_str(k);
       PyObject* value = key ? tavin::py::new_str_utf8(v) : nullptr;
       int failed = value ? PyDict_SetItem(obj->resolution, key, value) : -1;
       Py_XDECREF(key);
       Py_XDECREF(value);
-      if (failed) {
-        Py_DECREF(list);
-        return nullptr;
-      }
-    }
-    for (const auto& k : r.resolution.null_keys) {
-      PyObject* key = tavin::py::new_str_utf8(k);
-      int failed = key ? PyDict_SetItem(obj->resolution, key, Py_None) : -1;
-      Py_XDECREF(key);
       if (failed) {
         Py_DECREF(list);
         return nullptr;
