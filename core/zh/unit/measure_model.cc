@@ -66,8 +66,9 @@ std::vector<Result> MeasureModel::parse_with_numbers(std::u32string_view text,
 }
 
 bool MeasureModel::passes_gate(const NormalizedText& t, std::size_t unit_start,
-                               std::size_t unit_end, const GateQuery& q) const {
-  auto it = gates_.find(std::u32string_view(t.lowered).substr(unit_start, unit_end - unit_start));
+                               const FormTable::Match& m, const GateQuery& q) const {
+  const std::u32string& s = m.exact_case ? t.folded : t.lowered;
+  auto it = gates_.find(std::u32string_view(s).substr(unit_start, m.length));
   return it == gates_.end() || gate_passes(it->second, t, q);
 }
 
@@ -88,14 +89,14 @@ std::optional<MeasureModel::Candidate> MeasureModel::unit_candidate(
         !numeral_units_.count(t.lowered.substr(p, m->length)))
       continue;
     auto value = resolve(text.substr(n.start, p - n.start));
-    if (!value || !passes_gate(t, p, p + m->length, {n.start, p, *value, p + m->length})) continue;
+    if (!value || !passes_gate(t, p, *m, {n.start, p, *value, p + m->length})) continue;
     if (!best || p + m->length > best->unit_end)
       best = Candidate{p, p + m->length, m->id, std::move(*value)};
   }
   const std::size_t u = unit_start_after(t, n);
   if (auto m = units_.longest_at(t, u)) {
     if ((!best || u + m->length > best->unit_end) &&
-        passes_gate(t, u, u + m->length, {n.start, n.end, n.value, u + m->length}))
+        passes_gate(t, u, *m, {n.start, n.end, n.value, u + m->length}))
       best = Candidate{u, u + m->length, m->id, n.value};
   }
   return best;

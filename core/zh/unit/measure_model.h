@@ -67,7 +67,7 @@ class MeasureModel final : public Model {
                                       const NumberResolver& resolve) const;
   std::optional<Candidate> unit_candidate(const NormalizedText& t, std::u32string_view text,
                                           const NumberSpan& n, const NumberResolver& resolve) const;
-  bool passes_gate(const NormalizedText& t, std::size_t unit_start, std::size_t unit_end,
+  bool passes_gate(const NormalizedText& t, std::size_t unit_start, const FormTable::Match& m,
                    const GateQuery& q) const;
   std::size_t add_tail(const NormalizedText& t, std::size_t unit_start, std::size_t unit_end,
                        std::string& value) const;

@@ -107,6 +107,9 @@ TEST(DimensionModelTest, Measures) {
       {"100平方的房子", "100平方[0,4] 100 Square meter"},
       {"时速120公里/小时", "120公里/小时[2,9] 120 Kilometer per hour"},
       {"64位操作系统", "64位[0,2] 64 Bit"},
+      {"8G内存", "8g[0,1] 8 Gigabyte"},
+      {"8G+128G存储", "8g[0,1] 8 Gigabyte | 128g[3,6] 128 Gigabyte"},
+      {"1T硬盘", "1t[0,1] 1 Terabyte"},
       {"一位是最小的存储单位", "一位[0,1] 1 Bit"},
   });
 }
@@ -128,6 +131,7 @@ TEST(DimensionModelTest, NotMeasures) {
       {"5G网络", ""},
       {"5g网络", ""},
       {"5M带宽", ""},
+      {"2.0T发动机", ""},
       {"这里有三里屯", ""},
       {"千里之外", ""},
       {"求2平方根", ""},

@@ -73,6 +73,7 @@ GateMap parse_gates(const nlohmann::json& gates) {
     Gate gate;
     gate.blocked_after = read_forms(g.value("blocked_after", nlohmann::json()));
     gate.allowed_after = read_forms(g.value("allowed_after", nlohmann::json()));
+    gate.required_after = read_forms(g.value("required_after", nlohmann::json()));
     gate.lone_scale = g.value("lone_scale", true);
     gate.number_not = read_forms(g.value("number_not", nlohmann::json()));
     gate.values = g.value("values", std::vector<std::string>{});
@@ -83,13 +84,13 @@ GateMap parse_gates(const nlohmann::json& gates) {
       gate.cues = read_forms(c["cues"]);
       gate.vetoes = read_forms(c.value("vetoes", nlohmann::json()));
     }
-    out[lower_folded(text::from_utf8(key))] = std::move(gate);
+    out[glyph::fold_text(text::from_utf8(key))] = std::move(gate);
   }
   for (const auto& [key, g] : gates.items()) {
     if (!g.contains("same_as")) continue;
-    auto it = out.find(lower_folded(text::from_utf8(g["same_as"].get<std::string>())));
+    auto it = out.find(glyph::fold_text(text::from_utf8(g["same_as"].get<std::string>())));
     if (it == out.end()) throw std::runtime_error("gate same_as names no gate: " + key);
-    out[lower_folded(text::from_utf8(key))] = it->second;
+    out[glyph::fold_text(text::from_utf8(key))] = it->second;
   }
   return out;
 }
@@ -144,7 +145,7 @@ std::optional<FormTable::Match> FormTable::longest_ending_at(const NormalizedTex
       if (s.compare(pos, f.text.size(), f.text) != 0) continue;
       // "usd" in "busd" is no prefix of its own.
       if (is_ascii_letter(f.text.front()) && pos > 0 && is_ascii_letter(s[pos - 1])) continue;
-      best = Match{f.id, f.text.size()};
+      best = Match{f.id, f.text.size(), f.exact_case};
       break;
     }
   }
@@ -157,6 +158,7 @@ bool gate_passes(const Gate& gate, const NormalizedText& t, const GateQuery& q) 
   if (!gate.allowed_after.empty() && !rest.empty() && is_han(rest[0]) &&
       !starts_with_any(rest, gate.allowed_after))
     return false;
+  if (!gate.required_after.empty() && !starts_with_any(rest, gate.required_after)) return false;
   std::u32string_view before = std::u32string_view(t.lowered).substr(0, q.number_start);
   for (const auto& b : gate.blocked_before)
     if (before.size() >= b.size() && before.substr(before.size() - b.size()) == b) return false;

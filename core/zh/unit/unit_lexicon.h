@@ -37,6 +37,8 @@ struct Gate {
   // If non-empty, the text after the match must start with one of these, or
   // with a character that is not a Chinese ideograph, or end.
   std::vector<std::u32string> allowed_after;
+  // If non-empty, the text after the match must start with one of these.
+  std::vector<std::u32string> required_after;
   // False: the form is refused after a number that is a lone 百/千/万/亿/兆.
   bool lone_scale = true;
   // Number texts after which the form is refused.
@@ -55,7 +57,9 @@ struct Gate {
 // Gates by unit form; found by a view of the text, without a copy.
 using GateMap = std::map<std::u32string, Gate, std::less<>>;
 
-// Reads a lexicon's "gates" object: form -> Gate, with {"same_as": form} resolved.
+// Reads a lexicon's "gates" object: form -> Gate, with {"same_as": form}
+// resolved. Keys are folded but keep their case: an exact-case form (G) has a
+// gate of its own beside the lower-case one (g).
 GateMap parse_gates(const nlohmann::json& gates);
 
 // A set of unit forms, each with an integer id, looked up by first code point
@@ -66,6 +70,7 @@ class FormTable {
   struct Match {
     int id = -1;
     std::size_t length = 0;
+    bool exact_case = false;  // matched the folded text as written, not lower-cased
   };
 
   void add(std::u32string_view form, int id, bool exact_case);
@@ -134,7 +139,7 @@ std::optional<FormTable::Match> FormTable::longest_at(const NormalizedText& t, s
     for (const Form& f : it->second) {
       if (best && f.text.size() <= best->length) break;
       if (accept(f.id) && matches_at(f, t, pos)) {
-        best = Match{f.id, f.text.size()};
+        best = Match{f.id, f.text.size(), f.exact_case};
         break;
       }
     }
