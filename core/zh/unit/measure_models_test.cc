@@ -108,7 +108,7 @@ TEST(DimensionModelTest, Measures) {
       {"时速120公里/小时", "120公里/小时[2,9] 120 Kilometer per hour"},
       {"64位操作系统", "64位[0,2] 64 Bit"},
       {"8G内存", "8g[0,1] 8 Gigabyte"},
-      {"8G+128G存储", "8g[0,1] 8 Gigabyte | 128g[3,6] 128 Gigabyte"},
+      {"8G+128G存储", "128g[3,6] 128 Gigabyte"},  // 8G+ may be a network: 5G+128G
       {"1T硬盘", "1t[0,1] 1 Terabyte"},
       {"一位是最小的存储单位", "一位[0,1] 1 Bit"},
   });
