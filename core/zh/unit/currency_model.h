@@ -12,8 +12,12 @@
 //   <number><currency><name>        8亿元人民币 (the same currency named again)
 //   <name> <number><currency>       人民币 8千元 (the same currency named first)
 //   <symbol or code><number>        $20, ￥300, USD 100
+//   <number>多<currency>            一百多块 = 100, after a round number
 //   <number><fraction>钱            三角钱 = 3 Jiao, 五美分 = 5 Cent
 //   <name>                          美元 alone (value null)
+//
+// Gates in the lexicon keep 三块石头, 一元二次方程 and 附加元素 out; $A$1 and
+// [$€-407] are spreadsheet syntax, not money.
 #pragma once
 
 #include <map>

@@ -10,10 +10,14 @@
 //   <number'><unit>         a unit that starts with the number's last scale
 //                           character takes it back: 12千米 is 12 km, 三千比特 3 kbit
 //   <prefix><number><unit>  华氏温度98.6度: the prefix names the scale
+//   <number>多<unit>        三十多岁 = 30, after a round number (多, 余, 来)
 //   <number><unit>半        两米半 = 2.5
 //   <number>米<digits>      1米75 = 1.75, 一米八 = 1.8
 //   零下<number><unit>      零下5度 = -5
 //   <unit>                  a unit marked bare in the lexicon, on its own: 摄氏度 (value null)
+//
+// A unit form may carry a gate in the lexicon (see Gate): 两 is no weight in
+// 两个人, 位 no bit in 三位专家, 度 no temperature in 旋转45度.
 #pragma once
 
 #include <map>
