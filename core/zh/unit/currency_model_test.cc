@@ -36,6 +36,8 @@ TEST_F(CurrencyModelTest, NumberWithCurrency) {
       {"我有20个比特币", "20个比特币[2,7] 20 Bitcoin"},
       {"我们有 2021 美元", "2021 美元[4,10] 2021 United States dollar USD"},
       {"5USD", "5usd[0,3] 5 United States dollar USD"},
+      {"這個三塊錢", "三塊錢[2,4] 3 Chinese yuan CNY"},      // traditional
+      {"兌換五歐元", "五歐元[2,4] 5 Euro EUR"},
       {"这个三块多", "三块[2,3] 3 Chinese yuan CNY"},
       {"十块卖给你", "十块[0,1] 10 Chinese yuan CNY"},  // 多 is allowed after 块, not taken
       {"一百多块", "一百多块[0,3] 100 Chinese yuan CNY"},

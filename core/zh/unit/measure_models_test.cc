@@ -29,6 +29,7 @@ TEST(AgeModelTest, Ages) {
       {"他已经有十二周大了", "十二周大[4,7] 12 Week"},
       {"90天大的小孩", "90天大[0,3] 90 Day"},
       {"三岁半的孩子", "三岁半[0,2] 3.5 Year"},
+      {"她今年兩歲", "兩歲[3,4] 2 Year"},          // traditional
       {"三十多岁", "三十多岁[0,3] 30 Year"},  // a round number and more: the round number
       {"二十来岁", "二十来岁[0,3] 20 Year"},
   });
@@ -98,6 +99,7 @@ TEST(DimensionModelTest, Measures) {
       {"十多公里", "十多公里[0,3] 10 Kilometer"},
       {"三千两百两", "三千两百两[0,4] 3200 Liang"},
       {"2mm", "2mm[0,2] 2 Millimeter"},
+      {"長約十公釐", "十公釐[2,4] 10 Millimeter"},  // traditional
       {"下载了83MiB", "83mib[3,7] 83 Mebibyte"},
       {"5 kg", "5 kg[0,3] 5 Kilogram"},
       {"500g面粉", "500g[0,3] 500 Gram"},
