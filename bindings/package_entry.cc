@@ -13,7 +13,7 @@ struct Export {
 
 // In load order. A recognizer module joins this list when it is delivered.
 constexpr Export kExports[] = {
-    {nullptr, nullptr},
+    {"numeral_finder.numeral_finder", "NumeralFinder"},
 };
 
 int exec_package(PyObject* package) {
@@ -21,7 +21,6 @@ int exec_package(PyObject* package) {
   if (all == nullptr) return -1;
   PyObject* globals = PyModule_GetDict(package);  // borrowed
   for (const Export& e : kExports) {
-    if (e.module == nullptr) continue;
     PyObject* fromlist = Py_BuildValue("(s)", e.name);
     PyObject* name = PyUnicode_FromString(e.module);
     PyObject* module = (fromlist && name)
