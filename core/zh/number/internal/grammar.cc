@@ -146,7 +146,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
     switch (info.kind) {
       case CharKind::kDigit: {
         if (info.value == 0) {
-          if (has_cur) return finish();
+          if (has_cur || zero) return finish();  // one 零 stands for any gap
           zero = true;
           if (first) {
             ++tokens;
