@@ -110,7 +110,7 @@ TEST(FindNumbers, ContextDropsWords) {
             {"十分钟", "十=10"},                     // ten minutes
             {"我们一起看一下", ""},
             {"万一下雨", ""},
-            {"千万不要忘记，损失千万元", "千万=10000000"},
+            {"千万不要忘记，百万富翁，千百万人民", ""},  // scale words without a digit
             {"三四个人，七八十岁", ""},              // approximations carry no single value
             {"一两个人，两三天", ""},
             {"几十个人，好几万人", ""},

@@ -102,6 +102,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
   r.start = pos;
   std::size_t p = pos, committed = pos;
 
+  bool has_digit = false;
   bool cur_liang = false;        // the pending digit is 两 or an Arabic decimal (十1.5万), which needs a scale after it
   std::size_t before_cur = pos;  // where the reading ends without the pending digit
   auto finish = [&]() -> std::optional<Reading> {
@@ -118,6 +119,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
     r.chinese = has_chinese;
     r.tokens = tokens;
     r.lone_weak = tokens == 1 && weak_only;
+    r.has_digit = has_digit;
     return r;
   };
 
@@ -133,6 +135,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
       CharKind after = kind(skip_spaces(d->end));
       if (decimal && after != CharKind::kSmallScale && after != CharKind::kBigScale) break;
       before_cur = committed;
+      has_digit = true;
       cur = parse_ascii(d->ascii);
       has_cur = true;
       cur_liang = decimal;
@@ -148,6 +151,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
         if (info.value == 0) {
           if (has_cur || zero) return finish();  // one 零 stands for any gap
           zero = true;
+          has_digit = true;
           if (first) {
             ++tokens;
             has_chinese = true;
@@ -175,6 +179,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
           }
         }
         before_cur = committed;
+        has_digit = true;
         cur_liang = info.liang;
         cur = info.value;
         has_cur = true;
