@@ -295,9 +295,7 @@ std::optional<Reading> Grammar::integer(std::size_t pos) const {
     r.tokens = 1;
     return r;
   }
-  std::optional<Reading> c = chinese_integer(pos);
-  if (!c || c->rejected) return c;
-  return c;
+  return chinese_integer(pos);
 }
 
 std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
