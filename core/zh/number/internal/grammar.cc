@@ -85,7 +85,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
   {
     const CharInfo& first = lex_.info(at(pos));
     const CharInfo& second = lex_.info(at(pos + 1));
-    if (first.kind == CharKind::kDigit && second.kind == CharKind::kDigit && (first.liang || first.value != 0)) {
+    if (first.kind == CharKind::kDigit && second.kind == CharKind::kDigit) {  // 零八 is a digit pair too
       // With 两 only the approximations 一两, 两三, 三两 and 两两 pair up; 二两 is two taels.
       bool pair = !first.liang && !second.liang;
       if (first.liang) pair = second.liang || second.value == 3;
@@ -192,6 +192,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
         continue;
       }
       case CharKind::kSmallScale: {
+        if (unit_prefix_at(q)) return finish();
         double v = info.value;
         if (v >= last_small) return finish();
         double m = 1;
@@ -216,6 +217,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
       }
       case CharKind::kBigScale: {
         if (first) return std::nullopt;
+        if (unit_prefix_at(q)) return finish();
         double b = info.value;
         double sec = section + (has_cur ? cur : 0);
         if (!has_cur && section == 0 && total == 0 && !zero) return finish();
@@ -268,7 +270,8 @@ std::optional<Reading> Grammar::with_chinese_decimal(Reading r) const {
     digits.push_back(static_cast<char>('0' + static_cast<int>(lex_.info(at(p)).value)));
     ++p;
   }
-  if (digits.empty()) return r;
+  // 九点二十: a clock time, whose minutes are no decimal digits.
+  if (digits.empty() || lex_.kind(at(p)) == CharKind::kSmallScale) return r;
   r.value = parse_ascii(integral_text(r.value) + "." + digits);
   r.end = p;
   r.integer = false;
@@ -341,10 +344,17 @@ std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
   return with_chinese_decimal(*r);
 }
 
+// 12千米, 五十兆字节: a scale word that is the prefix of a unit.
+bool Grammar::unit_prefix_at(std::size_t pos) const {
+  for (const std::u32string& w : lex_.unit_after_scale())
+    if (folded_.compare(pos, w.size(), w) == 0) return true;
+  return false;
+}
+
 // 3万, 1000  万, 500余万: an Arabic number that a Chinese numeral goes on.
 bool Grammar::continues_chinese(std::size_t pos) const {
   std::size_t q = skip_spaces(pos);
-  if (lex_.is_numeral(at(q))) return true;
+  if (lex_.is_numeral(at(q))) return !unit_prefix_at(q);
   return kind(q) == CharKind::kApprox && kind(skip_spaces(q + 1)) == CharKind::kBigScale;
 }
 

@@ -84,6 +84,7 @@ class Grammar {
   std::optional<Reading> arabic_fraction_tail(const Reading& numerator) const;
   bool negative_sign_at(std::size_t pos) const;
   bool continues_chinese(std::size_t pos) const;
+  bool unit_prefix_at(std::size_t pos) const;
 
   std::u32string_view original_;
   std::u32string folded_;
