@@ -193,14 +193,24 @@ PyObject* parse_with(const tavin::zh::Model& model, PyObject* query) {
   std::vector<tavin::zh::Result> results;
   std::string failure;
   bool failed = false;
-  Py_BEGIN_ALLOW_THREADS
-  try {
-    results = model.parse(text);
-  } catch (const std::exception& e) {
-    failed = true;  // raised once the GIL is back
-    failure = e.what();
+  auto run = [&] {
+    try {
+      results = model.parse(text);
+    } catch (const std::exception& e) {
+      failed = true;  // raised once the GIL is back
+      failure = e.what();
+    }
+  };
+  // A sentence parses in about a microsecond, less than handing the GIL over
+  // and back costs when threads contend for it; longer texts let it go.
+  constexpr std::size_t kReleaseFrom = 256;
+  if (text.size() < kReleaseFrom) {
+    run();
+  } else {
+    Py_BEGIN_ALLOW_THREADS
+    run();
+    Py_END_ALLOW_THREADS
   }
-  Py_END_ALLOW_THREADS
   if (failed) {
     PyErr_SetString(PyExc_RuntimeError, failure.c_str());
     return nullptr;

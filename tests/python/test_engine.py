@@ -86,6 +86,7 @@ def test_odd_code_points_keep_offsets():
 def test_threads_give_serial_results():
     model = e.NumberRecognizer(zh).get_percentage_model()
     texts = ["百分之%d，打%d折，%d成" % (i, i % 9 + 1, i % 10 + 1) for i in range(200)]
+    texts.append("".join(texts) * 3)  # long enough to parse without the GIL
     serial = [triples(model.parse(t)) for t in texts]
     results = [None] * 8
 

@@ -110,10 +110,15 @@ TEST(FindNumbers, ContextDropsWords) {
             {"十分钟", "十=10"},                     // ten minutes
             {"我们一起看一下", ""},
             {"万一下雨", ""},
-            {"千万不要忘记，损失千万元", "千万=10000000"},
+            {"千万不要忘记，百万富翁，千百万人民", ""},  // scale words without a digit
             {"三四个人，七八十岁", ""},              // approximations carry no single value
             {"一两个人，两三天", ""},
             {"几十个人，好几万人", ""},
+            {"一年多三个月", "一=1 三=3"},
+            {"12千米，五十兆字节", "12=12 五十=50"},  // 千 and 兆 prefix the unit
+            {"早上九点二十", "九=9 二十=20"},          // a clock time, no decimal
+            {"零八年", ""},
+            {"十美元", "十=10"},
             {"二两酒", "二=2"},                      // 两 after a numeral is a tael
             {"两两", ""},
             {"一美元", ""},

@@ -19,7 +19,7 @@ std::vector<NumberSpan> find_ordinals(std::u32string_view text) {
     std::optional<number::Reading> n = g.integer(i + 1);
     // 第零十 is no ordinal: none starts with zero.
     bool zero = g.lexicon().kind(g.at(i + 1)) == number::CharKind::kDigit && g.lexicon().info(g.at(i + 1)).value == 0;
-    if (!n || n->rejected || zero || (n->bare_scale && n->tokens == 1)) {
+    if (!n || n->rejected || zero || (n->bare_scale && !n->has_digit)) {
       i = n ? n->end : i + 1;
       continue;
     }

@@ -44,8 +44,10 @@ std::optional<int> single_digit(const Grammar& g, std::size_t pos) {
 std::optional<Found> per_scale(const Grammar& g, std::size_t pos) {
   double denominator = 1;
   std::size_t q = pos, end = pos;
-  while (is_scale(g, q)) {
-    denominator *= g.lexicon().info(g.at(q)).value;
+  for (int n = 0; is_scale(g, q); ++n) {
+    double v = g.lexicon().info(g.at(q)).value;
+    if (v < 100 || n == 4) return std::nullopt;  // 十分之 is a fraction; 百万万 is the longest
+    denominator *= v;
     end = q + 1;
     q = g.skip_spaces(end);
   }

@@ -85,7 +85,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
   {
     const CharInfo& first = lex_.info(at(pos));
     const CharInfo& second = lex_.info(at(pos + 1));
-    if (first.kind == CharKind::kDigit && second.kind == CharKind::kDigit && (first.liang || first.value != 0)) {
+    if (first.kind == CharKind::kDigit && second.kind == CharKind::kDigit) {  // 零八 is a digit pair too
       // With 两 only the approximations 一两, 两三, 三两 and 两两 pair up; 二两 is two taels.
       bool pair = !first.liang && !second.liang;
       if (first.liang) pair = second.liang || second.value == 3;
@@ -102,6 +102,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
   r.start = pos;
   std::size_t p = pos, committed = pos;
 
+  bool has_digit = false;
   bool cur_liang = false;        // the pending digit is 两 or an Arabic decimal (十1.5万), which needs a scale after it
   std::size_t before_cur = pos;  // where the reading ends without the pending digit
   auto finish = [&]() -> std::optional<Reading> {
@@ -118,6 +119,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
     r.chinese = has_chinese;
     r.tokens = tokens;
     r.lone_weak = tokens == 1 && weak_only;
+    r.has_digit = has_digit;
     return r;
   };
 
@@ -133,6 +135,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
       CharKind after = kind(skip_spaces(d->end));
       if (decimal && after != CharKind::kSmallScale && after != CharKind::kBigScale) break;
       before_cur = committed;
+      has_digit = true;
       cur = parse_ascii(d->ascii);
       has_cur = true;
       cur_liang = decimal;
@@ -146,8 +149,9 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
     switch (info.kind) {
       case CharKind::kDigit: {
         if (info.value == 0) {
-          if (has_cur) return finish();
+          if (has_cur || zero) return finish();  // one 零 stands for any gap
           zero = true;
+          has_digit = true;
           if (first) {
             ++tokens;
             has_chinese = true;
@@ -175,6 +179,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
           }
         }
         before_cur = committed;
+        has_digit = true;
         cur_liang = info.liang;
         cur = info.value;
         has_cur = true;
@@ -187,6 +192,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
         continue;
       }
       case CharKind::kSmallScale: {
+        if (unit_prefix_at(q)) return finish();
         double v = info.value;
         if (v >= last_small) return finish();
         double m = 1;
@@ -211,6 +217,7 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
       }
       case CharKind::kBigScale: {
         if (first) return std::nullopt;
+        if (unit_prefix_at(q)) return finish();
         double b = info.value;
         double sec = section + (has_cur ? cur : 0);
         if (!has_cur && section == 0 && total == 0 && !zero) return finish();
@@ -263,7 +270,8 @@ std::optional<Reading> Grammar::with_chinese_decimal(Reading r) const {
     digits.push_back(static_cast<char>('0' + static_cast<int>(lex_.info(at(p)).value)));
     ++p;
   }
-  if (digits.empty()) return r;
+  // 九点二十: a clock time, whose minutes are no decimal digits.
+  if (digits.empty() || lex_.kind(at(p)) == CharKind::kSmallScale) return r;
   r.value = parse_ascii(integral_text(r.value) + "." + digits);
   r.end = p;
   r.integer = false;
@@ -290,9 +298,7 @@ std::optional<Reading> Grammar::integer(std::size_t pos) const {
     r.tokens = 1;
     return r;
   }
-  std::optional<Reading> c = chinese_integer(pos);
-  if (!c || c->rejected) return c;
-  return c;
+  return chinese_integer(pos);
 }
 
 std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
@@ -338,10 +344,17 @@ std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
   return with_chinese_decimal(*r);
 }
 
+// 12千米, 五十兆字节: a scale word that is the prefix of a unit.
+bool Grammar::unit_prefix_at(std::size_t pos) const {
+  for (const std::u32string& w : lex_.unit_after_scale())
+    if (folded_.compare(pos, w.size(), w) == 0) return true;
+  return false;
+}
+
 // 3万, 1000  万, 500余万: an Arabic number that a Chinese numeral goes on.
 bool Grammar::continues_chinese(std::size_t pos) const {
   std::size_t q = skip_spaces(pos);
-  if (lex_.is_numeral(at(q))) return true;
+  if (lex_.is_numeral(at(q))) return !unit_prefix_at(q);
   return kind(q) == CharKind::kApprox && kind(skip_spaces(q + 1)) == CharKind::kBigScale;
 }
 

@@ -30,6 +30,7 @@ struct Reading {
   int tokens = 0;            // numeral tokens read (一百五 is 3)
   bool lone_weak = false;    // a single weak character (伍, 陆, 拾) and nothing else
   bool bare_scale = false;   // starts with a scale word (百万, 千三)
+  bool has_digit = true;     // holds a digit (千三 does, 百万 does not)
   bool rejected = false;     // a run that is no number (二三十, 三四): skip to `end`
 };
 
@@ -83,6 +84,7 @@ class Grammar {
   std::optional<Reading> arabic_fraction_tail(const Reading& numerator) const;
   bool negative_sign_at(std::size_t pos) const;
   bool continues_chinese(std::size_t pos) const;
+  bool unit_prefix_at(std::size_t pos) const;
 
   std::u32string_view original_;
   std::u32string folded_;

@@ -77,6 +77,8 @@ Lexicon::Lexicon() : table_(0x10000) {
   percent_points_ = words(j.at("percent_points"));
   discount_half_ = words(j.at("discount_half"));
   half_before_ = words(j.at("half_before"));
+  unit_after_scale_ = words(j.at("unit_after_scale"));
+  several_ = char_set(j.at("several"));
   not_after_cheng_ = char_set(j.at("not_after_cheng"));
   not_after_zhe_ = char_set(j.at("not_after_zhe"));
   fraction_and_ = char_set(j.at("fraction_marks").at("and"));

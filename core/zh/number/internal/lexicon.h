@@ -62,6 +62,8 @@ class Lexicon {
   const std::vector<std::u32string>& percent_points() const { return percent_points_; }
   const std::vector<std::u32string>& discount_half() const { return discount_half_; }
   const std::vector<std::u32string>& half_before() const { return half_before_; }
+  const std::vector<std::u32string>& unit_after_scale() const { return unit_after_scale_; }
+  bool is_several(char32_t c) const { return contains(several_, c); }
   bool not_after_cheng(char32_t c) const { return contains(not_after_cheng_, c); }
   bool not_after_zhe(char32_t c) const { return contains(not_after_zhe_, c); }
   bool is_half(char32_t c) const { return c == half_; }
@@ -83,8 +85,8 @@ class Lexicon {
 
   std::vector<CharInfo> table_;  // indexed by code point, the BMP only
   std::vector<std::u32string> not_numbers_, numbers_despite_, not_after_lone_digit_,
-      percent_points_, discount_half_, half_before_;
-  std::u32string not_after_cheng_, not_after_zhe_, fraction_and_;
+      percent_points_, discount_half_, half_before_, unit_after_scale_;
+  std::u32string not_after_cheng_, not_after_zhe_, fraction_and_, several_;
   std::vector<std::pair<char32_t, double>> arabic_suffixes_;
   char32_t half_ = 0, tenth_percent_ = 0, discount_ = 0, discount_half_verb_ = 0,
            ordinal_prefix_ = 0, fraction_over_ = 0, fraction_of_ = 0;

@@ -18,8 +18,9 @@ bool before_fraction_mark(const Grammar& g, std::size_t pos) {
 bool keep(const Grammar& g, const Reading& r) {
   if (r.lone_weak) return false;
   // 几十, 几万: "some tens", no value of its own.
-  if (r.start > 0 && g.kind(r.start - 1) == CharKind::kApprox && g.lexicon().is_numeral(g.at(r.start))) return false;
-  if (r.bare_scale && (r.tokens == 1 || before_fraction_mark(g, r.end))) return false;
+  if (r.start > 0 && g.lexicon().is_several(g.at(r.start - 1)) && g.lexicon().is_numeral(g.at(r.start))) return false;
+  // 百, 百万 and 千万 alone are no numbers (千万不要: "by all means don't"); 千三 is.
+  if (r.bare_scale && (!r.has_digit || before_fraction_mark(g, r.end))) return false;
   if (g.is_digit(r.start) && r.start > 0 && g.is_letter(r.start - 1)) return false;
   return !BlockedWords::get().covers(g.folded(), r.start, r.end);
 }
@@ -27,7 +28,7 @@ bool keep(const Grammar& g, const Reading& r) {
 }  // namespace
 
 bool lone_digit_before_name(const Grammar& g, const Reading& r) {
-  if (!r.chinese || r.tokens != 1 || r.end != r.start + 1) return false;
+  if (!r.chinese || r.tokens != 1 || r.end != r.start + 1 || g.kind(r.start) != CharKind::kDigit) return false;
   for (const std::u32string& w : g.lexicon().not_after_lone_digit())
     if (g.folded().substr(r.end, w.size()) == w) return true;
   return false;
