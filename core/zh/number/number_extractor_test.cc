@@ -118,6 +118,7 @@ TEST(FindNumbers, ContextDropsWords) {
             {"12千米，五十兆字节", "12=12 五十=50"},  // 千 and 兆 prefix the unit
             {"早上九点二十", "九=9 二十=20"},          // a clock time, no decimal
             {"零八年", ""},
+            {"一元零五分", "一=1 零五=5"},  // 零 before one digit is a gap, not a year
             {"十美元", "十=10"},
             {"二两酒", "二=2"},                      // 两 after a numeral is a tael
             {"两两", ""},

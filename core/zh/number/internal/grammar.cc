@@ -90,6 +90,8 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
       bool pair = !first.liang && !second.liang;
       if (first.liang) pair = second.liang || second.value == 3;
       else if (second.liang) pair = first.value == 1 || first.value == 3;
+      // 零八年 is a year's two digits; 一元零五分 and 三点零五 read 零 as a gap.
+      if (first.value == 0 && kind(pos + 2) != CharKind::kDigit && at(pos + 2) != U'年') pair = false;
       if (pair) return digit_sequence(pos);
     }
   }
