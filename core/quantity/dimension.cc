@@ -1,0 +1,125 @@
+#include "core/quantity/dimension.h"
+
+#include <algorithm>
+
+#include "core/text/utf.h"
+
+namespace tavin::quantity {
+
+Words sort_units(Words units) {
+  std::stable_sort(units.begin(), units.end(),
+                   [](const std::u32string& a, const std::u32string& b) { return a.size() > b.size(); });
+  return units;
+}
+
+std::u32string build_expression(const Words& unsorted) {
+  const Words units = sort_units(unsorted);
+  std::u32string out;
+  for (std::size_t k = 0; k < kNumberShapes.size(); ++k) {
+    std::u32string_view shape = kNumberShapes[k];
+    out += k == 0 ? shape.substr(1) : shape;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+      if (u > 0) out += shape;
+      out += units[u];
+    }
+  }
+  return out;
+}
+
+UnitExtractor::UnitExtractor(Words link_words)
+    : link_words_(std::move(link_words)), number_(kMatchUnitPattern) {}
+
+std::u32string UnitExtractor::extract(std::u32string_view word) const {
+  std::u32string w(word);
+  for (const std::u32string& link : link_words_) {
+    // str.replace with an empty old string inserts nothing between characters
+    // that would change the text here: removing "" is a no-op.
+    if (link.empty()) continue;
+    std::u32string kept;
+    std::size_t from = 0;
+    for (std::size_t at; (at = w.find(link, from)) != std::u32string::npos; from = at + link.size())
+      kept.append(w, from, at - from);
+    if (from == 0) continue;
+    kept.append(w, from, std::u32string::npos);
+    w = std::move(kept);
+  }
+  regex::Subject s(w);
+  auto m = number_.search(s);
+  if (!m) return {};
+  return w.substr(m->end);
+}
+
+Findings match_pattern(const regex::Regex& pattern, const regex::Subject& s, const Value& tag,
+                       const UnitExtractor& units) {
+  Findings out;
+  std::size_t consumed = 0;
+  while (auto m = pattern.search(s, consumed)) {
+    if (m->size() == 0)
+      throw regex::PatternError("the expression matched the empty string at " + std::to_string(m->start));
+    std::u32string word(s.text().substr(m->start, m->size()));
+    Finding f;
+    f.unit = Value::text(units.extract(word));
+    f.offset = static_cast<std::int64_t>(m->start);
+    f.length = static_cast<std::int64_t>(word.size());
+    f.normalized = Value::text(word);
+    f.word = std::move(word);
+    f.type = tag;
+    out.push_back(std::move(f));
+    consumed = m->end;
+  }
+  return out;
+}
+
+namespace {
+
+// True if the expression can match without consuming a character. RE2 has no
+// lookaround and word boundaries are refused, so an alternative that matches
+// empty anywhere also matches the empty text.
+bool matches_empty(const regex::Regex& r) {
+  regex::Subject empty(U"");
+  return r.search(empty).has_value();
+}
+
+[[noreturn]] void refuse(const std::u32string& tag, const std::u32string& unit, const std::string& why) {
+  throw regex::PatternError("dimension \"" + text::to_utf8(tag) + "\": unit \"" + text::to_utf8(unit) +
+                            "\" " + why);
+}
+
+regex::Regex compile_dimension(const std::u32string& tag, const Words& units) {
+  std::string whole_error;
+  try {
+    regex::Regex r(build_expression(units));
+    if (!matches_empty(r)) return r;
+  } catch (const regex::PatternError& e) {
+    whole_error = e.what();
+  }
+  // Find the unit to blame: the first one that fails on its own.
+  for (const std::u32string& unit : units) {
+    try {
+      regex::Regex one(build_expression({unit}));
+      if (matches_empty(one)) refuse(tag, unit, "lets the expression match the empty string");
+    } catch (const regex::PatternError& e) {
+      if (std::string_view(e.what()).starts_with("dimension ")) throw;
+      refuse(tag, unit, std::string("is not a valid expression: ") + e.what());
+    }
+  }
+  throw regex::PatternError("dimension \"" + text::to_utf8(tag) + "\": " +
+                            (whole_error.empty() ? "the units together let the expression match the empty string"
+                                                 : "the units together do not form a valid expression: " + whole_error));
+}
+
+}  // namespace
+
+PatternDimension::PatternDimension(std::u32string tag, const Words& units)
+    : tag_(Value::text(tag)), pattern_(compile_dimension(tag, units)) {}
+
+Findings PatternDimension::find(const regex::Subject& s, const UnitExtractor& units) const {
+  return match_pattern(pattern_, s, tag_, units);
+}
+
+bool can_start_number(char32_t c) {
+  static constexpr std::u32string_view kNumerals = U"一二两三四五六七八九零十百千万亿";
+  return text::is_decimal_digit(c) || kNumerals.find(c) != std::u32string_view::npos;
+}
+
+}  // namespace tavin::quantity
