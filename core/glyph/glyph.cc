@@ -21,6 +21,8 @@ constexpr Special kSpecial[] = {
 // Chinese text uses as such, and a few ASCII symbols).
 constexpr std::u32string_view kExempt = U"~！@#￥%……&*+·-=｛｝【】：；“”‘’《》，。？、";
 
+constexpr std::u32string_view kPunctuation = U"!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+
 bool is_ascii_punctuation(char32_t c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) ||
          (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
@@ -36,6 +38,14 @@ char32_t fold_char(char32_t c) {
 }
 
 bool is_fold_exempt(char32_t c) { return kExempt.find(c) != std::u32string_view::npos; }
+
+bool is_fold_exempt_text(std::u32string_view piece) {
+  return kExempt.find(piece) != std::u32string_view::npos;
+}
+
+bool is_punctuation_text(std::u32string_view piece) {
+  return kPunctuation.find(piece) != std::u32string_view::npos;
+}
 
 std::u32string fold_text(std::u32string_view text) {
   std::u32string out(text);

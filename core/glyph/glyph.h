@@ -18,6 +18,14 @@ char32_t fold_char(char32_t c);
 // Returns true for the marks that fold_text keeps as they are.
 bool is_fold_exempt(char32_t c);
 
+// Returns true when `piece` occurs in the list of exempt marks (a substring
+// test, so the empty text counts as exempt).
+bool is_fold_exempt_text(std::u32string_view piece);
+
+// Returns true when `piece` occurs in the ASCII punctuation string
+// !"#$%&'()*+,-./:;<=>?@[\]^_`{|}~ (a substring test, as above).
+bool is_punctuation_text(std::u32string_view piece);
+
 // Returns `text` with fold_char applied to every code point that is not
 // exempt; the result has exactly as many code points as `text`.
 std::u32string fold_text(std::u32string_view text);

@@ -1,0 +1,30 @@
+#include "bindings/common/text.h"
+
+namespace tavin::py {
+
+std::u32string to_u32(PyObject* obj) {
+  const Py_ssize_t n = PyUnicode_GET_LENGTH(obj);
+  std::u32string out(static_cast<std::size_t>(n), U'\0');
+  const int kind = PyUnicode_KIND(obj);
+  const void* data = PyUnicode_DATA(obj);
+  for (Py_ssize_t i = 0; i < n; ++i) out[i] = PyUnicode_READ(kind, data, i);
+  return out;
+}
+
+PyObject* new_str(std::u32string_view text) {
+  return PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(),
+                                   static_cast<Py_ssize_t>(text.size()));
+}
+
+PyObject* new_str_utf8(std::string_view text) {
+  return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass");
+}
+
+bool check_exact_str(PyObject* obj, const char* name, bool allow_none) {
+  if (PyUnicode_CheckExact(obj) || (allow_none && obj == Py_None)) return true;
+  PyErr_Format(PyExc_TypeError, "%s must be str%s, not %.200s", name,
+               allow_none ? " or None" : "", Py_TYPE(obj)->tp_name);
+  return false;
+}
+
+}  // namespace tavin::py

@@ -1,0 +1,9 @@
+from typing import Any
+
+class FindingRecord:
+    """返回字段格式类"""
+    word: Any
+    offset: Any
+    length: Any
+    type_: Any
+    def __init__(self, word: Any, offset: Any, length: Any, type_: Any) -> None: ...

@@ -1,0 +1,6 @@
+from typing import Any, Callable, TypeVar
+
+_T = TypeVar("_T")
+
+def singleton_lock(func: Callable[..., _T]) -> Callable[..., _T]: ...
+def singleton(cls: type[_T]) -> Callable[[], _T]: ...
