@@ -1,6 +1,7 @@
 #include "core/quantity/dimension.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/text/utf.h"
 
@@ -17,6 +18,71 @@ std::u32string build_expression(const Words& unsorted) {
   std::u32string out;
   for (std::size_t k = 0; k < kNumberShapes.size(); ++k) {
     std::u32string_view shape = kNumberShapes[k];
+    out += k == 0 ? shape.substr(1) : shape;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+      if (u > 0) out += shape;
+      out += units[u];
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// What each shape can consume besides decimal digits (kNumberShapes order).
+constexpr std::array<std::u32string_view, 6> kShapeExtraChars = {
+    U".多-至～到~", U".多", U",多", U"-至～到~", U"多", U"一二两三四五六七八九零十百千万亿多"};
+
+// Returns the first character of a unit made only of ordinary characters and
+// escaped ASCII punctuation, or nullopt for any other unit.
+std::optional<char32_t> literal_first(std::u32string_view unit) {
+  static constexpr std::u32string_view kMeta = U".^$*+?{}[]\\|()";
+  std::optional<char32_t> first;
+  for (std::size_t i = 0; i < unit.size(); ++i) {
+    char32_t c = unit[i];
+    if (c == U'\\') {
+      if (i + 1 >= unit.size()) return std::nullopt;
+      c = unit[++i];
+      const bool punct = c < 0x80 && !(c >= '0' && c <= '9') && !((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+      if (!punct) return std::nullopt;
+    } else if (kMeta.find(c) != std::u32string_view::npos) {
+      return std::nullopt;
+    }
+    if (!first) first = c;
+  }
+  return first;
+}
+
+bool shape_consumes(std::size_t shape, char32_t c) {
+  return text::is_decimal_digit(c) || kShapeExtraChars[shape].find(c) != std::u32string_view::npos;
+}
+
+}  // namespace
+
+std::u32string build_matching_expression(const Words& unsorted) {
+  const Words units = sort_units(unsorted);
+  std::vector<char32_t> firsts;
+  for (const std::u32string& u : units) {
+    auto f = literal_first(u);
+    if (!f) return build_expression(units);
+    firsts.push_back(*f);
+  }
+  std::u32string out;
+  for (std::size_t k = 0; k < kNumberShapes.size(); ++k) {
+    std::u32string_view shape = kNumberShapes[k];
+    bool factor = !units.empty();
+    for (char32_t c : firsts) factor = factor && !shape_consumes(k, c);
+    if (factor) {
+      if (k > 0) out += U'|';
+      out += shape.substr(1);
+      out += U"(?:";
+      for (std::size_t u = 0; u < units.size(); ++u) {
+        if (u > 0) out += U'|';
+        out += units[u];
+      }
+      out += U')';
+      continue;
+    }
     out += k == 0 ? shape.substr(1) : shape;
     for (std::size_t u = 0; u < units.size(); ++u) {
       if (u > 0) out += shape;
@@ -88,7 +154,7 @@ bool matches_empty(const regex::Regex& r) {
 regex::Regex compile_dimension(const std::u32string& tag, const Words& units) {
   std::string whole_error;
   try {
-    regex::Regex r(build_expression(units));
+    regex::Regex r(build_matching_expression(units));
     if (!matches_empty(r)) return r;
   } catch (const regex::PatternError& e) {
     whole_error = e.what();

@@ -50,6 +50,14 @@ Words sort_units(Words units);
 // every unit, one flat alternation grouped by shape, then by unit.
 std::u32string build_expression(const Words& units);
 
+// Returns an expression that matches exactly what build_expression(units)
+// matches and compiles far smaller: a shape group whose units are plain
+// literals none of which starts with a character the shape can consume is
+// written as shape(?:unit|unit|...). Such a shape can reach at most one end
+// that a unit may follow (any other end lies inside text the shape consumes),
+// so trying the units there in order is the flat alternation's answer.
+std::u32string build_matching_expression(const Words& units);
+
 // Cuts the unit off a matched word: link words are removed first (3-5米 reads
 // as 35米), then the unit is what follows the first number.
 class UnitExtractor {

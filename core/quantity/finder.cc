@@ -64,7 +64,7 @@ Findings Finder::find(std::string_view name, const regex::Subject& sent) const {
 }
 
 Findings Finder::find_with_units(const Words& units, const Value& tag, const regex::Subject& sent) const {
-  regex::Regex r(build_expression(units));
+  regex::Regex r(build_matching_expression(units));
   return match_pattern(r, sent, tag, units_);
 }
 

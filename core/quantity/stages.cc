@@ -130,47 +130,49 @@ Findings filter_result(const Findings& results) {
 
 namespace {
 
-bool occurs_at(std::u32string_view sent, std::u32string_view c, std::int64_t at) {
-  return at >= 0 && static_cast<std::size_t>(at) <= sent.size() &&
-         sent.substr(static_cast<std::size_t>(at)).starts_with(c);
+// True if the concatenation of `parts` occurs in `sent` at `at` (compared in
+// place, without building the candidate text).
+bool occurs_at(std::u32string_view sent, std::int64_t at, std::initializer_list<std::u32string_view> parts) {
+  if (at < 0) return false;
+  auto pos = static_cast<std::size_t>(at);
+  for (std::u32string_view p : parts) {
+    if (pos > sent.size() || sent.size() - pos < p.size() || sent.compare(pos, p.size(), p) != 0) return false;
+    pos += p.size();
+  }
+  return true;
 }
 
 }  // namespace
 
 void add_qualifier(Findings& results, std::u32string_view sent, const Qualifiers& q) {
+  static constexpr std::u32string_view kLe = U"了";
   for (std::size_t i = 0; i < results.size(); ++i) {
     Finding& r = results[i];
     for (const std::u32string& t : q.time_prefix) {
-      if (!r.type.is(U"length")) continue;
+      if (!r.type.is(U"length")) break;
       const auto n = static_cast<std::int64_t>(t.size());
-      std::u32string c = t + r.word;
-      if (!occurs_at(sent, c, r.offset - n)) continue;
-      r.word = c;
+      if (!occurs_at(sent, r.offset - n, {t, r.word})) continue;
+      r.word.insert(0, t);
       r.length += n;
       r.offset -= n;
       r.type = Value::text(U"speed");
       if (!r.unit.is_text()) throw ValueTypeError(i, "unit must be a str to take a time prefix");
       r.unit = Value::text(r.unit.content + U"/" + t);
-      r.normalized = Value::text(std::move(c));
+      r.normalized = Value::text(r.word);
     }
     for (const std::u32string& x : q.suffix) {
-      std::u32string c = r.word + x;
-      if (!occurs_at(sent, c, r.offset)) continue;
-      r.word = std::move(c);
+      if (!occurs_at(sent, r.offset, {r.word, x})) continue;
+      r.word += x;
       r.length += static_cast<std::int64_t>(x.size());
     }
     for (const std::u32string& p : q.prefix) {
       const auto n = static_cast<std::int64_t>(p.size());
-      std::u32string c1 = p + r.word;
-      if (occurs_at(sent, c1, r.offset - n)) {
-        r.word = std::move(c1);
+      if (occurs_at(sent, r.offset - n, {p, r.word})) {
+        r.word.insert(0, p);
         r.length += n;
         r.offset -= n;
-        continue;
-      }
-      std::u32string c2 = p + U"了" + r.word;
-      if (occurs_at(sent, c2, r.offset - n - 1)) {
-        r.word = std::move(c2);
+      } else if (occurs_at(sent, r.offset - n - 1, {p, kLe, r.word})) {
+        r.word.insert(0, std::u32string(p) + U"了");
         r.length += n + 1;
         r.offset -= n + 1;
       }

@@ -37,6 +37,13 @@ CASES = [
     (r"x", "\ud800\udc00x"),
     (r"km/h|m/s", "3m/s"),
     (r"\-", "3-5"),
+    # the folded text stands in U+0378/U+E000/U+F0000 for non-ASCII digits
+    (r"\d+", "\ue000５\U0001d7d8\u0378٣"),
+    (r"５", "5５"),                              # a pattern naming a digit is matched unfolded
+    (r"[\u0660-\u0669]+", "x١٢3"),
+    (r"\w+", "٣x\ue000"),
+    (r"[^\d]+", "a５\ue000"),
+    (r"\D", "５\U0001d7d8x"),
 ]
 
 

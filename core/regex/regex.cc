@@ -11,11 +11,22 @@ namespace tavin::regex {
 Subject::Subject(std::u32string_view text) : text_(text) {
   utf8_.reserve(text.size() * 3);
   byte_of_.reserve(text.size() + 1);
+  bool non_ascii_digit = false;
   for (char32_t c : text) {
     byte_of_.push_back(static_cast<std::uint32_t>(utf8_.size()));
     text::append_utf8(utf8_, c);
+    if (c >= 0x80) {
+      if (c == 0x378 || c == 0xE000 || c == 0xF0000) has_stand_ins_ = true;
+      if (text::is_decimal_digit(c)) non_ascii_digit = true;
+    }
   }
   byte_of_.push_back(static_cast<std::uint32_t>(utf8_.size()));
+  if (!non_ascii_digit) return;
+  folded_.reserve(utf8_.size());
+  for (char32_t c : text) {
+    if (c >= 0x80 && text::is_decimal_digit(c)) c = c < 0x800 ? 0x378 : c < 0x10000 ? 0xE000 : 0xF0000;
+    text::append_utf8(folded_, c);
+  }
 }
 
 std::size_t Subject::cp_at(std::size_t byte) const {
@@ -29,29 +40,60 @@ RE2::Options engine_options() {
   RE2::Options o;
   o.set_encoding(RE2::Options::EncodingUTF8);
   o.set_log_errors(false);
-  o.set_max_mem(64 << 20);  // large unit alternations compile to big programs
+  o.set_max_mem(32 << 20);  // large unit alternations compile to big programs
   return o;
+}
+
+std::unique_ptr<re2::RE2> compile(const std::string& translated) {
+  auto re = std::make_unique<re2::RE2>(translated, engine_options());
+  if (!re->ok()) throw PatternError(re->error());
+  return re;
 }
 
 }  // namespace
 
-Regex::Regex(std::u32string_view pattern)
-    : translated_(translate_python_pattern(pattern)),
-      re_(std::make_unique<re2::RE2>(translated_, engine_options())) {
-  if (!re_->ok()) throw PatternError(re_->error());
+struct Regex::Engines {
+  std::u32string pattern;
+  std::unique_ptr<re2::RE2> folded;         // for folded texts, when the pattern allows it
+  std::unique_ptr<re2::RE2> exact;          // \d as \p{Nd}; compiled when first needed
+  std::once_flag exact_once;
+
+  const re2::RE2& exact_engine() {
+    std::call_once(exact_once, [&] {
+      if (!exact) exact = compile(translate_python_pattern(pattern));
+    });
+    return *exact;
+  }
+};
+
+Regex::Regex(std::u32string_view pattern) : e_(std::make_unique<Engines>()) {
+  e_->pattern = pattern;
+  if (std::optional<std::string> folded = translate_for_folded_text(pattern)) {
+    e_->folded = compile(*folded);
+  } else {
+    e_->exact = compile(translate_python_pattern(pattern));
+  }
 }
 
 Regex::~Regex() = default;
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 
-int Regex::group_count() const { return re_->NumberOfCapturingGroups(); }
+std::pair<const re2::RE2*, const std::string*> Regex::engine_for(const Subject& s) const {
+  if (e_->folded && !s.has_stand_ins()) return {e_->folded.get(), &s.folded()};
+  return {&e_->exact_engine(), &s.utf8()};
+}
+
+int Regex::group_count() const {
+  return (e_->folded ? *e_->folded : e_->exact_engine()).NumberOfCapturingGroups();
+}
 
 std::optional<Span> Regex::search(const Subject& s, std::size_t from,
                                   std::span<std::optional<Span>> groups) const {
+  auto [re, bytes] = engine_for(s);
   const std::size_t base = s.byte_at(from);
-  re2::StringPiece rest(s.utf8().data() + base, s.utf8().size() - base);
-  const int n = 1 + static_cast<int>(std::min<std::size_t>(groups.size(), group_count()));
+  re2::StringPiece rest(bytes->data() + base, bytes->size() - base);
+  const int n = 1 + static_cast<int>(std::min<std::size_t>(groups.size(), re->NumberOfCapturingGroups()));
   re2::StringPiece found[16];
   std::vector<re2::StringPiece> many;
   re2::StringPiece* sub = found;
@@ -59,7 +101,7 @@ std::optional<Span> Regex::search(const Subject& s, std::size_t from,
     many.resize(n);
     sub = many.data();
   }
-  if (!re_->Match(rest, 0, rest.size(), RE2::UNANCHORED, sub, n)) return std::nullopt;
+  if (!re->Match(rest, 0, rest.size(), RE2::UNANCHORED, sub, n)) return std::nullopt;
   auto to_span = [&](const re2::StringPiece& p) {
     std::size_t b = base + static_cast<std::size_t>(p.data() - rest.data());
     return Span{s.cp_at(b), s.cp_at(b + p.size())};
@@ -73,19 +115,20 @@ std::optional<Span> Regex::search(const Subject& s, std::size_t from,
 }
 
 std::vector<Span> Regex::find_all(const Subject& s) const {
+  auto [re, bytes] = engine_for(s);
   std::vector<Span> out;
-  const re2::StringPiece all(s.utf8());
+  const re2::StringPiece all(*bytes);
   const std::size_t n = s.text().size();
   std::size_t pos = 0;
   bool after_empty = false;
   while (pos <= n) {
     re2::StringPiece m;
     std::size_t from = pos;
-    if (!re_->Match(all, s.byte_at(from), all.size(), RE2::UNANCHORED, &m, 1)) break;
+    if (!re->Match(all, s.byte_at(from), all.size(), RE2::UNANCHORED, &m, 1)) break;
     std::size_t b = static_cast<std::size_t>(m.data() - all.data());
     if (after_empty && m.empty() && b == s.byte_at(pos)) {
       if (++from > n) break;
-      if (!re_->Match(all, s.byte_at(from), all.size(), RE2::UNANCHORED, &m, 1)) break;
+      if (!re->Match(all, s.byte_at(from), all.size(), RE2::UNANCHORED, &m, 1)) break;
       b = static_cast<std::size_t>(m.data() - all.data());
     }
     Span span{s.cp_at(b), s.cp_at(b + m.size())};

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -46,11 +47,20 @@ struct Span {
 // A text prepared for searching: its UTF-8 form (lone surrogates encoded as
 // three bytes, which RE2 treats as one character) and the byte offset of every
 // code point, so spans map back to code points exactly.
+//
+// Beside it a folded form in which every non-ASCII decimal digit is replaced
+// by a stand-in of the same UTF-8 length (U+0378, U+E000 or U+F0000): there
+// `\d` is a class of 13 code points instead of all of Nd, which RE2 compiles
+// in a fraction of the time and space. Offsets are the same in both forms.
 class Subject {
  public:
   explicit Subject(std::u32string_view text);
   std::u32string_view text() const { return text_; }
   const std::string& utf8() const { return utf8_; }
+  const std::string& folded() const { return folded_.empty() ? utf8_ : folded_; }
+  // True if the text itself holds a stand-in code point, so the folded form
+  // would mistake it for a digit.
+  bool has_stand_ins() const { return has_stand_ins_; }
   std::size_t byte_at(std::size_t cp) const { return byte_of_[cp]; }
   // Returns the code-point index of byte offset `byte` (a character boundary).
   std::size_t cp_at(std::size_t byte) const;
@@ -58,6 +68,8 @@ class Subject {
  private:
   std::u32string_view text_;
   std::string utf8_;
+  std::string folded_;  // empty when the text has no non-ASCII digit
+  bool has_stand_ins_ = false;
   std::vector<std::uint32_t> byte_of_;  // size text_.size() + 1
 };
 
@@ -84,14 +96,20 @@ class Regex {
   std::vector<Span> find_all(const Subject& s) const;
 
   int group_count() const;
-  const std::string& re2_pattern() const { return translated_; }
 
  private:
-  std::string translated_;
-  std::unique_ptr<re2::RE2> re_;
+  struct Engines;
+  // Returns the engine and the text form (folded or not) to search `s` with.
+  std::pair<const re2::RE2*, const std::string*> engine_for(const Subject& s) const;
+
+  std::unique_ptr<Engines> e_;
 };
 
 // Returns the RE2 form of a pattern written in Python syntax. Throws PatternError.
 std::string translate_python_pattern(std::u32string_view pattern);
+
+// Returns the RE2 form for folded texts (see Subject), or nullopt when the
+// pattern names a non-ASCII digit or a stand-in, which folding would confuse.
+std::optional<std::string> translate_for_folded_text(std::u32string_view pattern);
 
 }  // namespace tavin::regex

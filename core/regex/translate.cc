@@ -2,6 +2,7 @@
 // Unicode meaning of \d \s \w (RE2's are ASCII), \u/\U escapes, `{,n}`,
 // escaped non-ASCII characters, and `[` inside a class (RE2 reads `[:` as a
 // POSIX class). Everything else is handed to RE2 unchanged.
+#include <optional>
 #include <string>
 
 #include "core/regex/regex.h"
@@ -23,9 +24,23 @@ bool is_hex(char32_t c) {
 
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
+// Stand-ins for the non-ASCII decimal digits in a folded text, one per UTF-8
+// length so that folding keeps every byte offset (see Subject).
+constexpr char32_t kDigitMarks[] = {0x378, 0xE000, 0xF0000};
+constexpr std::string_view kFoldedDigit = "0-9\\x{378}\\x{e000}\\x{f0000}";
+
+bool is_mark(char32_t c) { return c == 0x378 || c == 0xE000 || c == 0xF0000; }
+
+bool range_has_digit_or_mark(char32_t lo, char32_t hi) {
+  for (char32_t m : kDigitMarks)
+    if (lo <= m && m <= hi) return true;
+  return text::range_has_non_ascii_digit(lo, hi);
+}
+
 class Translator {
  public:
-  explicit Translator(std::u32string_view p) : p_(p) {}
+  Translator(std::u32string_view p, bool folded) : p_(p), folded_(folded) {}
+  bool fold_safe() const { return fold_safe_; }
 
   std::string run() {
     while (i_ < p_.size()) {
@@ -41,7 +56,7 @@ class Translator {
         out_ += "{0";
         ++i_;
       } else {
-        text::append_utf8(out_, c);
+        literal(c);
         ++i_;
       }
     }
@@ -76,28 +91,45 @@ class Translator {
     return v;
   }
 
+  // A character the pattern names: folding would merge a non-ASCII digit
+  // with its stand-in, so such a pattern is matched unfolded.
+  void literal(char32_t c) {
+    if (is_mark(c) || (c >= 0x80 && text::is_decimal_digit(c))) fold_safe_ = false;
+    text::append_utf8(out_, c);
+  }
+
   void code_point(char32_t v) {
+    if (is_mark(v) || (v >= 0x80 && text::is_decimal_digit(v))) fold_safe_ = false;
     char buf[16];
     std::snprintf(buf, sizeof buf, "\\x{%x}", static_cast<unsigned>(v));
     out_ += buf;
   }
 
-  void escape(bool in_class) {
+  // Copies the escape at i_ and returns the code point it stands for when it
+  // stands for one character.
+  std::optional<char32_t> escape(bool in_class) {
     if (i_ + 1 >= p_.size()) fail("bad escape (end of pattern)");
     char32_t e = p_[i_ + 1];
     switch (e) {
-      case 'd': out_ += "\\p{Nd}"; break;
-      case 'D': out_ += "\\P{Nd}"; break;
+      case 'd':
+        if (!folded_) out_ += "\\p{Nd}";
+        else out_ += in_class ? std::string(kFoldedDigit) : "[" + std::string(kFoldedDigit) + "]";
+        break;
+      case 'D':
+        if (!folded_) out_ += "\\P{Nd}";
+        else if (in_class) fold_safe_ = false, out_ += "\\P{Nd}";
+        else out_ += "[^" + std::string(kFoldedDigit) + "]";
+        break;
       case 's':
         out_ += in_class ? std::string(kSpaceClass) : "[" + std::string(kSpaceClass) + "]";
         break;
       case 'w':
-        out_ += in_class ? std::string(kWordClass) : "[" + std::string(kWordClass) + "]";
+        out_ += in_class ? word_class() : "[" + word_class() + "]";
         break;
       case 'S':
       case 'W':
         if (in_class) fail("\\S and \\W inside a character class are not supported");
-        out_ += "[^" + std::string(e == 'S' ? kSpaceClass : kWordClass) + "]";
+        out_ += "[^" + (e == 'S' ? std::string(kSpaceClass) : word_class()) + "]";
         break;
       case 'b':
         if (!in_class) fail("\\b (Unicode word boundary) is not supported");
@@ -106,17 +138,26 @@ class Translator {
       case 'B': fail("\\B (Unicode word boundary) is not supported");
       case 'Z': out_ += "\\z"; break;
       case 'N': fail("\\N{...} named characters are not supported");
-      case 'u': code_point(hex_escape(4)); return;
-      case 'U': code_point(hex_escape(8)); return;
+      case 'u': { char32_t v = hex_escape(4); code_point(v); return v; }
+      case 'U': { char32_t v = hex_escape(8); code_point(v); return v; }
       default:
+        i_ += 2;
         if (e >= 0x80) {
-          text::append_utf8(out_, e);  // Python reads an escaped non-ASCII character literally
-        } else {
-          out_ += '\\';
-          out_ += static_cast<char>(e);
+          literal(e);  // Python reads an escaped non-ASCII character literally
+          return e;
         }
+        out_ += '\\';
+        out_ += static_cast<char>(e);
+        // escaped punctuation is that character; letters and digits are classes or codes
+        if (!(e >= '0' && e <= '9') && !((e | 0x20) >= 'a' && (e | 0x20) <= 'z')) return e;
+        return std::nullopt;
     }
     i_ += 2;
+    return std::nullopt;
+  }
+
+  std::string word_class() const {
+    return std::string(kWordClass) + (folded_ ? "\\x{378}\\x{e000}\\x{f0000}" : "");
   }
 
   void char_class() {
@@ -124,17 +165,30 @@ class Translator {
     ++i_;
     if (i_ < p_.size() && p_[i_] == '^') { out_ += '^'; ++i_; }
     if (i_ < p_.size() && p_[i_] == ']') { out_ += "\\]"; ++i_; }
+    std::optional<char32_t> prev;  // the code point before a pending '-'
+    bool dash = false;
     while (i_ < p_.size() && p_[i_] != ']') {
       char32_t c = p_[i_];
+      std::optional<char32_t> cp;
       if (c == '\\') {
-        escape(true);
+        cp = escape(true);
+      } else if (c == '-' && prev && !dash && i_ + 1 < p_.size() && p_[i_ + 1] != ']') {
+        out_ += '-';
+        ++i_;
+        dash = true;
+        continue;
       } else if (c == '[') {
         out_ += "\\[";
         ++i_;
+        cp = c;
       } else {
-        text::append_utf8(out_, c);
+        literal(c);
         ++i_;
+        cp = c;
       }
+      if (dash && prev && cp && range_has_digit_or_mark(*prev, *cp)) fold_safe_ = false;
+      prev = dash ? std::nullopt : cp;
+      dash = false;
     }
     if (i_ >= p_.size()) fail("unterminated character set");
     out_ += ']';
@@ -142,6 +196,8 @@ class Translator {
   }
 
   std::u32string_view p_;
+  bool folded_;
+  bool fold_safe_ = true;
   std::size_t i_ = 0;
   std::string out_;
 };
@@ -149,7 +205,14 @@ class Translator {
 }  // namespace
 
 std::string translate_python_pattern(std::u32string_view pattern) {
-  return Translator(pattern).run();
+  return Translator(pattern, false).run();
+}
+
+std::optional<std::string> translate_for_folded_text(std::u32string_view pattern) {
+  Translator t(pattern, true);
+  std::string out = t.run();
+  if (!t.fold_safe()) return std::nullopt;
+  return out;
 }
 
 }  // namespace tavin::regex
