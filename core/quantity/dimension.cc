@@ -59,6 +59,40 @@ bool shape_consumes(std::size_t shape, char32_t c) {
 
 }  // namespace
 
+namespace {
+
+// Appends `shape`(?:u|u|...) for the units [from, to).
+void append_factored(std::u32string& out, std::u32string_view shape, const Words& units, std::size_t from,
+                     std::size_t to) {
+  out += shape;
+  out += U"(?:";
+  for (std::size_t u = from; u < to; ++u) {
+    if (u > from) out += U'|';
+    out += units[u];
+  }
+  out += U')';
+}
+
+// Appends the alternatives of one shape: runs of units that cannot start
+// inside the shape become one factored alternative, other units stay flat.
+void append_shape(std::u32string& out, std::size_t k, const Words& units, const std::vector<char32_t>& firsts) {
+  const std::u32string_view body = kNumberShapes[k].substr(1);
+  for (std::size_t u = 0; u < units.size();) {
+    if (!out.empty()) out += U'|';
+    if (shape_consumes(k, firsts[u])) {
+      out += body;
+      out += units[u++];
+      continue;
+    }
+    std::size_t end = u;
+    while (end < units.size() && !shape_consumes(k, firsts[end])) ++end;
+    append_factored(out, body, units, u, end);
+    u = end;
+  }
+}
+
+}  // namespace
+
 std::u32string build_matching_expression(const Words& unsorted) {
   const Words units = sort_units(unsorted);
   std::vector<char32_t> firsts;
@@ -67,26 +101,32 @@ std::u32string build_matching_expression(const Words& unsorted) {
     if (!f) return build_expression(units);
     firsts.push_back(*f);
   }
+  if (units.empty()) return build_expression(units);
+  // Consecutive shapes none of whose characters starts a unit share one unit
+  // group: each can end before a unit at one place only, so the first shape
+  // that reaches a unit there is the flat alternation's first match.
   std::u32string out;
-  for (std::size_t k = 0; k < kNumberShapes.size(); ++k) {
-    std::u32string_view shape = kNumberShapes[k];
-    bool factor = !units.empty();
-    for (char32_t c : firsts) factor = factor && !shape_consumes(k, c);
-    if (factor) {
-      if (k > 0) out += U'|';
-      out += shape.substr(1);
-      out += U"(?:";
-      for (std::size_t u = 0; u < units.size(); ++u) {
-        if (u > 0) out += U'|';
-        out += units[u];
+  for (std::size_t k = 0; k < kNumberShapes.size();) {
+    std::size_t end = k;
+    auto free_of_units = [&](std::size_t shape) {
+      for (char32_t c : firsts)
+        if (shape_consumes(shape, c)) return false;
+      return true;
+    };
+    while (end < kNumberShapes.size() && free_of_units(end)) ++end;
+    if (end - k >= 2) {
+      if (!out.empty()) out += U'|';
+      std::u32string shapes = U"(?:";
+      for (std::size_t j = k; j < end; ++j) {
+        if (j > k) shapes += U'|';
+        shapes += kNumberShapes[j].substr(1);
       }
-      out += U')';
-      continue;
-    }
-    out += k == 0 ? shape.substr(1) : shape;
-    for (std::size_t u = 0; u < units.size(); ++u) {
-      if (u > 0) out += shape;
-      out += units[u];
+      shapes += U')';
+      append_factored(out, shapes, units, 0, units.size());
+      k = end;
+    } else {
+      append_shape(out, k, units, firsts);
+      ++k;
     }
   }
   return out;

@@ -175,3 +175,40 @@ TEST(Finder, RefusesABadLinkWord) {
 
 }  // namespace
 }  // namespace tavin::quantity
+
+namespace tavin::quantity {
+namespace {
+
+// The compact expression must find exactly what the flat one finds. Random
+// texts over the characters that matter (digits, marks the shapes consume,
+// numerals, unit characters) against unit lists that do and do not start
+// with such characters.
+TEST(BuildMatchingExpression, FindsWhatTheFlatExpressionFinds) {
+  const std::vector<Words> unit_lists = {
+      {U"米", U"千米", U"公里", U"万米", U"两", U"km"},
+      {U"多米", U"米", U"米米", U"多米米"},     // units starting with 多
+      {U"5米", U"米", U".米", U",米", U"-米"},  // units starting with what digit shapes consume
+      {U"米每秒", U"米", U"m/s", U"m\\/s"},
+      {U"十米", U"米", U"亿", U"千"},
+  };
+  const std::u32string alphabet = U"0123５.,多-到~至一十千万两米每秒ms/km亿 ";
+  UnitExtractor extract({U"-", U"到"});
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const Words& units : unit_lists) {
+    regex::Regex flat(build_expression(units));
+    regex::Regex compact(build_matching_expression(units));
+    for (int n = 0; n < 3000; ++n) {
+      std::u32string t;
+      const std::size_t len = 1 + (next() >> 16) % 12;
+      for (std::size_t i = 0; i < len; ++i) t += alphabet[(next() >> 16) % alphabet.size()];
+      regex::Subject s(t);
+      const Value tag = Value::text(U"x");
+      ASSERT_EQ(brief(match_pattern(compact, s, tag, extract)), brief(match_pattern(flat, s, tag, extract)))
+          << text::to_utf8(t) << " with " << text::to_utf8(build_matching_expression(units));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavin::quantity
