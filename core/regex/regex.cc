@@ -52,8 +52,29 @@ std::unique_ptr<re2::RE2> compile(const std::string& translated) {
 
 }  // namespace
 
+// Returns the text a pattern matches when it is a plain literal (ordinary
+// characters and escaped ASCII punctuation), nullopt otherwise.
+std::optional<std::u32string> as_literal(std::u32string_view p) {
+  static constexpr std::u32string_view kMeta = U".^$*+?{}[]|()";
+  std::u32string out;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    char32_t c = p[i];
+    if (c == U'\\') {
+      if (i + 1 >= p.size()) return std::nullopt;
+      c = p[++i];
+      if (c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) return std::nullopt;
+    } else if (kMeta.find(c) != std::u32string_view::npos) {
+      return std::nullopt;
+    }
+    out += c;
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
 struct Regex::Engines {
   std::u32string pattern;
+  std::optional<std::u32string> literal;    // set when the pattern is plain text
   std::unique_ptr<re2::RE2> folded;         // for folded texts, when the pattern allows it
   std::unique_ptr<re2::RE2> exact;          // \d as \p{Nd}; compiled when first needed
   std::once_flag exact_once;
@@ -68,6 +89,7 @@ struct Regex::Engines {
 
 Regex::Regex(std::u32string_view pattern) : e_(std::make_unique<Engines>()) {
   e_->pattern = pattern;
+  e_->literal = as_literal(pattern);
   if (std::optional<std::string> folded = translate_for_folded_text(pattern)) {
     e_->folded = compile(*folded);
   } else {
@@ -90,6 +112,12 @@ int Regex::group_count() const {
 
 std::optional<Span> Regex::search(const Subject& s, std::size_t from,
                                   std::span<std::optional<Span>> groups) const {
+  if (e_->literal) {
+    const std::size_t at = s.text().find(*e_->literal, from);
+    for (auto& g : groups) g.reset();
+    if (at == std::u32string_view::npos) return std::nullopt;
+    return Span{at, at + e_->literal->size()};
+  }
   auto [re, bytes] = engine_for(s);
   const std::size_t base = s.byte_at(from);
   re2::StringPiece rest(bytes->data() + base, bytes->size() - base);
@@ -115,8 +143,13 @@ std::optional<Span> Regex::search(const Subject& s, std::size_t from,
 }
 
 std::vector<Span> Regex::find_all(const Subject& s) const {
-  auto [re, bytes] = engine_for(s);
   std::vector<Span> out;
+  if (const auto& lit = e_->literal) {
+    for (std::size_t at = 0; (at = s.text().find(*lit, at)) != std::u32string_view::npos; at += lit->size())
+      out.push_back({at, at + lit->size()});
+    return out;
+  }
+  auto [re, bytes] = engine_for(s);
   const re2::StringPiece all(*bytes);
   const std::size_t n = s.text().size();
   std::size_t pos = 0;
