@@ -6,8 +6,7 @@
 //
 // Sentences come from bench/corpus/sentences.txt (bench/make_corpus.sh) or
 // the file named by TAVIN_CORPUS; without one a small built-in set is used.
-// Money and age come from the models of TAVIN_MODELS when the engine is
-// linked in (see models() below); otherwise only the pattern dimensions run.
+// Money and age come from the Chinese engine's models, called in C++.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,10 +18,7 @@
 #include "core/quantity/finder.h"
 #include "core/text/utf.h"
 
-#if __has_include("core/zh/engine.h")
 #include "core/zh/engine.h"
-#define TAVIN_HAVE_ENGINE 1
-#endif
 
 namespace {
 
@@ -66,12 +62,8 @@ struct Models {
 };
 
 Models models() {
-#ifdef TAVIN_HAVE_ENGINE
-  const auto& engine = zh::Engine::instance();
+  const auto& engine = zh::Engine::chinese();
   return {&engine.currency(), &engine.age()};
-#else
-  return {};
-#endif
 }
 
 const quantity::Finder& finder() {
