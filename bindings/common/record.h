@@ -47,7 +47,17 @@ inline constexpr const char* kRecordCapsule = "tavin.nlp.ner.finding_record._C_A
 // Returns the record machinery, importing tavin.nlp.ner.finding_record, or
 // nullptr with a Python error set.
 inline const RecordApi* import_record_api() {
-  return static_cast<const RecordApi*>(PyCapsule_Import(kRecordCapsule, 0));
+  // Looked up on the module itself rather than through PyCapsule_Import,
+  // which walks attributes from the top package and so fails while the
+  // package is still initialising.
+  PyObject* module = PyImport_ImportModule("tavin.nlp.ner.finding_record");
+  if (module == nullptr) return nullptr;
+  PyObject* capsule = PyObject_GetAttrString(module, "_C_API");
+  Py_DECREF(module);
+  if (capsule == nullptr) return nullptr;
+  void* api = PyCapsule_GetPointer(capsule, kRecordCapsule);
+  Py_DECREF(capsule);
+  return static_cast<const RecordApi*>(api);
 }
 
 }  // namespace tavin::py

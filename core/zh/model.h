@@ -22,8 +22,11 @@ namespace tavin::zh {
 // both UTF-8, such as {"value": "1250"}, {"unit": "Chinese yuan"}.
 struct Resolution {
   std::vector<std::pair<std::string, std::string>> entries;
+  // Keys whose value is null (Python None), such as the "value" of a unit
+  // named on its own: 美元 -> {"value": null, "unit": "United States dollar"}.
+  std::vector<std::string> null_keys;
 
-  // Returns the value stored under `key`, or nullptr.
+  // Returns the value stored under `key`, or nullptr (also for a null value).
   const std::string* find(std::string_view key) const {
     for (const auto& [k, v] : entries)
       if (k == key) return &v;

@@ -24,6 +24,12 @@ struct NumberSpan {
 // Returns the numbers in `text` as the number model reports them: non-overlapping, in order.
 std::vector<NumberSpan> find_numbers(std::u32string_view text);
 
+// Returns every number reading in `text`, non-overlapping, in order, without
+// the context rules by which the number model drops some of them: a count
+// before a currency (一美元) and the digits of a share or discount (八折)
+// are kept. Words such as 一切 and 四川, and web addresses, still yield nothing.
+std::vector<NumberSpan> find_all_numbers(std::u32string_view text);
+
 // Returns the value of a number written as the whole of `text`, or nullopt.
 std::optional<std::string> resolve_number(std::u32string_view text);
 

@@ -1,0 +1,330 @@
+// tavin.nlp.ner.engine: the Chinese number and number-with-unit recognizers.
+//
+// The object model of the recognizer library it stands in for: a recognizer
+// per culture hands out models, a model's parse(query) returns ModelResult
+// objects with text, start, end (inclusive), type_name and resolution. The
+// work runs in the C++ engine with the GIL released.
+#include <Python.h>
+#include <structmember.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cctype>
+#include <string>
+
+#include "bindings/common/engine_handle.h"
+#include "bindings/common/plain_class.h"
+#include "bindings/common/text.h"
+#include "core/zh/engine.h"
+
+namespace pybind = pybind11;
+
+namespace {
+
+constexpr const char* kChinese = "zh-cn";
+
+pybind::object steal(PyObject* p) {
+  if (p == nullptr) throw pybind::error_already_set();
+  return pybind::reinterpret_steal<pybind::object>(p);
+}
+
+// Returns the culture code of `culture` (a str such as Culture.Chinese);
+// only Chinese is offered.
+std::string check_culture(pybind::handle culture) {
+  if (!PyUnicode_Check(culture.ptr()))
+    throw pybind::type_error(std::string("culture must be str, not ") + Py_TYPE(culture.ptr())->tp_name);
+  std::string code = culture.cast<std::string>();
+  std::string lower;
+  for (char c : code) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (lower != kChinese && lower != "zh")
+    throw pybind::value_error("unsupported culture '" + code + "': only Culture.Chinese ('zh-cn') is available");
+  return kChinese;
+}
+
+// ModelResult and Model are plain CPython types: a parse call is one C
+// function call and each result one small object, which keeps the cost per
+// short sentence far below that of generic bindings.
+struct ModelResultObject {
+  PyObject_HEAD
+  PyObject* text;
+  PyObject* start;
+  PyObject* end;
+  PyObject* type_name;
+  PyObject* resolution;
+};
+
+PyMemberDef result_members[] = {
+    {"text", T_OBJECT_EX, offsetof(ModelResultObject, text), 0, "the matched text"},
+    {"start", T_OBJECT_EX, offsetof(ModelResultObject, start), 0, "code-point index of its first character"},
+    {"end", T_OBJECT_EX, offsetof(ModelResultObject, end), 0, "code-point index of its last character (inclusive)"},
+    {"type_name", T_OBJECT_EX, offsetof(ModelResultObject, type_name), 0, "the kind of finding"},
+    {"resolution", T_OBJECT_EX, offsetof(ModelResultObject, resolution), 0, "its value, a dict"},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+int result_traverse(PyObject* self, visitproc visit, void* arg) {
+  auto* r = reinterpret_cast<ModelResultObject*>(self);
+  Py_VISIT(r->text);
+  Py_VISIT(r->start);
+  Py_VISIT(r->end);
+  Py_VISIT(r->type_name);
+  Py_VISIT(r->resolution);
+  Py_VISIT(Py_TYPE(self));
+  return 0;
+}
+
+int result_clear(PyObject* self) {
+  auto* r = reinterpret_cast<ModelResultObject*>(self);
+  Py_CLEAR(r->text);
+  Py_CLEAR(r->start);
+  Py_CLEAR(r->end);
+  Py_CLEAR(r->type_name);
+  Py_CLEAR(r->resolution);
+  return 0;
+}
+
+void result_dealloc(PyObject* self) {
+  PyTypeObject* type = Py_TYPE(self);
+  PyObject_GC_UnTrack(self);
+  result_clear(self);
+  type->tp_free(self);
+  Py_DECREF(type);
+}
+
+PyObject* result_repr(PyObject* self) {
+  auto* r = reinterpret_cast<ModelResultObject*>(self);
+  return PyUnicode_FromFormat("ModelResult(text=%R, start=%R, end=%R, type_name=%R, resolution=%R)",
+                              r->text ? r->text : Py_None, r->start ? r->start : Py_None,
+                              r->end ? r->end : Py_None, r->type_name ? r->type_name : Py_None,
+                              r->resolution ? r->resolution : Py_None);
+}
+
+PyType_Slot result_slots[] = {
+    {Py_tp_doc, const_cast<char*>("One finding: text, start, end (inclusive), type_name, resolution.")},
+    {Py_tp_members, result_members},
+    {Py_tp_traverse, reinterpret_cast<void*>(result_traverse)},
+    {Py_tp_clear, reinterpret_cast<void*>(result_clear)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(result_dealloc)},
+    {Py_tp_repr, reinterpret_cast<void*>(result_repr)},
+    {0, nullptr},
+};
+
+PyType_Spec result_spec = {"tavin.nlp.ner.engine.ModelResult", sizeof(ModelResultObject), 0,
+                           Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+                           result_slots};
+
+PyTypeObject* result_type = nullptr;
+PyTypeObject* model_type = nullptr;
+
+// Returns a new list of ModelResult, or nullptr with an error set.
+PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
+  PyObject* list = PyList_New(static_cast<Py_ssize_t>(results.size()));
+  if (list == nullptr) return nullptr;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const tavin::zh::Result& r = results[i];
+    auto* obj = reinterpret_cast<ModelResultObject*>(PyType_GenericAlloc(result_type, 0));
+    if (obj == nullptr) {
+      Py_DECREF(list);
+      return nullptr;
+    }
+    PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), reinterpret_cast<PyObject*>(obj));
+    obj->text = tavin::py::new_str(r.text);
+    obj->start = PyLong_FromSize_t(r.start);
+    obj->end = PyLong_FromSize_t(r.end);
+    obj->type_name = tavin::py::new_str_utf8(r.type_name);
+    obj->resolution = PyDict_New();
+    if (!obj->text || !obj->start || !obj->end || !obj->type_name || !obj->resolution) {
+      Py_DECREF(list);
+      return nullptr;
+    }
+    for (const auto& [k, v] : r.resolution.entries) {
+      PyObject* key = tavin::py::new_str_utf8(k);
+      PyObject* value = key ? tavin::py::new_str_utf8(v) : nullptr;
+      int failed = value ? PyDict_SetItem(obj->resolution, key, value) : -1;
+      Py_XDECREF(key);
+      Py_XDECREF(value);
+      if (failed) {
+        Py_DECREF(list);
+        return nullptr;
+      }
+    }
+    for (const auto& k : r.resolution.null_keys) {
+      PyObject* key = tavin::py::new_str_utf8(k);
+      int failed = key ? PyDict_SetItem(obj->resolution, key, Py_None) : -1;
+      Py_XDECREF(key);
+      if (failed) {
+        Py_DECREF(list);
+        return nullptr;
+      }
+    }
+  }
+  return list;
+}
+
+// Returns the findings of `model` in the str `query` as a new list, or
+// nullptr with TypeError set for any other argument.
+PyObject* parse_with(const tavin::zh::Model& model, PyObject* query) {
+  if (!PyUnicode_Check(query)) {
+    PyErr_Format(PyExc_TypeError, "query must be str, not %.200s", Py_TYPE(query)->tp_name);
+    return nullptr;
+  }
+  std::u32string text = tavin::py::to_u32(query);
+  std::vector<tavin::zh::Result> results;
+  try {
+    Py_BEGIN_ALLOW_THREADS
+    results = model.parse(text);
+    Py_END_ALLOW_THREADS
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+    return nullptr;
+  }
+  return to_python(results);
+}
+
+struct ModelObject {
+  PyObject_HEAD
+  const tavin::zh::Model* model;
+  const char* kind;
+};
+
+PyObject* model_parse(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+  PyObject* query = nullptr;
+  if (nargs == 1 && nkw == 0) {
+    query = args[0];
+  } else if (nargs == 0 && nkw == 1 && PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(kwnames, 0), "query") == 0) {
+    query = args[0];
+  } else {
+    PyErr_SetString(PyExc_TypeError, "parse() takes exactly one argument (query)");
+    return nullptr;
+  }
+  return parse_with(*reinterpret_cast<ModelObject*>(self)->model, query);
+}
+
+PyObject* model_type_name(PyObject* self, void*) {
+  return PyUnicode_FromString(reinterpret_cast<ModelObject*>(self)->kind);
+}
+
+PyObject* model_capsule(PyObject* self, void*) {
+  PyObject* capsule = PyCapsule_New(const_cast<tavin::zh::Model*>(reinterpret_cast<ModelObject*>(self)->model),
+                                    tavin::py::kModelCapsuleName, nullptr);
+  if (capsule != nullptr && PyCapsule_SetContext(capsule, Py_TYPE(self)) != 0) Py_CLEAR(capsule);
+  return capsule;
+}
+
+PyObject* model_repr(PyObject* self) {
+  return PyUnicode_FromFormat("<tavin.nlp.ner.engine.Model %s>", reinterpret_cast<ModelObject*>(self)->kind);
+}
+
+void model_dealloc(PyObject* self) {
+  PyTypeObject* type = Py_TYPE(self);
+  type->tp_free(self);
+  Py_DECREF(type);
+}
+
+PyMethodDef model_methods[] = {
+    {"parse", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(model_parse)), METH_FASTCALL | METH_KEYWORDS,
+     "Returns the findings in `query` as a list of ModelResult, in order of start."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef model_getset[] = {
+    {"model_type_name", model_type_name, nullptr, "The kind of the model.", nullptr},
+    {"_model_capsule", model_capsule, nullptr, "The C++ model behind this object (see bindings/common/engine_handle.h).",
+     nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot model_slots[] = {
+    {Py_tp_doc, const_cast<char*>("A model of the Chinese engine; parse(query) returns its findings.")},
+    {Py_tp_methods, model_methods},
+    {Py_tp_getset, model_getset},
+    {Py_tp_repr, reinterpret_cast<void*>(model_repr)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(model_dealloc)},
+    {0, nullptr},
+};
+
+PyType_Spec model_spec = {"tavin.nlp.ner.engine.Model", sizeof(ModelObject), 0,
+                          Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, model_slots};
+
+using Getter = const tavin::zh::Model& (tavin::zh::Engine::*)() const;
+
+pybind::object model_of(Getter getter, const char* kind) {
+  auto* obj = reinterpret_cast<ModelObject*>(PyType_GenericAlloc(model_type, 0));
+  if (obj == nullptr) throw pybind::error_already_set();
+  obj->model = &(tavin::zh::Engine::chinese().*getter)();
+  obj->kind = kind;
+  return steal(reinterpret_cast<PyObject*>(obj));
+}
+
+struct NumberRecognizer {
+  std::string culture;
+};
+struct NumberWithUnitRecognizer {
+  std::string culture;
+};
+
+struct Kind {
+  const char* getter;    // NumberRecognizer.get_number_model
+  const char* function;  // recognize_number
+  const char* type_name;
+  Getter model;
+};
+
+constexpr Kind kNumberKinds[] = {
+    {"get_number_model", "recognize_number", "number", &tavin::zh::Engine::number},
+    {"get_ordinal_model", "recognize_ordinal", "ordinal", &tavin::zh::Engine::ordinal},
+    {"get_percentage_model", "recognize_percentage", "percentage", &tavin::zh::Engine::percentage},
+};
+constexpr Kind kUnitKinds[] = {
+    {"get_currency_model", "recognize_currency", "currency", &tavin::zh::Engine::currency},
+    {"get_age_model", "recognize_age", "age", &tavin::zh::Engine::age},
+    {"get_temperature_model", "recognize_temperature", "temperature", &tavin::zh::Engine::temperature},
+    {"get_dimension_model", "recognize_dimension", "dimension", &tavin::zh::Engine::dimension},
+};
+
+template <typename Class, std::size_t N>
+void add_kinds(pybind::module_& m, Class& cls, const Kind (&kinds)[N]) {
+  for (const Kind& k : kinds) {
+    Getter getter = k.model;
+    const char* type_name = k.type_name;
+    cls.def(k.getter, [getter, type_name](const typename Class::type&) { return model_of(getter, type_name); },
+            (std::string("Returns the ") + type_name + " model.").c_str());
+    m.def(
+        k.function,
+        [getter](pybind::handle query, pybind::handle culture) {
+          check_culture(culture);
+          return steal(parse_with((tavin::zh::Engine::chinese().*getter)(), query.ptr()));
+        },
+        pybind::arg("query"), pybind::arg("culture"),
+        (std::string("Returns the ") + type_name + " results of the model of `culture` on `query`.").c_str());
+  }
+}
+
+}  // namespace
+
+PYBIND11_MODULE(engine, m) {
+  pybind::options options;
+  options.disable_function_signatures();
+  m.doc() =
+      "Chinese number and number-with-unit recognizers: numbers, ordinals, percentages, money, ages, "
+      "temperatures and dimensions.";
+
+  pybind::object culture = tavin::py::make_plain_class(m, "Culture", "Culture codes of the recognizers.");
+  culture.attr("Chinese") = kChinese;
+
+  result_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&result_spec));
+  model_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&model_spec));
+  if (result_type == nullptr || model_type == nullptr) throw pybind::error_already_set();
+  m.attr("ModelResult") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(result_type));
+  m.attr("Model") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(model_type));
+
+  pybind::class_<NumberRecognizer> numbers(m, "NumberRecognizer", "Numbers, ordinals and percentages of a culture.");
+  numbers.def(pybind::init([](pybind::handle c) { return NumberRecognizer{check_culture(c)}; }), pybind::arg("culture"));
+  add_kinds(m, numbers, kNumberKinds);
+  pybind::class_<NumberWithUnitRecognizer> units(m, "NumberWithUnitRecognizer",
+                                                 "Money, ages, temperatures and dimensions of a culture.");
+  units.def(pybind::init([](pybind::handle c) { return NumberWithUnitRecognizer{check_culture(c)}; }),
+            pybind::arg("culture"));
+  add_kinds(m, units, kUnitKinds);
+}

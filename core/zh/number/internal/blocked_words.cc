@@ -1,0 +1,54 @@
+#include "core/zh/number/internal/blocked_words.h"
+
+#include "core/zh/number/internal/lexicon.h"
+
+namespace tavin::zh::number {
+
+namespace {
+
+std::uint64_t pair_key(char32_t a, char32_t b) { return (std::uint64_t{a} << 32) | b; }
+
+}  // namespace
+
+const BlockedWords& BlockedWords::get() {
+  static const BlockedWords words;
+  return words;
+}
+
+BlockedWords::BlockedWords()
+    : blocked_(Lexicon::get().not_numbers()), despite_(Lexicon::get().numbers_despite()) {
+  for (std::size_t w = 0; w < blocked_.size(); ++w)
+    for (std::size_t k = 0; k < blocked_[w].size(); ++k) {
+      places_[blocked_[w][k]].emplace_back(w, k);
+      if (k > 0) pairs_.insert(pair_key(blocked_[w][k - 1], blocked_[w][k]));
+    }
+}
+
+bool BlockedWords::occurs(std::u32string_view text, std::size_t at, const std::u32string& word) const {
+  return at + word.size() <= text.size() && text.compare(at, word.size(), word) == 0;
+}
+
+bool BlockedWords::overridden(std::u32string_view text, std::size_t at) const {
+  for (const std::u32string& w : despite_)
+    if (occurs(text, at, w)) return true;
+  return false;
+}
+
+bool BlockedWords::covers(std::u32string_view text, std::size_t start, std::size_t end) const {
+  if (start >= end || end > text.size()) return false;
+  bool edge = (start > 0 && pairs_.count(pair_key(text[start - 1], text[start]))) ||
+              (end < text.size() && pairs_.count(pair_key(text[end - 1], text[end]))) ||
+              (end - start >= 2 && pairs_.count(pair_key(text[start], text[start + 1])));
+  if (!edge) return false;
+  auto it = places_.find(text[start]);
+  if (it == places_.end()) return false;
+  for (const auto& [w, k] : it->second) {
+    const std::u32string& word = blocked_[w];
+    if (k > start || word.size() - k < end - start) continue;
+    std::size_t at = start - k;
+    if (occurs(text, at, word) && !overridden(text, at)) return true;
+  }
+  return false;
+}
+
+}  // namespace tavin::zh::number

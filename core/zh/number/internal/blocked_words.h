@@ -1,0 +1,41 @@
+// Words in which a numeral character is no number (一切, 四川, 队伍), read
+// from data/zh/numerals.json.
+//
+//   const BlockedWords& words = BlockedWords::get();
+//   words.covers(U"我家在四川", 3, 4);   // true: 四 lies inside 四川
+//   words.covers(U"十分钟", 0, 1);       // false: 十分钟 is ten minutes
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tavin::zh::number {
+
+class BlockedWords {
+ public:
+  static const BlockedWords& get();
+
+  // Returns true when [start, end) of `text` lies wholly inside an
+  // occurrence of a blocked word that no "numbers despite" word overrides.
+  bool covers(std::u32string_view text, std::size_t start, std::size_t end) const;
+
+ private:
+  BlockedWords();
+  bool occurs(std::u32string_view text, std::size_t at, const std::u32string& word) const;
+  bool overridden(std::u32string_view text, std::size_t at) const;
+
+  std::vector<std::u32string> blocked_;
+  std::vector<std::u32string> despite_;
+  // For each character, the (word, index in word) places it takes in blocked words.
+  std::unordered_map<char32_t, std::vector<std::pair<std::size_t, std::size_t>>> places_;
+  // Every pair of adjacent characters in a blocked word: an occurrence that
+  // covers a span holds one of the pairs at its edges, a cheap first test.
+  std::unordered_set<std::uint64_t> pairs_;
+};
+
+}  // namespace tavin::zh::number

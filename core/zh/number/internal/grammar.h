@@ -1,0 +1,92 @@
+// The number grammar: reads one number (Chinese, Arabic or mixed, with
+// decimals, fractions, signs and scale words) at a position of a text.
+//
+//   std::u32string text = U"花了一千二百五十元";
+//   tavin::zh::number::Grammar g(text);
+//   auto r = g.number(2);   // r->end == 9, r->value == 1250
+//
+// Every reading works on the folded text (full-width digits read as ASCII);
+// positions are code points of the original text. A reading looks ahead at
+// most over the number it returns plus a bounded number of tokens, so a scan
+// that resumes after each reading stays linear in the text length.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/zh/number/internal/lexicon.h"
+
+namespace tavin::zh::number {
+
+struct Reading {
+  std::size_t start = 0;
+  std::size_t end = 0;       // one past the last character
+  double value = 0;
+  bool integer = true;       // no decimal part, fraction, exponent or power
+  bool chinese = false;      // holds a Chinese numeral character
+  bool arabic_plain = false; // Arabic digits only (separators and decimal point allowed)
+  int tokens = 0;            // numeral tokens read (一百五 is 3)
+  bool lone_weak = false;    // a single weak character (伍, 陆, 拾) and nothing else
+  bool bare_scale = false;   // starts with a scale word (百万, 千三)
+  bool rejected = false;     // a run that is no number (二三十, 三四): skip to `end`
+};
+
+class Grammar {
+ public:
+  explicit Grammar(std::u32string_view original);
+
+  // Returns the number starting exactly at `pos`, with its sign, fraction and
+  // mixed-fraction parts, or nullopt.
+  std::optional<Reading> number(std::size_t pos) const;
+
+  // Returns the number at `pos` without sign or fraction: integers, decimals,
+  // Arabic exponents and suffixes.
+  std::optional<Reading> unsigned_number(std::size_t pos) const;
+
+  // Returns an integer (Chinese, Arabic, or mixed like 3万) at `pos`.
+  std::optional<Reading> integer(std::size_t pos) const;
+
+  // Returns the position after the spaces from `pos`.
+  std::size_t skip_spaces(std::size_t pos) const;
+
+  // Returns true when a number may start at `pos` (a cheap filter).
+  bool may_start(std::size_t pos) const;
+
+  // Returns the position after `word` matched at `pos` (spaces allowed
+  // between its characters), or npos.
+  std::size_t match_spaced(std::size_t pos, std::u32string_view word) const;
+
+  char32_t at(std::size_t pos) const { return pos < folded_.size() ? folded_[pos] : U'\0'; }
+  char32_t original_at(std::size_t pos) const { return pos < original_.size() ? original_[pos] : U'\0'; }
+  std::size_t size() const { return folded_.size(); }
+  std::u32string_view folded() const { return folded_; }
+  const Lexicon& lexicon() const { return lex_; }
+
+  bool is_digit(std::size_t pos) const { char32_t c = at(pos); return c >= U'0' && c <= U'9'; }
+  bool is_letter(std::size_t pos) const { char32_t c = at(pos); return c >= U'a' && c <= U'z'; }
+  CharKind kind(std::size_t pos) const { return lex_.kind(at(pos)); }
+
+ private:
+  struct ArabicDigits {
+    std::size_t end = 0;
+    std::string ascii;  // digits without separators, possibly with one '.'
+  };
+  std::optional<ArabicDigits> arabic_integer(std::size_t pos) const;
+  std::optional<ArabicDigits> arabic_decimal(std::size_t pos) const;
+  std::optional<Reading> arabic_number(std::size_t pos) const;
+  std::optional<Reading> chinese_integer(std::size_t pos) const;
+  std::optional<Reading> digit_sequence(std::size_t pos) const;
+  std::optional<Reading> with_chinese_decimal(Reading integer) const;
+  std::optional<Reading> fraction_tail(const Reading& denominator) const;
+  std::optional<Reading> arabic_fraction_tail(const Reading& numerator) const;
+  bool negative_sign_at(std::size_t pos) const;
+  bool continues_chinese(std::size_t pos) const;
+
+  std::u32string_view original_;
+  std::u32string folded_;
+  const Lexicon& lex_;
+};
+
+}  // namespace tavin::zh::number

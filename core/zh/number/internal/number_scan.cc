@@ -1,0 +1,54 @@
+#include "core/zh/number/internal/number_scan.h"
+
+#include "core/zh/number/internal/blocked_words.h"
+#include "core/zh/number/internal/url_spans.h"
+
+namespace tavin::zh::number {
+
+namespace {
+
+// 百分之, 千 分 之: a scale word standing for a denominator.
+bool before_fraction_mark(const Grammar& g, std::size_t pos) {
+  const Lexicon& lex = g.lexicon();
+  std::size_t q = g.skip_spaces(pos);
+  if (g.at(q) != lex.fraction_over()) return false;
+  return g.at(g.skip_spaces(q + 1)) == lex.fraction_of();
+}
+
+bool keep(const Grammar& g, const Reading& r) {
+  if (r.lone_weak) return false;
+  if (r.bare_scale && (r.tokens == 1 || before_fraction_mark(g, r.end))) return false;
+  if (g.is_digit(r.start) && r.start > 0 && g.is_letter(r.start - 1)) return false;
+  return !BlockedWords::get().covers(g.folded(), r.start, r.end);
+}
+
+}  // namespace
+
+bool lone_digit_before_name(const Grammar& g, const Reading& r) {
+  if (!r.chinese || r.tokens != 1 || r.end != r.start + 1) return false;
+  for (const std::u32string& w : g.lexicon().not_after_lone_digit())
+    if (g.folded().substr(r.end, w.size()) == w) return true;
+  return false;
+}
+
+std::vector<Reading> scan_numbers(const Grammar& g) {
+  std::vector<Reading> out;
+  const auto urls = url_spans(g.folded());
+  std::size_t i = 0;
+  while (i < g.size()) {
+    if (!g.may_start(i)) {
+      ++i;
+      continue;
+    }
+    std::optional<Reading> r = g.number(i);
+    if (!r) {
+      ++i;
+      continue;
+    }
+    if (!r->rejected && keep(g, *r) && !overlaps(urls, r->start, r->end)) out.push_back(*r);
+    i = r->end > i ? r->end : i + 1;
+  }
+  return out;
+}
+
+}  // namespace tavin::zh::number

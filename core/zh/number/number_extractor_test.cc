@@ -1,0 +1,168 @@
+#include "core/zh/number/number_extractor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/text/utf.h"
+
+namespace tavin::zh {
+namespace {
+
+// "text=value" per finding, space separated: 一千二百五十=1250 25=25
+std::string describe(std::u32string_view text, const std::vector<NumberSpan>& spans) {
+  std::string out;
+  for (const NumberSpan& s : spans) {
+    if (!out.empty()) out += ' ';
+    out += text::to_utf8(text.substr(s.start, s.end - s.start)) + "=" + s.value;
+  }
+  return out;
+}
+
+struct Case {
+  const char* input;
+  const char* expected;
+};
+
+void check(const std::vector<Case>& cases, std::vector<NumberSpan> (*find)(std::u32string_view)) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::u32string text = text::from_utf8(c.input);
+    EXPECT_EQ(describe(text, find(text)), c.expected);
+  }
+}
+
+TEST(FindNumbers, ChineseIntegers) {
+  check({
+            {"一千二百五十", "一千二百五十=1250"},
+            {"十", "十=10"},
+            {"十五", "十五=15"},
+            {"两千四百五", "两千四百五=2450"},       // a last digit counts one step down
+            {"一万三", "一万三=13000"},
+            {"五亿零六", "五亿零六=500000006"},      // but not after 零
+            {"一千零十二", "一千零十二=1012"},
+            {"四万万", "四万万=400000000"},          // a big scale multiplies what is before it
+            {"一万五千亿", "一万五千亿=1500000000000"},
+            {"五兆六十二亿四万五千二", "五兆六十二亿四万五千二=5006200045200"},
+            {"百三", "百三=130"},
+            {"半百", "半百=50"},
+            {"五十打", "五十打=600"},                // 打 is a dozen
+            {"肆佰陸拾", "肆佰陸拾=460"},
+            {"兩千兩百貳拾二", "兩千兩百貳拾二=2222"},
+            {"三千 九百 六十五 ", "三千 九百 六十五=3965"},  // spaces between tokens, none after
+            {"二十几万", "二十几万=200000"},
+            {"五十千", "五十=50"},                   // scales must fall within a section
+            {"二〇二三年", "二〇二三=2023"},         // a digit string reads digit by digit
+        },
+        find_numbers);
+}
+
+TEST(FindNumbers, ArabicAndMixed) {
+  check({
+            {"１，５６５", "１，５６５=1565"},
+            {"1, 234, 567", "1=1 234=234 567=567"},  // a separator has no space after it
+            {"10,000.233", "10,000.233=10000.233"},
+            {"2222.2222.22222.222", "2222=2222 2222=2222 22222=22222 222=222"},  // a dotted chain
+            {"...9", "9=9"},
+            {"-.5", "-.5=-0.5"},
+            {"2e5", "2e5=200000"},
+            {"-1.1^--23", "-1.1^--23=-8.95430243255239"},
+            {"40k", "40k=40000"},
+            {"40kg", "40=40"},                      // a suffix letter stands alone
+            {"1.5亿", "1.5亿=150000000"},
+            {"3万4000", "3万4000=34000"},
+            {"500余万", "500余万=5000000"},
+            {"1000  万", "1000  万=10000000"},
+            {"负10000", "负10000=-10000"},
+            {"5-20", "5=5 20=20"},                   // a dash between numbers is no sign
+            {"MP3播放器", ""},                       // digits glued to a Latin word
+        },
+        find_numbers);
+}
+
+TEST(FindNumbers, DecimalsAndFractions) {
+  check({
+            {"三点五", "三点五=3.5"},
+            {"两百点两", "两百=200 两=2"},           // 两 is no decimal digit
+            {"三点五万", "三点五万=35000"},
+            {"三分之一", "三分之一=0.333333333333333"},
+            {"负３分之负一百五十七", "负３分之负一百五十七=52.3333333333333"},
+            {"三百五十又3分之1", "三百五十又3分之1=350.333333333333"},
+            {"一百万分之五", "一百万分之五=5E-06"},
+            {"1 4/3的美梦,1/2的努力", "1 4/3=2.33333333333333 1/2=0.5"},
+            {"2024/01/15", "2024=2024 01=1 15=15"},  // a date, not fractions
+            {"二分之。", "二=2"},
+            {"百分之五十", "五十=50"},               // a percentage: the number model sees its number
+        },
+        find_numbers);
+}
+
+TEST(FindNumbers, ContextDropsWords) {
+  check({
+            {"一切", ""},
+            {"我家在四川", ""},
+            {"这不是四川这是五台山", "五=5"},
+            {"这是我的队伍", ""},
+            {"小明拾起石子", ""},
+            {"十分重要", ""},
+            {"十分钟", "十=10"},                     // ten minutes
+            {"我们一起看一下", ""},
+            {"万一下雨", ""},
+            {"千万不要忘记，损失千万元", "千万=10000000"},
+            {"三四个人，七八十岁", ""},              // approximations carry no single value
+            {"一两个人，两三天", ""},
+            {"二两酒", "二=2"},                      // 两 after a numeral is a tael
+            {"两两", ""},
+            {"一美元", ""},
+            {"苹果折扣一折", ""},                    // a discount, not a count
+            {"减少了二％", ""},
+            {"一成不变", ""},
+            {"访问 http://a.com/item/30", ""},
+            {"万", ""},
+            {"百姓", ""},
+        },
+        find_numbers);
+}
+
+TEST(FindAllNumbers, KeepsWhatTheNumberModelDropsByContext) {
+  check({
+            {"一美元", "一=1"},
+            {"打八折", "八=8"},
+            {"一切", ""},
+        },
+        find_all_numbers);
+}
+
+TEST(ResolveNumber, WholeTextOnly) {
+  EXPECT_EQ(resolve_number(U"三点五"), "3.5");
+  EXPECT_EQ(resolve_number(U"一千二百五十"), "1250");
+  EXPECT_EQ(resolve_number(U"-5"), "-5");
+  EXPECT_EQ(resolve_number(U"三点五元"), std::nullopt);
+  EXPECT_EQ(resolve_number(U""), std::nullopt);
+}
+
+TEST(FindNumbers, LongRunsStayWhole) {
+  // One run of digits or numerals is one number however long, read in one pass.
+  std::u32string digits(200000, U'7');
+  std::vector<NumberSpan> d = find_numbers(digits);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].end, digits.size());
+  std::u32string numerals;
+  for (int i = 0; i < 50000; ++i) numerals += U"一万";
+  std::vector<NumberSpan> n = find_numbers(numerals);
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(n[0].end, numerals.size());
+}
+
+TEST(FindNumbers, OddCodePointsKeepOffsets) {
+  const std::u32string text = {U'\0', U'x', char32_t{0xD800}, U'五', U'\U0001F600', U'十', U'二'};
+  std::vector<NumberSpan> n = find_numbers(text);
+  ASSERT_EQ(n.size(), 2u);
+  EXPECT_EQ(n[0].start, 3u);
+  EXPECT_EQ(n[1].start, 5u);
+  EXPECT_EQ(n[1].value, "12");
+}
+
+}  // namespace
+}  // namespace tavin::zh

@@ -1,0 +1,199 @@
+#include "core/zh/unit/currency_model.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "core/text/utf.h"
+#include "core/zh/unit/amount.h"
+
+namespace tavin::zh::unit {
+
+int CurrencyModel::add_form(FormTable& table, std::u32string_view text, Form form) {
+  const int id = static_cast<int>(forms_.size());
+  forms_.push_back(form);
+  table.add(text, id, false);
+  return id;
+}
+
+CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
+  const auto lexicon = nlohmann::json::parse(lexicon_json);
+  const auto list = [](const nlohmann::json& j, const char* key) {
+    return read_forms(j.value(key, nlohmann::json()));
+  };
+  for (const auto& c : lexicon["currencies"]) {
+    const int ci = static_cast<int>(currencies_.size());
+    Currency currency{c["unit"].get<std::string>(), c.value("iso", std::string()), {}};
+    for (const auto& f : c.value("fractions", nlohmann::json::array()))
+      currency.fractions.push_back(Fraction{f["unit"].get<std::string>(), f["scale"].get<std::string>()});
+    currencies_.push_back(std::move(currency));
+    for (const auto& form : list(c, "names")) {
+      add_form(after_number_, form, {Kind::kName, ci, -1});
+      add_form(before_number_, form, {Kind::kName, ci, -1});
+      add_form(names_, form, {Kind::kName, ci, -1});
+    }
+    for (const auto& form : list(c, "suffixes")) add_form(after_number_, form, {Kind::kSuffix, ci, -1});
+    for (const auto& form : list(c, "codes")) {
+      add_form(after_number_, form, {Kind::kCode, ci, -1});
+      add_form(before_number_, form, {Kind::kCode, ci, -1});
+    }
+    for (const auto& form : list(c, "symbols")) add_form(before_number_, form, {Kind::kSymbol, ci, -1});
+    int fi = 0;
+    for (const auto& f : c.value("fractions", nlohmann::json::array())) {
+      for (const auto& form : list(f, "forms")) add_form(fraction_forms_, form, {Kind::kFraction, ci, fi});
+      for (const auto& form : list(f, "standalone"))
+        add_form(after_number_, form, {Kind::kStandalone, ci, fi});
+      ++fi;
+    }
+  }
+  connectors_ = list(lexicon, "connectors");
+  if (lexicon.contains("half")) half_forms_ = list(lexicon["half"], "forms");
+  if (lexicon.contains("tenths")) {
+    tenths_after_ = list(lexicon["tenths"], "after");
+    tenths_allowed_after_ = list(lexicon["tenths"], "allowed_after");
+  }
+  gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
+}
+
+std::vector<Result> CurrencyModel::parse(std::u32string_view text) const {
+  return parse_with_numbers(text, numbers_for_units(text));
+}
+
+std::vector<Result> CurrencyModel::parse_with_numbers(std::u32string_view text,
+                                                      const std::vector<NumberSpan>& numbers) const {
+  const NormalizedText t(text);
+  std::vector<Finding> found;
+  std::size_t covered = 0;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (numbers[i].start < covered) continue;
+    if (auto f = after_number(t, numbers, i, covered)) {
+      covered = f->end;
+      found.push_back(std::move(*f));
+    }
+  }
+  add_bare_names(t, found);
+  return sorted_results(t, std::move(found), "currency");
+}
+
+bool CurrencyModel::gate_allows(const NormalizedText& t, std::size_t number_start,
+                                std::size_t number_end, std::size_t form_start,
+                                std::size_t form_end) const {
+  auto it = gates_.find(t.lowered.substr(form_start, form_end - form_start));
+  return it == gates_.end() || gate_passes(it->second, t, number_start, number_end, form_end);
+}
+
+// 五元三角, 50元6角三分, 两美元又三美分: numbers with falling sub-units of
+// `currency` from `pos` on. Returns where they end (`pos` when there are none).
+std::size_t CurrencyModel::add_fractions(const NormalizedText& t,
+                                         const std::vector<NumberSpan>& numbers, int currency,
+                                         std::size_t pos, std::string& value) const {
+  int last_fraction = -1;
+  for (;;) {
+    // 两美元又三美分, 一元零五分 (the number finder may read 零五 as one number).
+    int j = number_starting_at(numbers, pos);
+    for (const auto& c : connectors_)
+      if (j < 0 && t.lowered.compare(pos, c.size(), c) == 0) j = number_starting_at(numbers, pos + c.size());
+    if (j < 0) return pos;
+    const NumberSpan& n = numbers[j];
+    auto m = fraction_forms_.longest_at(t, n.end, [&](int id) {
+      return forms_[id].currency == currency && forms_[id].fraction > last_fraction;
+    });
+    if (!m || !gate_allows(t, n.start, n.end, n.end, n.end + m->length)) return pos;
+    const Form& form = forms_[m->id];
+    value = add_scaled(value, n.value, currencies_[currency].fractions[form.fraction].scale);
+    last_fraction = form.fraction;
+    pos = n.end + m->length;
+  }
+}
+
+// 十五块五: a single digit right after 块 counts tenths, unless something
+// follows it that makes it a number of its own (十五块五个人).
+std::size_t CurrencyModel::add_tenths(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
+                                      std::size_t pos, std::string& value) const {
+  const int j = number_starting_at(numbers, pos);
+  if (j < 0) return pos;
+  const NumberSpan& n = numbers[j];
+  if (n.end != pos + 1 || n.value.size() != 1 || n.value[0] < '1' || n.value[0] > '9') return pos;
+  std::u32string_view rest = std::u32string_view(t.lowered).substr(n.end);
+  if (!rest.empty() && (is_han(rest[0]) || text::is_decimal_digit(rest[0])) &&
+      !starts_with_any(rest, tenths_allowed_after_))
+    return pos;
+  value = add_scaled(value, n.value, "0.1");
+  return n.end;
+}
+
+std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
+                                                   const std::vector<NumberSpan>& numbers,
+                                                   std::size_t index, std::size_t not_before) const {
+  const NumberSpan& n = numbers[index];
+  const std::size_t u = skip_gap(t, n.end);
+  const auto m = after_number_.longest_at(t, u);
+  const std::size_t q = skip_gap_back(t, n.start);
+  if (m) {
+    const Form& form = forms_[m->id];
+    const Currency& c = currencies_[form.currency];
+    const std::size_t unit_end = u + m->length;
+    if (form.kind == Kind::kStandalone) {
+      if (!gate_allows(t, n.start, n.end, u, unit_end)) return std::nullopt;
+      return Finding{n.start, unit_end, n.value, c.fractions[form.fraction].unit, ""};
+    }
+    std::string value = n.value;
+    std::size_t end = add_fractions(t, numbers, form.currency, unit_end, value);
+    std::u32string_view main = std::u32string_view(t.lowered).substr(u, m->length);
+    if (end == unit_end && std::find(tenths_after_.begin(), tenths_after_.end(), main) != tenths_after_.end())
+      end = add_tenths(t, numbers, unit_end, value);
+    if (end == unit_end) {
+      for (const auto& half : half_forms_)
+        if (t.lowered.compare(end, half.size(), half) == 0) {
+          value = add_scaled(value, "5", "0.1");
+          end += half.size();
+          break;
+        }
+    }
+    // A combined amount is money whatever the main unit's gate says.
+    if (end == unit_end && !gate_allows(t, n.start, n.end, u, unit_end)) return std::nullopt;
+    if (auto again = names_.longest_at(t, end, [&](int id) { return forms_[id].currency == form.currency; }))
+      end += again->length;
+    std::size_t start = n.start;
+    if (auto before = before_number_.longest_ending_at(t, q);
+        before && q - before->length >= not_before && forms_[before->id].currency == form.currency)
+      start = q - before->length;
+    return Finding{start, end, std::move(value), c.unit, c.iso};
+  }
+  // $20, ￥300, USD 100: a symbol or code before the number. A name before a
+  // bare number (人民币5年来) says nothing about the number.
+  if (auto before = before_number_.longest_ending_at(t, q); before && q - before->length >= not_before) {
+    const Form& form = forms_[before->id];
+    if (form.kind == Kind::kSymbol || form.kind == Kind::kCode) {
+      const Currency& c = currencies_[form.currency];
+      return Finding{q - before->length, n.end, n.value, c.unit, c.iso};
+    }
+  }
+  return std::nullopt;
+}
+
+// 人民币 美元: currency names outside any amount, with a null value.
+void CurrencyModel::add_bare_names(const NormalizedText& t, std::vector<Finding>& found) const {
+  std::vector<std::pair<std::size_t, std::size_t>> taken;
+  for (const Finding& f : found) taken.emplace_back(f.start, f.end);
+  std::sort(taken.begin(), taken.end());
+  std::size_t next_taken = 0;
+  for (std::size_t pos = 0; pos < t.size();) {
+    while (next_taken < taken.size() && taken[next_taken].second <= pos) ++next_taken;
+    if (next_taken < taken.size() && taken[next_taken].first <= pos) {
+      pos = taken[next_taken].second;
+      continue;
+    }
+    auto m = names_.longest_at(t, pos);
+    const std::size_t limit = next_taken < taken.size() ? taken[next_taken].first : t.size();
+    if (m && pos + m->length <= limit) {
+      const Currency& c = currencies_[forms_[m->id].currency];
+      found.push_back(Finding{pos, pos + m->length, std::nullopt, c.unit, c.iso});
+      pos += m->length;
+    } else {
+      ++pos;
+    }
+  }
+}
+
+}  // namespace tavin::zh::unit

@@ -1,0 +1,83 @@
+// Amounts of money: a number with a currency from data/zh/currency_units.json.
+//
+//   CurrencyModel m(tavin::embedded::zh_currency_units);
+//   m.parse(U"这个手机壳五元三毛");
+//   // {"五元三毛", 5..8, {"value": "5.3", "unit": "Chinese yuan", "isoCurrency": "CNY"}}
+//
+// What it accepts at each number:
+//   <number><currency>              15元, 1.95港元, 202107211321363588510367 美元
+//   <number><currency><fractions>   五元三角, 50元6角三分, 两美元又三美分 (sub-units in falling order)
+//   <number>块<digit>               十五块五 = 15.5
+//   <number><currency>半            一块半 = 1.5
+//   <number><currency><name>        8亿元人民币 (the same currency named again)
+//   <name> <number><currency>       人民币 8千元 (the same currency named first)
+//   <symbol or code><number>        $20, ￥300, USD 100
+//   <number><fraction>钱            三角钱 = 3 Jiao, 五美分 = 5 Cent
+//   <name>                          美元 alone (value null)
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/zh/model.h"
+#include "core/zh/number/number_extractor.h"
+#include "core/zh/unit/finding.h"
+#include "core/zh/unit/unit_lexicon.h"
+
+namespace tavin::zh::unit {
+
+class CurrencyModel final : public Model {
+ public:
+  explicit CurrencyModel(std::string_view lexicon_json);
+
+  std::vector<Result> parse(std::u32string_view text) const override;
+
+  // Returns the findings over `numbers`, the number spans of `text` in order.
+  std::vector<Result> parse_with_numbers(std::u32string_view text,
+                                         const std::vector<NumberSpan>& numbers) const;
+
+ private:
+  enum class Kind { kName, kSuffix, kCode, kSymbol, kFraction, kStandalone };
+  struct Form {
+    Kind kind;
+    int currency;
+    int fraction;  // index into the currency's fractions, or -1
+  };
+  struct Fraction {
+    std::string unit;
+    std::string scale;
+  };
+  struct Currency {
+    std::string unit;
+    std::string iso;
+    std::vector<Fraction> fractions;  // falling scale
+  };
+
+  std::optional<Finding> after_number(const NormalizedText& t,
+                                      const std::vector<NumberSpan>& numbers, std::size_t index,
+                                      std::size_t not_before) const;
+  std::size_t add_fractions(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
+                            int currency, std::size_t pos, std::string& value) const;
+  std::size_t add_tenths(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
+                         std::size_t pos, std::string& value) const;
+  bool gate_allows(const NormalizedText& t, std::size_t number_start, std::size_t number_end,
+                   std::size_t form_start, std::size_t form_end) const;
+  void add_bare_names(const NormalizedText& t, std::vector<Finding>& found) const;
+  int add_form(FormTable& table, std::u32string_view text, Form form);
+
+  std::vector<Currency> currencies_;
+  std::vector<Form> forms_;    // by form id
+  FormTable after_number_;     // names, suffixes, codes, stand-alone sub-units
+  FormTable before_number_;    // symbols, codes, names
+  FormTable fraction_forms_;   // sub-units inside a combined amount
+  FormTable names_;            // names found on their own
+  std::vector<std::u32string> connectors_;
+  std::vector<std::u32string> half_forms_;
+  std::vector<std::u32string> tenths_after_;
+  std::vector<std::u32string> tenths_allowed_after_;
+  std::map<std::u32string, Gate> gates_;
+};
+
+}  // namespace tavin::zh::unit

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "core/text/utf.h"
+#include "core/zh/unit/finding.h"
+#include "core/zh/unit/unit_models.h"
+
+namespace tavin::zh {
+namespace {
+
+struct Case {
+  const char* input;
+  const char* expected;  // unit::describe of the results; "" for none
+};
+
+class CurrencyModelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { model_ = make_currency_model().release(); }
+  static void TearDownTestSuite() { delete model_; }
+  static void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.input);
+      EXPECT_EQ(unit::describe(model_->parse(text::from_utf8(c.input))), c.expected);
+    }
+  }
+  static inline Model* model_ = nullptr;
+};
+
+TEST_F(CurrencyModelTest, NumberWithCurrency) {
+  check({
+      {"花了15元", "15元[2,4] 15 Chinese yuan CNY"},
+      {"兑换１．０７５３美元", "1.0753美元[2,9] 1.0753 United States dollar USD"},  // folded
+      {"每股1.95港元", "1.95港元[2,7] 1.95 Hong Kong dollar HKD"},
+      {"兑换1.0092瑞士法郎", "1.0092瑞士法郎[2,11] 1.0092 Swiss franc CHF"},  // not 法郎
+      {"三块钱", "三块钱[0,2] 3 Chinese yuan CNY"},
+      {"一元钱", "一元钱[0,2] 1 Chinese yuan CNY"},
+      {"我有20个比特币", "20个比特币[2,7] 20 Bitcoin"},
+      {"我们有 2021 美元", "2021 美元[4,10] 2021 United States dollar USD"},
+      {"5USD", "5usd[0,3] 5 United States dollar USD"},
+      {"这个三块多", "三块[2,3] 3 Chinese yuan CNY"},  // 多 is allowed after 块, not taken
+  });
+}
+
+TEST_F(CurrencyModelTest, CombinedAmounts) {
+  check({
+      {"这个手机壳五元三毛", "五元三毛[5,8] 5.3 Chinese yuan CNY"},
+      {"50元6角三分", "50元6角三分[0,6] 50.63 Chinese yuan CNY"},
+      {"这台电脑两美元又三美分", "两美元又三美分[4,10] 2.03 United States dollar USD"},
+      {"十五块五毛", "十五块五毛[0,4] 15.5 Chinese yuan CNY"},
+      {"十五块五", "十五块五[0,3] 15.5 Chinese yuan CNY"},
+      {"三块五。", "三块五[0,2] 3.5 Chinese yuan CNY"},
+      {"一块半", "一块半[0,2] 1.5 Chinese yuan CNY"},
+      {"一元零五分", "一元零五分[0,4] 1.05 Chinese yuan CNY"},
+      // Sub-units only fall: 分 cannot come back to 角.
+      {"五元三分四角", "五元三分[0,3] 5.03 Chinese yuan CNY"},
+      {"8亿元人民币", "8亿元人民币[0,5] 800000000 Chinese yuan CNY"},
+      {"人民币 8千元", "人民币 8千元[0,6] 8000 Chinese yuan CNY"},
+  });
+}
+
+TEST_F(CurrencyModelTest, SymbolsAndBareNames) {
+  check({
+      {"选一个，$20，300美圆, ￥300, ok?",
+       "$20[4,6] 20 Dollar | 300美圆[8,12] 300 United States dollar USD | ￥300[15,18] 300 Chinese yuan CNY"},
+      {"HK$5", "hk$5[0,3] 5 Hong Kong dollar HKD"},
+      {"USD 100", "usd 100[0,6] 100 United States dollar USD"},
+      {"人民币 美元", "人民币[0,2] null Chinese yuan CNY | 美元[4,5] null United States dollar USD"},
+      {"4人民币 5美元", "4人民币[0,3] 4 Chinese yuan CNY | 5美元[5,7] 5 United States dollar USD"},
+      {"美元汇率上涨", "美元[0,1] null United States dollar USD"},
+      // A name before a bare number is no amount: the number is a year count.
+      {"人民币5年来首次贬值", "人民币[0,2] null Chinese yuan CNY"},
+  });
+}
+
+// 块 counts pieces, 元 counts unknowns and opens words, 角 and 分 are angles,
+// minutes and points: none of these is money.
+TEST_F(CurrencyModelTest, NotMoney) {
+  check({
+      {"五角大楼宣布了作战计划", ""},
+      {"标准普尔指数下降", ""},
+      {"画一个三角形", ""},
+      {"五角星", ""},
+      {"一元二次方程", ""},
+      {"二元一次方程组", ""},
+      {"一元运算符和二元运算符", ""},
+      {"统一元数据格式", ""},
+      {"金木水火土五元素", ""},
+      {"多元化发展", ""},
+      {"三块石头", ""},
+      {"一块蛋糕", ""},
+      {"我们一块儿去", ""},
+      {"三点五分", ""},
+      {"得了三分", ""},
+      {"三分之一", ""},
+      {"买了三块五花肉", ""},  // three pieces of pork belly
+      {"发议时，订单号 A202107211321363588510367 可用作", ""},
+  });
+}
+
+}  // namespace
+}  // namespace tavin::zh

@@ -1,0 +1,81 @@
+// A number followed by a unit from a lexicon: the grammar of the age,
+// temperature and dimension models, each of which is this model over its own
+// lexicon (data/zh/age_units.json, temperature_units.json, dimension_units.json).
+//
+//   MeasureModel m(tavin::embedded::zh_dimension_units, "dimension");
+//   m.parse(U"如今身高168公分");   // {"168公分", 4..8, {"value": "168", "unit": "Centimeter"}}
+//
+// What it accepts, in order of preference at each number:
+//   <number><unit>          168公分, 20摄氏度, 五岁; spaces may separate them (39 °C)
+//   <number'><unit>         a unit that starts with the number's last scale
+//                           character takes it back: 12千米 is 12 km, 三千比特 3 kbit
+//   <prefix><number><unit>  华氏温度98.6度: the prefix names the scale
+//   <number><unit>半        两米半 = 2.5
+//   零下<number><unit>      零下5度 = -5
+//   <unit>                  a unit marked bare in the lexicon, on its own: 摄氏度 (value null)
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/zh/model.h"
+#include "core/zh/number/number_extractor.h"
+#include "core/zh/unit/finding.h"
+#include "core/zh/unit/unit_lexicon.h"
+
+namespace tavin::zh::unit {
+
+class MeasureModel final : public Model {
+ public:
+  // `lexicon_json`: a unit lexicon; `type_name`: the results' type name.
+  MeasureModel(std::string_view lexicon_json, std::string type_name);
+
+  std::vector<Result> parse(std::u32string_view text) const override;
+
+  // Returns the findings over `numbers`, the number spans of `text` in order.
+  std::vector<Result> parse_with_numbers(std::u32string_view text,
+                                         const std::vector<NumberSpan>& numbers,
+                                         const NumberResolver& resolve) const;
+
+ private:
+  struct Entry {
+    std::string unit;
+    bool bare = false;
+  };
+  struct Prefix {
+    std::string unit;
+    std::vector<std::u32string> then;  // unit forms that may follow the number
+  };
+  struct Candidate {
+    std::size_t unit_start = 0;
+    std::size_t unit_end = 0;
+    int entry = -1;
+    std::string value;
+  };
+
+  std::optional<Finding> after_number(const NormalizedText& t, std::u32string_view text,
+                                      const NumberSpan& n, std::size_t not_before,
+                                      const NumberResolver& resolve) const;
+  std::optional<Candidate> unit_candidate(const NormalizedText& t, std::u32string_view text,
+                                          const NumberSpan& n, const NumberResolver& resolve) const;
+  bool passes_gate(const NormalizedText& t, std::size_t number_start, std::size_t number_end,
+                   std::size_t unit_start, std::size_t unit_end) const;
+  void add_bare(const NormalizedText& t, std::vector<Finding>& found) const;
+
+  std::string type_name_;
+  std::vector<Entry> entries_;
+  FormTable units_;
+  std::map<std::u32string, Gate> gates_;
+  std::vector<Prefix> prefixes_;
+  FormTable prefix_forms_;
+  std::set<std::u32string> numeral_units_;  // units that are numerals too (两)
+  std::vector<std::u32string> negative_prefixes_;
+  std::vector<std::u32string> half_forms_;
+  std::vector<std::u32string> half_blocked_after_;
+  bool has_bare_ = false;
+};
+
+}  // namespace tavin::zh::unit

@@ -1,0 +1,123 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/text/utf.h"
+#include "core/zh/unit/finding.h"
+#include "core/zh/unit/unit_models.h"
+
+namespace tavin::zh {
+namespace {
+
+struct Case {
+  const char* input;
+  const char* expected;  // unit::describe of the results; "" for none
+};
+
+void check(const Model& model, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(unit::describe(model.parse(text::from_utf8(c.input))), c.expected);
+  }
+}
+
+TEST(AgeModelTest, Ages) {
+  check(*make_age_model(), {
+      {"当她五岁的时候", "五岁[2,3] 5 Year"},
+      {"她已经满七周岁了", "七周岁[4,6] 7 Year"},
+      {"宝宝只有十个月大", "十个月大[4,7] 10 Month"},
+      {"他已经有十二周大了", "十二周大[4,7] 12 Week"},
+      {"90天大的小孩", "90天大[0,3] 90 Day"},
+      {"三岁半的孩子", "三岁半[0,2] 3.5 Year"},
+  });
+}
+
+TEST(AgeModelTest, NotAges) {
+  check(*make_age_model(), {
+      {"毛主席万岁", ""},           // a cheer
+      {"三个月后再说", ""},         // a duration
+      {"三个月大幅增长", ""},       // 大幅 opens the next word
+      {"两周大概能完成", ""},
+      {"十二月初出生", ""},
+  });
+}
+
+TEST(TemperatureModelTest, Temperatures) {
+  check(*make_temperature_model(), {
+      {"20摄氏度", "20摄氏度[0,4] 20 C"},
+      {"他烧到了39°C那么高", "39°c[4,7] 39 C"},
+      {"39 ℃", "39 ℃[0,3] 39 C"},
+      {"正常的温度是华氏温度98.6度", "华氏温度98.6度[6,14] 98.6 F"},
+      {"华氏98度", "华氏98度[0,4] 98 F"},
+      {"把温度升高5度", "5度[5,6] 5 Degree"},
+      {"今天气温零下5度", "零下5度[4,7] -5 Degree"},
+      {"零下五摄氏度", "零下五摄氏度[0,5] -5 C"},
+      {"你能把华氏温度51度转换为摄氏度吗", "华氏温度51度[3,9] 51 F | 摄氏度[13,15] null C"},
+      {"温度的单位是°C吗", "°c[6,7] null C"},
+  });
+}
+
+// 度 and ° measure angles, spirits and electricity as often as heat.
+TEST(TemperatureModelTest, DegreesThatAreNotTemperatures) {
+  check(*make_temperature_model(), {
+      {"把图片旋转45度", ""},
+      {"这个角是45度", ""},
+      {"两条线的夹角为30°", ""},
+      {"一瓶52度的白酒", ""},
+      {"这个月用了100度电", ""},
+      {"45度角", ""},
+      {"北纬30度", ""},
+      {"他的近视有500度", ""},
+  });
+}
+
+TEST(DimensionModelTest, Measures) {
+  check(*make_dimension_model(), {
+      {"如今身高168公分", "168公分[4,8] 168 Centimeter"},
+      {"如今身高168CM", "168cm[4,8] 168 Centimeter"},
+      {"这里水深超过250m", "250m[6,9] 250 Meter"},
+      {"12千米", "12千米[0,3] 12 Kilometer"},            // 千米 takes back the 千
+      {"三千比特", "三千比特[0,3] 3 Kilobit"},
+      {"五十兆字节", "五十兆字节[0,4] 50 Megabyte"},
+      {"三百米", "三百米[0,2] 300 Meter"},
+      {"负0.2千米", "负0.2千米[0,5] -0.2 Kilometer"},
+      {"两米半", "两米半[0,2] 2.5 Meter"},
+      {"十五斤半", "十五斤半[0,3] 15.5 Jin"},
+      {"三十两银子", "三十两[0,2] 30 Liang"},
+      {"三千两百两", "三千两百两[0,4] 3200 Liang"},
+      {"2mm", "2mm[0,2] 2 Millimeter"},
+      {"下载了83MiB", "83mib[3,7] 83 Mebibyte"},
+      {"5 kg", "5 kg[0,3] 5 Kilogram"},
+      {"500g面粉", "500g[0,3] 500 Gram"},
+      {"面积120平方米", "120平方米[2,7] 120 Square meter"},
+      {"时速120公里/小时", "120公里/小时[2,9] 120 Kilometer per hour"},
+      {"64位操作系统", "64位[0,2] 64 Bit"},
+      {"一位是最小的存储单位", "一位[0,1] 1 Bit"},
+  });
+}
+
+// Characters that are units in one word and something else in the next.
+TEST(DimensionModelTest, NotMeasures) {
+  check(*make_dimension_model(), {
+      {"两个人", ""},
+      {"两者之间", ""},
+      {"一两个人", ""},          // one or two people
+      {"三两天就好", ""},
+      {"两两相对", ""},
+      {"一位名叫杰克的男生", ""},
+      {"三位专家", ""},
+      {"请输入6位密码", ""},
+      {"保留两位小数", ""},
+      {"这是一个8位数", ""},
+      {"5G网络", ""},
+      {"5M带宽", ""},
+      {"这里有三里屯", ""},
+      {"千里之外", ""},
+      {"dimension是什么意思", ""},
+      {"今天2:00 pm, 你将会收到一个惊喜！", ""},
+      {"维生素B12", ""},
+  });
+}
+
+}  // namespace
+}  // namespace tavin::zh

@@ -1,0 +1,131 @@
+// The building blocks the unit models share: the text as the lexicons see it,
+// a sorted lexicon of unit forms (longest form first), and the gates that keep
+// an ambiguous unit from firing where Chinese uses the character otherwise.
+//
+//   tavin::zh::unit::NormalizedText t(U"身高168ＣＭ");
+//   // t.lowered == U"身高168cm": full-width folded, ASCII lower-cased, same length
+//   tavin::zh::unit::FormTable table;
+//   table.add(U"cm", /*id=*/7, /*exact_case=*/false);
+//   table.longest_at(t, 5);   // {id 7, length 2}
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace tavin::zh::unit {
+
+// The text in the two forms the lexicons match against. Both have exactly as
+// many code points as the input, so offsets carry over unchanged.
+struct NormalizedText {
+  std::u32string folded;   // full-width forms folded to ASCII
+  std::u32string lowered;  // `folded` with ASCII letters lower-cased; what results report
+  explicit NormalizedText(std::u32string_view text);
+  std::size_t size() const { return folded.size(); }
+};
+
+// Conditions on the text around a unit form. An empty member imposes nothing.
+struct Gate {
+  // The text after the match must not start with any of these.
+  std::vector<std::u32string> blocked_after;
+  // If non-empty, the text after the match must start with one of these, or
+  // with a character that is not a Chinese ideograph, or end.
+  std::vector<std::u32string> allowed_after;
+  // False: the form is refused after a number that is a lone 百/千/万/亿/兆.
+  bool lone_scale = true;
+  // Number texts after which the form is refused.
+  std::vector<std::u32string> number_not;
+  // If `cues` is non-empty: within `window` code points of the match, inside
+  // its sentence, one cue must occur and no veto.
+  std::size_t window = 0;
+  std::vector<std::u32string> cues;
+  std::vector<std::u32string> vetoes;
+};
+
+// Reads a lexicon's "gates" object: form -> Gate, with {"same_as": form} resolved.
+std::map<std::u32string, Gate> parse_gates(const nlohmann::json& gates);
+
+// A set of unit forms, each with an integer id, looked up by first code point
+// and tried longest first. Forms are stored folded and lower-cased unless
+// added as exact-case, in which case they match the folded text as written.
+class FormTable {
+ public:
+  struct Match {
+    int id = -1;
+    std::size_t length = 0;
+  };
+
+  void add(std::u32string_view form, int id, bool exact_case);
+
+  // Returns the longest form starting at `pos` (among those `accept(id)`
+  // allows). A form ending in an ASCII letter must not be followed by one:
+  // "83MiB" has no "m" at 2.
+  template <typename Accept>
+  std::optional<Match> longest_at(const NormalizedText& t, std::size_t pos, Accept accept) const;
+  std::optional<Match> longest_at(const NormalizedText& t, std::size_t pos) const {
+    return longest_at(t, pos, [](int) { return true; });
+  }
+
+  // Returns the longest form ending exactly at `end` (exclusive).
+  std::optional<Match> longest_ending_at(const NormalizedText& t, std::size_t end) const;
+
+ private:
+  struct Form {
+    std::u32string text;
+    int id;
+    bool exact_case;
+  };
+  bool matches_at(const Form& f, const NormalizedText& t, std::size_t pos) const;
+  static void insert_sorted(std::vector<Form>& forms, Form f);
+  std::unordered_map<char32_t, std::vector<Form>> by_first_;
+  std::unordered_map<char32_t, std::vector<Form>> by_last_;
+};
+
+// Returns true for a CJK unified ideograph (basic block and extension A).
+bool is_han(char32_t c);
+// Returns true for an ASCII letter.
+bool is_ascii_letter(char32_t c);
+// Returns true for a space or tab between a number and its unit.
+bool is_gap_space(char32_t c);
+
+// Returns true when `gate` lets a unit form follow the number at
+// [number_start, number_end) (empty for a unit on its own); `after` is where
+// the text after the whole finding begins.
+bool gate_passes(const Gate& gate, const NormalizedText& t, std::size_t number_start,
+                 std::size_t number_end, std::size_t after);
+
+// Returns true if `s` starts with any of `prefixes`.
+bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& prefixes);
+
+// Reads a JSON array of strings as folded, lower-cased code-point strings.
+std::vector<std::u32string> read_forms(const nlohmann::json& array);
+
+template <typename Accept>
+std::optional<FormTable::Match> FormTable::longest_at(const NormalizedText& t, std::size_t pos,
+                                                      Accept accept) const {
+  if (pos >= t.size()) return std::nullopt;
+  std::optional<Match> best;
+  // Case-folded forms are keyed by their lower-case first letter, exact-case
+  // ones by theirs as written: an upper-case letter needs both lists.
+  const char32_t keys[2] = {t.lowered[pos], t.folded[pos]};
+  for (int k = 0; k < (keys[0] == keys[1] ? 1 : 2); ++k) {
+    auto it = by_first_.find(keys[k]);
+    if (it == by_first_.end()) continue;
+    for (const Form& f : it->second) {
+      if (best && f.text.size() <= best->length) break;
+      if (accept(f.id) && matches_at(f, t, pos)) {
+        best = Match{f.id, f.text.size()};
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace tavin::zh::unit

@@ -1,0 +1,106 @@
+import threading
+
+import pytest
+
+from tavin.nlp.ner import engine as e
+
+zh = e.Culture.Chinese
+
+
+def triples(results):
+    return [(r.text, r.start, r.end, r.type_name, r.resolution) for r in results]
+
+
+def test_culture_and_models():
+    assert zh == "zh-cn"
+    numbers = e.NumberRecognizer(zh)
+    units = e.NumberWithUnitRecognizer(zh)
+    kinds = {
+        numbers.get_number_model(): "number",
+        numbers.get_ordinal_model(): "ordinal",
+        numbers.get_percentage_model(): "percentage",
+        units.get_currency_model(): "currency",
+        units.get_age_model(): "age",
+        units.get_temperature_model(): "temperature",
+        units.get_dimension_model(): "dimension",
+    }
+    for model, kind in kinds.items():
+        assert model.model_type_name == kind
+        assert model.parse("") == []
+
+
+@pytest.mark.parametrize(
+    "get, text, expected",
+    [
+        ("get_number_model", "他花了一千二百五十元", [("一千二百五十", 3, 8, "number", {"value": "1250"})]),
+        ("get_number_model", "１２，３４５", [("12,345", 0, 5, "number", {"value": "12345"})]),
+        ("get_ordinal_model", "第三名", [("第三", 0, 1, "ordinal", {"value": "3", "offset": "3", "relativeTo": "start"})]),
+        ("get_percentage_model", "打八折", [("八折", 1, 2, "percentage", {"value": "80%"})]),
+        ("get_number_model", "我家在四川", []),
+    ],
+)
+def test_parse(get, text, expected):
+    model = getattr(e.NumberRecognizer(zh), get)()
+    assert triples(model.parse(text)) == expected
+    assert triples(model.parse(query=text)) == expected
+
+
+def test_functions_match_models():
+    text = "百分之五十，第三，一千"
+    assert triples(e.recognize_number(text, zh)) == triples(e.NumberRecognizer(zh).get_number_model().parse(text))
+    assert triples(e.recognize_percentage(text, zh)) == [("百分之五十", 0, 4, "percentage", {"value": "50%"})]
+    assert triples(e.recognize_temperature("", zh)) == []
+
+
+def test_resolution_is_a_new_dict_per_result():
+    model = e.NumberRecognizer(zh).get_number_model()
+    a, b = model.parse("五"), model.parse("五")
+    a[0].resolution["value"] = "changed"
+    assert b[0].resolution == {"value": "5"}
+    assert model.parse("五")[0].resolution == {"value": "5"}
+
+
+@pytest.mark.parametrize("bad", [None, 5, b"\xe4\xb8\x80", ["一"]])
+def test_non_str_query_raises_type_error(bad):
+    with pytest.raises(TypeError):
+        e.NumberRecognizer(zh).get_number_model().parse(bad)
+    with pytest.raises(TypeError):
+        e.recognize_temperature(bad, zh)
+
+
+def test_culture_checks():
+    with pytest.raises(TypeError):
+        e.NumberRecognizer(None)
+    with pytest.raises(ValueError):
+        e.NumberWithUnitRecognizer("xx-yy")
+
+
+def test_odd_code_points_keep_offsets():
+    text = "\x00\ud800五\U0001f600十二\udfff"
+    results = e.recognize_number(text, zh)
+    assert [(r.text, r.start, r.end) for r in results] == [("五", 2, 2), ("十二", 4, 5)]
+    for r in results:
+        assert text[r.start : r.end + 1] == r.text
+
+
+def test_threads_give_serial_results():
+    model = e.NumberRecognizer(zh).get_percentage_model()
+    texts = ["百分之%d，打%d折，%d成" % (i, i % 9 + 1, i % 10 + 1) for i in range(200)]
+    serial = [triples(model.parse(t)) for t in texts]
+    results = [None] * 8
+
+    def work(k):
+        results[k] = [triples(model.parse(t)) for t in texts]
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(8)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert all(r == serial for r in results)
+
+
+def test_model_capsule_names_the_engine_model():
+    capsule = e.NumberRecognizer(zh).get_number_model()._model_capsule
+    assert type(capsule).__name__ == "PyCapsule"
+    assert "tavin.nlp.ner.engine.Model" in repr(capsule)
