@@ -192,6 +192,16 @@ bool matches_empty(const regex::Regex& r) {
 }
 
 regex::Regex compile_dimension(const std::u32string& tag, const Words& units) {
+  // A unit that is no expression by itself (an unbalanced bracket) would
+  // swallow the shape text after it even where the whole still compiles.
+  for (const std::u32string& unit : units) {
+    if (literal_first(unit)) continue;
+    try {
+      regex::Regex alone(unit.empty() ? U"(?:)" : unit);
+    } catch (const regex::PatternError& e) {
+      refuse(tag, unit, std::string("is not a valid expression: ") + e.what());
+    }
+  }
   std::string whole_error;
   try {
     regex::Regex r(build_matching_expression(units));
