@@ -172,9 +172,12 @@ pybind::list recognize_time(pybind::handle self, pybind::handle sent) {
   FinderState& state = state_of(self);
   pybind::object engine = engine_module();
   if (!pybind::hasattr(engine, "recognize_datetime"))
-    throw pybind::reinterpret_borrow<pybind::object>(PyExc_NotImplementedError)(
-        "recognize_time needs the date-time engine (tavin.nlp.ner.engine.recognize_datetime), "
-        "which this build does not include yet");
+  {
+    PyErr_SetString(PyExc_NotImplementedError,
+                    "recognize_time needs the date-time engine (tavin.nlp.ner.engine.recognize_datetime), "
+                    "which this build does not include yet");
+    throw pybind::error_already_set();
+  }
   pybind::object results = engine.attr("recognize_datetime")(sent, engine.attr("Culture").attr("Chinese"));
   Crossing crossing;
   return crossing.to_list(trans_format(state, results, pybind::str("time"), crossing), g_finding_type);
@@ -227,7 +230,8 @@ pybind::list scan(FinderState& state, const regex::Regex& pattern, pybind::handl
     regex::Subject s(text);
     found = quantity::match_pattern(pattern, s, tag, state.finder.unit_extractor());
   } catch (const regex::PatternError& e) {
-    raise_re_error(e.what());
+    // a pattern that matches the empty text: the scan would never end
+    throw pybind::value_error(e.what());
   }
   return crossing.to_list(found, g_finding_type);
 }
