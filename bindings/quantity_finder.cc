@@ -347,15 +347,16 @@ pybind::list merged_link_work_unit(pybind::handle self, pybind::handle results, 
   Findings out;
   try {
     pybind::gil_scoped_release release;
-    out = quantity::merged_link_work_unit(in, index);
-  } catch (const quantity::ValueTypeError&) {
+    out = quantity::merged_link_work_unit(std::move(in), index);
+  } catch (const quantity::ValueTypeError& e) {
     throw pybind::type_error("can only concatenate str (not \"" +
-                             std::string(Py_TYPE(crossing.object_of(index[0].second).ptr())->tp_name) + "\") to str");
+                             std::string(Py_TYPE(crossing.object_of(index[e.index].second).ptr())->tp_name) +
+                             "\") to str");
   }
   return crossing.to_list(out, g_finding_type);
 }
 
-template <Findings (*Stage)(const Findings&)>
+template <Findings (*Stage)(Findings)>
 pybind::list run_stage(pybind::handle self, pybind::handle records, unsigned fields) {
   state_of(self);
   Crossing crossing;
@@ -363,7 +364,7 @@ pybind::list run_stage(pybind::handle self, pybind::handle records, unsigned fie
   Findings out;
   {
     pybind::gil_scoped_release release;
-    out = Stage(in);
+    out = Stage(std::move(in));
   }
   return crossing.to_list(out, g_finding_type);
 }

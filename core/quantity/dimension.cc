@@ -132,8 +132,24 @@ std::u32string build_matching_expression(const Words& unsorted) {
   return out;
 }
 
-UnitExtractor::UnitExtractor(Words link_words)
-    : link_words_(std::move(link_words)), number_(kMatchUnitPattern) {}
+UnitExtractor::UnitExtractor(Words link_words) : link_words_(std::move(link_words)) {}
+
+std::size_t end_of_number(std::u32string_view w, std::size_t first_digit) {
+  // The three alternatives of kMatchUnitPattern at the first digit, in
+  // order: a digit run gives back nothing here, because what must follow
+  // it (a comma, a point, 多 or nothing) is never a digit.
+  auto run_end = [&](std::size_t i) {
+    while (i < w.size() && text::is_decimal_digit(w[i])) ++i;
+    return i;
+  };
+  auto with_duo = [&](std::size_t i) { return i < w.size() && w[i] == U'多' ? i + 1 : i; };
+  const std::size_t run = run_end(first_digit);
+  for (char32_t mark : {U',', U'.'}) {
+    if (run + 1 < w.size() && w[run] == mark && text::is_decimal_digit(w[run + 1]))
+      return with_duo(run_end(run + 1));
+  }
+  return with_duo(run);
+}
 
 std::u32string UnitExtractor::extract(std::u32string_view word) const {
   std::u32string w(word);
@@ -149,10 +165,12 @@ std::u32string UnitExtractor::extract(std::u32string_view word) const {
     kept.append(w, from, std::u32string::npos);
     w = std::move(kept);
   }
-  regex::Subject s(w);
-  auto m = number_.search(s);
-  if (!m) return {};
-  return w.substr(m->end);
+  // kMatchUnitPattern, searched: every alternative starts with a digit run,
+  // so the leftmost match starts at the first digit.
+  std::size_t first = 0;
+  while (first < w.size() && !text::is_decimal_digit(w[first])) ++first;
+  if (first == w.size()) return {};
+  return w.substr(end_of_number(w, first));
 }
 
 Findings match_pattern(const regex::Regex& pattern, const regex::Subject& s, const Value& tag,
