@@ -79,11 +79,13 @@ void BM_FinderConstruction(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderConstruction)->Unit(benchmark::kMillisecond);
 
-// Per sentence of the corpus, with the share of each pipeline step as counters.
+// Per sentence of the corpus, with the share of each pipeline step as
+// counters (traced:1) and without money and age (engine:0), to tell the
+// pipeline's own cost from the engine models'.
 void BM_Recognize(benchmark::State& state) {
   const auto& sentences = corpus();
   const quantity::Finder& f = finder();
-  const Models m = models();
+  const Models m = state.range(1) ? models() : Models{};
   quantity::StepTimes times;
   const bool traced = state.range(0) != 0;
   std::size_t i = 0, chars = 0, found = 0;
@@ -104,7 +106,7 @@ void BM_Recognize(benchmark::State& state) {
           total > 0 ? 100.0 * static_cast<double>(times.spent[k].count()) / total : 0.0;
   }
 }
-BENCHMARK(BM_Recognize)->Arg(0)->ArgName("traced")->Arg(1);
+BENCHMARK(BM_Recognize)->ArgNames({"traced", "engine"})->Args({0, 1})->Args({1, 1})->Args({0, 0});
 
 // Cost against length: the corpus joined into texts of growing size.
 void BM_RecognizeLength(benchmark::State& state) {

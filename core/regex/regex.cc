@@ -8,7 +8,9 @@
 
 namespace tavin::regex {
 
-Subject::Subject(std::u32string_view text) : text_(text) {
+void Subject::prepare() const {
+  ready_ = true;
+  const std::u32string_view text = text_;
   utf8_.reserve(text.size() * 3);
   byte_of_.reserve(text.size() + 1);
   bool non_ascii_digit = false;
@@ -30,6 +32,7 @@ Subject::Subject(std::u32string_view text) : text_(text) {
 }
 
 std::size_t Subject::cp_at(std::size_t byte) const {
+  prepared();
   return static_cast<std::size_t>(
       std::lower_bound(byte_of_.begin(), byte_of_.end(), byte) - byte_of_.begin());
 }

@@ -54,23 +54,36 @@ struct Span {
 // in a fraction of the time and space. Offsets are the same in both forms.
 class Subject {
  public:
-  explicit Subject(std::u32string_view text);
+  // Keeps a view of `text`; the UTF-8 forms are made when a search first
+  // needs them (plain-text patterns never do).
+  explicit Subject(std::u32string_view text) : text_(text) {}
   std::u32string_view text() const { return text_; }
-  const std::string& utf8() const { return utf8_; }
-  const std::string& folded() const { return folded_.empty() ? utf8_ : folded_; }
+  const std::string& utf8() const { return prepared().utf8_; }
+  const std::string& folded() const {
+    const Subject& p = prepared();
+    return p.folded_.empty() ? p.utf8_ : p.folded_;
+  }
   // True if the text itself holds a stand-in code point, so the folded form
   // would mistake it for a digit.
-  bool has_stand_ins() const { return has_stand_ins_; }
-  std::size_t byte_at(std::size_t cp) const { return byte_of_[cp]; }
+  bool has_stand_ins() const { return prepared().has_stand_ins_; }
+  std::size_t byte_at(std::size_t cp) const { return prepared().byte_of_[cp]; }
   // Returns the code-point index of byte offset `byte` (a character boundary).
   std::size_t cp_at(std::size_t byte) const;
 
  private:
+  const Subject& prepared() const {
+    if (!ready_) prepare();
+    return *this;
+  }
+  void prepare() const;
+
   std::u32string_view text_;
-  std::string utf8_;
-  std::string folded_;  // empty when the text has no non-ASCII digit
-  bool has_stand_ins_ = false;
-  std::vector<std::uint32_t> byte_of_;  // size text_.size() + 1
+  // Not shared between threads: a Subject lives for one call.
+  mutable bool ready_ = false;
+  mutable std::string utf8_;
+  mutable std::string folded_;  // empty when the text has no non-ASCII digit
+  mutable bool has_stand_ins_ = false;
+  mutable std::vector<std::uint32_t> byte_of_;  // size text_.size() + 1
 };
 
 class Regex {
