@@ -14,7 +14,6 @@
 #include "bindings/common/text.h"
 #include "core/quantity/stages.h"
 #include "core/regex/regex.h"
-#include "core/zh/engine.h"
 
 namespace pybind = pybind11;
 using namespace pybind::literals;
@@ -183,13 +182,16 @@ pybind::list recognize_time(pybind::handle self, pybind::handle sent) {
   return crossing.to_list(trans_format(state, results, pybind::str("time"), crossing), g_finding_type);
 }
 
+// The engine's temperature model, taken from the engine module at load so
+// that this module shares the engine module's models.
+const zh::Model* g_temperature = nullptr;
+
 pybind::list recognize_temperature(pybind::handle self, pybind::handle sent) {
   FinderState& state = state_of(self);
   static const Value kTag = Value::text(U"temperature");
   Crossing crossing;
-  HeldModel model{pybind::none(), nullptr};
-  if (PyUnicode_CheckExact(sent.ptr())) {
-    model.native = &zh::Engine::chinese().temperature();
+  if (g_temperature && PyUnicode_CheckExact(sent.ptr())) {
+    HeldModel model{pybind::none(), g_temperature};
     return crossing.to_list(library_findings(state, model, sent, kTag, crossing), g_finding_type);
   }
   pybind::object engine = engine_module();
@@ -485,6 +487,7 @@ PYBIND11_MODULE(quantity_finder, m) {
   pybind::object chinese = engine.attr("Culture").attr("Chinese");
   cls.attr("num_recognizer") = engine.attr("NumberRecognizer")(chinese);
   cls.attr("num_quantity_finder") = engine.attr("NumberWithUnitRecognizer")(chinese);
+  g_temperature = engine_model(engine.attr("NumberWithUnitRecognizer")(chinese).attr("get_temperature_model")().ptr());
 
   auto arg = [](const char* n) { return pybind::arg(n); };
   method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);

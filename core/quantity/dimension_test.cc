@@ -217,3 +217,32 @@ TEST(BuildMatchingExpression, FindsWhatTheFlatExpressionFinds) {
 
 }  // namespace
 }  // namespace tavin::quantity
+
+namespace tavin::quantity {
+namespace {
+
+// The unit cutting and the library unit pattern are read by hand; the
+// expressions they stand for are the oracle.
+TEST(HandReadPatterns, AgreeWithTheirExpressions) {
+  const std::u32string alphabet = U"0１9,.多米万岁a ";
+  regex::Regex number(kMatchUnitPattern);
+  regex::Regex unit_pattern(U"\\d+([\\u4e00-\\u9fa5]+)");
+  UnitExtractor extract({});
+  LibraryConverter conv;
+  std::uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int n = 0; n < 20000; ++n) {
+    std::u32string t;
+    const std::size_t len = (next() >> 16) % 10;
+    for (std::size_t i = 0; i < len; ++i) t += alphabet[(next() >> 16) % alphabet.size()];
+    regex::Subject s(t);
+    auto m = number.search(s);
+    EXPECT_EQ(extract.extract(t), m ? t.substr(m->end) : U"") << text::to_utf8(t);
+    std::optional<regex::Span> g[1];
+    auto u = unit_pattern.search(s, 0, g);
+    EXPECT_EQ(conv.unit_of(t), u ? t.substr(g[0]->start, g[0]->size()) : U"") << text::to_utf8(t);
+  }
+}
+
+}  // namespace
+}  // namespace tavin::quantity
