@@ -63,11 +63,6 @@ Findings Finder::find(std::string_view name, const regex::Subject& sent) const {
   return dimension(name).find(sent, units_);
 }
 
-Findings Finder::find_with_units(const Words& units, const Value& tag, const regex::Subject& sent) const {
-  regex::Regex r(build_matching_expression(units));
-  return match_pattern(r, sent, tag, units_);
-}
-
 LinkWordIndex Finder::link_words_in(const regex::Subject& sent) const {
   return extract_link_word_index2text(sent, link_words_, link_regexes_);
 }

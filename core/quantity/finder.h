@@ -1,9 +1,9 @@
 // The quantity finder: pattern dimensions compiled once from a word list, the
 // library-backed dimensions, and the recognition pipeline in its fixed order.
 //
-//   auto models = tavin::zh::Engine::instance();          // or any zh::Model
+//   const auto& zh = tavin::zh::Engine::chinese();         // or any zh::Model
 //   tavin::quantity::Finder finder(word_list);
-//   Findings r = finder.recognize(U"全长约3.5公里", {&currency_model}, {&age_model});
+//   Findings r = finder.recognize(U"全长约3.5公里", {&zh.currency()}, {&zh.age()});
 //   // {"约3.5公里" at 2, length 6, "length", unit "公里"}
 #pragma once
 
@@ -47,8 +47,6 @@ class Finder {
 
   // Runs one pattern dimension ("length", ..., or "num" for all numbers).
   Findings find(std::string_view dimension, const regex::Subject& sent) const;
-  // Runs the pattern dimension compiled from `units` ad hoc (not cached).
-  Findings find_with_units(const Words& units, const Value& tag, const regex::Subject& sent) const;
 
   LinkWordIndex link_words_in(const regex::Subject& sent) const;
   std::u32string extract_unit(std::u32string_view word) const { return units_.extract(word); }
