@@ -33,8 +33,8 @@ namespace {
 constexpr std::array<std::u32string_view, 6> kShapeExtraChars = {
     U".多-至～到~", U".多", U",多", U"-至～到~", U"多", U"一二两三四五六七八九零十百千万亿多"};
 
-// Returns the first character of a unit made only of ordinary characters and
-// escaped ASCII punctuation, or nullopt for any other unit.
+}  // namespace
+
 std::optional<char32_t> literal_first(std::u32string_view unit) {
   static constexpr std::u32string_view kMeta = U".^$*+?{}[]\\|()";
   std::optional<char32_t> first;
@@ -52,6 +52,8 @@ std::optional<char32_t> literal_first(std::u32string_view unit) {
   }
   return first;
 }
+
+namespace {
 
 bool shape_consumes(std::size_t shape, char32_t c) {
   return text::is_decimal_digit(c) || kShapeExtraChars[shape].find(c) != std::u32string_view::npos;

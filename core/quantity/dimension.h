@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ inline constexpr std::array<std::u32string_view, 6> kNumberShapes = {
 
 // The number part a unit is cut after.
 inline constexpr std::u32string_view kMatchUnitPattern = U"\\d+\\,\\d+多?|\\d+\\.\\d+多?|\\d+多?";
+
+// Returns the first character of a unit made only of ordinary characters and
+// escaped ASCII punctuation, or nullopt for any other unit.
+std::optional<char32_t> literal_first(std::u32string_view unit);
 
 // Returns `units` sorted by code-point count, longest first, ties in input order.
 Words sort_units(Words units);

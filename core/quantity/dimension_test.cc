@@ -246,3 +246,34 @@ TEST(HandReadPatterns, AgreeWithTheirExpressions) {
 
 }  // namespace
 }  // namespace tavin::quantity
+
+namespace tavin::quantity {
+namespace {
+
+// The pipeline skips a dimension whose unit starts occur nowhere in the text;
+// running every dimension on every text must find the same.
+TEST(Finder, SkippingDimensionsChangesNothing) {
+  WordList w = small_word_list();
+  w.units("area") = {U"平方米", U"亩"};
+  w.units("volume") = {U"(?:升|毫升)"};  // not plain text: never skipped
+  Finder finder(w);
+  const std::u32string alphabet = U"3５.多米吨人亩平方升毫十 ";
+  std::uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  const std::vector<std::string_view> order = {"length", "", "", "speed", "power", "weight",
+                                               "person", "area", "num", "volume", "degree"};
+  for (int n = 0; n < 3000; ++n) {
+    std::u32string t;
+    const std::size_t len = (next() >> 16) % 10;
+    for (std::size_t i = 0; i < len; ++i) t += alphabet[(next() >> 16) % alphabet.size()];
+    regex::Subject s(t);
+    std::vector<Findings> lists = finder.metrometers(s, {}, {});
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (order[k].empty()) continue;
+      EXPECT_EQ(brief(lists[k]), brief(finder.find(order[k], s))) << text::to_utf8(t) << " " << order[k];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavin::quantity

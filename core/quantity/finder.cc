@@ -50,6 +50,22 @@ Finder::Finder(const WordList& words)
       if (u.find(U'|') != std::u32string::npos) prefilter_ = false;
   }
   dimensions_.emplace_back(U"num", Words{U""});
+  for (std::size_t i = 0; i < dimensions_.size(); ++i) {
+    const Words& units = i < words.pat.size() ? words.pat[i] : Words{U""};
+    bool plain = !units.empty();
+    for (const std::u32string& u : units) plain = plain && literal_first(u).has_value();
+    if (!plain) {
+      unfiltered_ |= 1u << i;
+      continue;
+    }
+    for (const std::u32string& u : units) unit_starts_[*literal_first(u)] |= 1u << i;
+  }
+}
+
+std::size_t Finder::dimension_index(std::string_view name) {
+  for (std::size_t i = 0; i < kPatternDimensions.size(); ++i)
+    if (kPatternDimensions[i] == name) return i;
+  throw std::out_of_range("no pattern dimension named " + std::string(name));
 }
 
 const PatternDimension& Finder::dimension(std::string_view name) const {
@@ -79,9 +95,15 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
   static const Value kAge = Value::text(U"age");
   Clock clock(times);
   bool any_number = !prefilter_;
-  for (char32_t c : sent.text())
+  std::uint32_t may_match = unfiltered_;
+  for (char32_t c : sent.text()) {
     if (!any_number && can_start_number(c)) any_number = true;
-  auto pattern = [&](std::string_view name) { return any_number ? find(name, sent) : Findings{}; };
+    if (auto it = unit_starts_.find(c); it != unit_starts_.end()) may_match |= it->second;
+  }
+  auto pattern = [&](std::string_view name) {
+    const std::size_t i = name == "num" ? dimensions_.size() - 1 : dimension_index(name);
+    return any_number && (may_match >> i & 1u) ? dimensions_[i].find(sent, units_) : Findings{};
+  };
   std::vector<Findings> out;
   out.reserve(11);
   out.push_back(pattern("length"));

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,7 @@ class Finder {
 
  private:
   const PatternDimension& dimension(std::string_view name) const;
+  static std::size_t dimension_index(std::string_view name);
   Findings library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag) const;
 
   Words link_words_;
@@ -75,6 +77,11 @@ class Finder {
   std::vector<PatternDimension> dimensions_;  // kPatternDimensions order, then "num"
   LibraryConverter library_;
   bool prefilter_ = true;  // no unit holds "|", so every match starts with a number
+  // A dimension whose units are all plain text matches only where the text
+  // holds the first character of one of them: for each such character, the
+  // dimensions it may start a unit of (bit i for dimensions_[i]).
+  std::unordered_map<char32_t, std::uint32_t> unit_starts_;
+  std::uint32_t unfiltered_ = 0;  // dimensions that run whatever the text holds
 };
 
 }  // namespace tavin::quantity
