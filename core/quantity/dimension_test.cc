@@ -256,8 +256,9 @@ TEST(Finder, SkippingDimensionsChangesNothing) {
   WordList w = small_word_list();
   w.units("area") = {U"平方米", U"亩"};
   w.units("volume") = {U"(?:升|毫升)"};  // not plain text: never skipped
+  w.link_words = {U"到", U"\\-", U"(?:至)", U"~~"};
   Finder finder(w);
-  const std::u32string alphabet = U"3５.多米吨人亩平方升毫十 ";
+  const std::u32string alphabet = U"3５.多米吨人亩平方升毫十 到-至~";
   std::uint32_t seed = 7;
   auto next = [&] { return seed = seed * 1103515245u + 12345u; };
   const std::vector<std::string_view> order = {"length", "", "", "speed", "power", "weight",
@@ -267,6 +268,10 @@ TEST(Finder, SkippingDimensionsChangesNothing) {
     const std::size_t len = (next() >> 16) % 10;
     for (std::size_t i = 0; i < len; ++i) t += alphabet[(next() >> 16) % alphabet.size()];
     regex::Subject s(t);
+    const TextProfile p = finder.profile(t);
+    LinkWordIndex all = finder.link_words_in(s), some = finder.link_words_in(s, &p);
+    ASSERT_EQ(all.size(), some.size()) << text::to_utf8(t);
+    for (std::size_t k = 0; k < all.size(); ++k) EXPECT_EQ(all[k], some[k]) << text::to_utf8(t);
     std::vector<Findings> lists = finder.metrometers(s, {}, {});
     for (std::size_t k = 0; k < order.size(); ++k) {
       if (order[k].empty()) continue;

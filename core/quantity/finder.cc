@@ -55,11 +55,48 @@ Finder::Finder(const WordList& words)
     bool plain = !units.empty();
     for (const std::u32string& u : units) plain = plain && literal_first(u).has_value();
     if (!plain) {
-      unfiltered_ |= 1u << i;
+      unfiltered_dimensions_ |= 1u << i;
       continue;
     }
-    for (const std::u32string& u : units) unit_starts_[*literal_first(u)] |= 1u << i;
+    for (const std::u32string& u : units) char_use_[*literal_first(u)].dimensions |= 1u << i;
   }
+  for (std::size_t k = 0; k < link_words_.size() && k < 64; ++k) {
+    const std::u32string& w = link_words_[k];
+    // only a plain word whose text is its match can be skipped by its first character
+    if (w.empty() || !literal_first(w) || w.find(U'\\') != std::u32string::npos) {
+      unfiltered_links_ |= std::uint64_t{1} << k;
+      continue;
+    }
+    char_use_[w.front()].link_words |= std::uint64_t{1} << k;
+  }
+  for (char32_t c : std::u32string_view(U"一二两三四五六七八九零十百千万亿")) char_use_[c].numeral = true;
+  bmp_used_.assign(0x10000 / 64, 0);
+  for (const auto& [c, use] : char_use_)
+    if (c < 0x10000) bmp_used_[c / 64] |= std::uint64_t{1} << (c % 64);
+}
+
+TextProfile Finder::profile(std::u32string_view text) const {
+  TextProfile p;
+  p.dimensions = unfiltered_dimensions_;
+  p.link_words = unfiltered_links_;
+  p.any_number = !prefilter_;
+  for (char32_t c : text) {
+    if (c < 0x10000 && !(bmp_used_[c / 64] >> (c % 64) & 1u)) {
+      // no entry: only a decimal digit matters (none among the CJK ideographs and their punctuation)
+      if (!p.any_number && (c < 0x80 ? (c >= U'0' && c <= U'9') : !(c >= 0x2E80 && c <= 0xA4CF) && text::is_decimal_digit(c)))
+        p.any_number = true;
+      continue;
+    }
+    auto it = char_use_.find(c);
+    if (it == char_use_.end()) {
+      if (!p.any_number && text::is_decimal_digit(c)) p.any_number = true;
+      continue;
+    }
+    p.dimensions |= it->second.dimensions;
+    p.link_words |= it->second.link_words;
+    if (it->second.numeral || text::is_decimal_digit(c)) p.any_number = true;
+  }
+  return p;
 }
 
 std::size_t Finder::dimension_index(std::string_view name) {
@@ -79,8 +116,9 @@ Findings Finder::find(std::string_view name, const regex::Subject& sent) const {
   return dimension(name).find(sent, units_);
 }
 
-LinkWordIndex Finder::link_words_in(const regex::Subject& sent) const {
-  return extract_link_word_index2text(sent, link_words_, link_regexes_);
+LinkWordIndex Finder::link_words_in(const regex::Subject& sent, const TextProfile* profile) const {
+  return extract_link_word_index2text(sent, link_words_, link_regexes_,
+                                      profile ? profile->link_words : ~std::uint64_t{0});
 }
 
 Findings Finder::library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag) const {
@@ -90,19 +128,15 @@ Findings Finder::library_findings(const LibraryInput& in, std::u32string_view se
 }
 
 std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
-                                          const LibraryInput& age, StepTimes* times) const {
+                                          const LibraryInput& age, StepTimes* times,
+                                          const TextProfile* given) const {
   static const Value kCurrency = Value::text(U"currency");
   static const Value kAge = Value::text(U"age");
   Clock clock(times);
-  bool any_number = !prefilter_;
-  std::uint32_t may_match = unfiltered_;
-  for (char32_t c : sent.text()) {
-    if (!any_number && can_start_number(c)) any_number = true;
-    if (auto it = unit_starts_.find(c); it != unit_starts_.end()) may_match |= it->second;
-  }
+  const TextProfile p = given ? *given : profile(sent.text());
   auto pattern = [&](std::string_view name) {
     const std::size_t i = name == "num" ? dimensions_.size() - 1 : dimension_index(name);
-    return any_number && (may_match >> i & 1u) ? dimensions_[i].find(sent, units_) : Findings{};
+    return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_) : Findings{};
   };
   std::vector<Findings> out;
   out.reserve(11);
@@ -121,9 +155,10 @@ Findings Finder::recognize(std::u32string_view text, const LibraryInput& currenc
                            StepTimes* times) const {
   Clock clock(times);
   regex::Subject sent(text);
-  LinkWordIndex links = link_words_in(sent);
+  const TextProfile p = profile(text);
+  LinkWordIndex links = link_words_in(sent, &p);
   clock.lap(Step::kLinkWords);
-  std::vector<Findings> lists = metrometers(sent, currency, age, times);
+  std::vector<Findings> lists = metrometers(sent, currency, age, times, &p);
   clock = Clock(times);
   Findings all;
   std::size_t total = 0;

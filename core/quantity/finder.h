@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -40,6 +41,14 @@ struct StepTimes {
   std::array<std::chrono::nanoseconds, static_cast<std::size_t>(Step::kCount)> spent{};
 };
 
+// What one pass over a text tells the finder: whether any number can start
+// in it, which dimensions can match and which link words can occur.
+struct TextProfile {
+  bool any_number = false;
+  std::uint32_t dimensions = 0;  // bit i: dimension i (kPatternDimensions order, then "num")
+  std::uint64_t link_words = 0;  // bit k: link word k
+};
+
 class Finder {
  public:
   // Compiles every dimension. Throws regex::PatternError naming the
@@ -49,7 +58,8 @@ class Finder {
   // Runs one pattern dimension ("length", ..., or "num" for all numbers).
   Findings find(std::string_view dimension, const regex::Subject& sent) const;
 
-  LinkWordIndex link_words_in(const regex::Subject& sent) const;
+  LinkWordIndex link_words_in(const regex::Subject& sent, const TextProfile* profile = nullptr) const;
+  TextProfile profile(std::u32string_view text) const;
   std::u32string extract_unit(std::u32string_view word) const { return units_.extract(word); }
   const LibraryConverter& library() const { return library_; }
   const UnitExtractor& unit_extractor() const { return units_; }
@@ -58,7 +68,8 @@ class Finder {
   // Returns the eleven dimension lists of the pipeline in their order:
   // length, currency, age, speed, power, weight, person, area, num, volume, degree.
   std::vector<Findings> metrometers(const regex::Subject& sent, const LibraryInput& currency,
-                                    const LibraryInput& age, StepTimes* times = nullptr) const;
+                                    const LibraryInput& age, StepTimes* times = nullptr,
+                                    const TextProfile* profile = nullptr) const;
 
   // The pipeline: link words, dimensions, de-duplication, link merging,
   // adjacent merging, filtering, qualifiers.
@@ -78,10 +89,17 @@ class Finder {
   LibraryConverter library_;
   bool prefilter_ = true;  // no unit holds "|", so every match starts with a number
   // A dimension whose units are all plain text matches only where the text
-  // holds the first character of one of them: for each such character, the
-  // dimensions it may start a unit of (bit i for dimensions_[i]).
-  std::unordered_map<char32_t, std::uint32_t> unit_starts_;
-  std::uint32_t unfiltered_ = 0;  // dimensions that run whatever the text holds
+  // holds the first character of one of them, and a plain-text link word
+  // occurs only where its first character does. For each such character:
+  struct CharUse {
+    std::uint32_t dimensions = 0;  // the dimensions it may start a unit of
+    std::uint64_t link_words = 0;  // the link words it starts
+    bool numeral = false;          // a Chinese numeral, which can start a number
+  };
+  std::unordered_map<char32_t, CharUse> char_use_;
+  std::vector<std::uint64_t> bmp_used_;     // bit c: char_use_ has an entry for BMP character c
+  std::uint32_t unfiltered_dimensions_ = 0;  // run whatever the text holds
+  std::uint64_t unfiltered_links_ = 0;
 };
 
 }  // namespace tavin::quantity

@@ -18,9 +18,10 @@ Findings stable_by_offset(Findings v) {
 }  // namespace
 
 LinkWordIndex extract_link_word_index2text(const regex::Subject& sent, const Words& link_words,
-                                           const std::vector<regex::Regex>& link_regexes) {
+                                           const std::vector<regex::Regex>& link_regexes, std::uint64_t may_occur) {
   OrderedTable<std::pair<std::int64_t, Value>> table;
   for (std::size_t k = 0; k < link_regexes.size(); ++k) {
+    if (k < 64 && !(may_occur >> k & 1u)) continue;
     for (const regex::Span& m : link_regexes[k].find_all(sent)) {
       auto start = static_cast<std::int64_t>(m.start);
       table.put(start, {start, Value::text(link_words[k])});

@@ -29,8 +29,11 @@ namespace tavin::quantity {
 using LinkWordIndex = std::vector<std::pair<std::int64_t, Value>>;
 
 // Returns every start index of every link word (each read as an expression).
+// Link words k < 64 whose bit in `may_occur` is clear are known not to occur
+// and are not searched.
 LinkWordIndex extract_link_word_index2text(const regex::Subject& sent, const Words& link_words,
-                                           const std::vector<regex::Regex>& link_regexes);
+                                           const std::vector<regex::Regex>& link_regexes,
+                                           std::uint64_t may_occur = ~std::uint64_t{0});
 
 // Joins a finding ending at a link word with one starting one code point
 // after it: word = head + link + tail, length = head + 1 + tail, type, unit
