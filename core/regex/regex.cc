@@ -43,7 +43,9 @@ RE2::Options engine_options() {
   RE2::Options o;
   o.set_encoding(RE2::Options::EncodingUTF8);
   o.set_log_errors(false);
-  o.set_max_mem(32 << 20);  // large unit alternations compile to big programs
+  // The budget of program and DFA cache together; the factored unit groups
+  // keep programs small, so this bounds the cache a hostile text can grow.
+  o.set_max_mem(16 << 20);
   return o;
 }
 
