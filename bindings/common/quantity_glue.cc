@@ -1,5 +1,7 @@
 #include "bindings/common/quantity_glue.h"
 
+#include <unordered_map>
+
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/record.h"
 #include "bindings/common/text.h"
@@ -27,8 +29,21 @@ std::int64_t read_int(PyObject* obj, const char* field) {
   return v;
 }
 
+// Returns `name` as an interned str, made once (callers hold the GIL; names
+// are string literals, so their addresses identify them).
+PyObject* interned(const char* name) {
+  static auto* names = new std::unordered_map<const char*, PyObject*>();
+  auto [it, fresh] = names->try_emplace(name, nullptr);
+  if (fresh) it->second = PyUnicode_InternFromString(name);
+  if (it->second == nullptr) {
+    names->erase(it);
+    throw pybind::error_already_set();
+  }
+  return it->second;
+}
+
 pybind::object attr(pybind::handle obj, const char* name) {
-  return steal(PyObject_GetAttrString(obj.ptr(), name));
+  return steal(PyObject_GetAttr(obj.ptr(), interned(name)));
 }
 
 const RecordApi*& record_api() {
@@ -118,7 +133,7 @@ pybind::list Crossing::to_list(const quantity::Findings& fs, PyTypeObject* type)
 void set_record_api(const RecordApi* api) { record_api() = api; }
 
 FinderState* finder_state(pybind::handle self) {
-  PyObject* capsule = PyObject_GetAttrString(self.ptr(), kFinderStateSlot);
+  PyObject* capsule = PyObject_GetAttr(self.ptr(), interned(kFinderStateSlot));
   if (capsule == nullptr) {
     PyErr_Clear();
     return nullptr;

@@ -134,19 +134,25 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
   static const Value kAge = Value::text(U"age");
   Clock clock(times);
   const TextProfile p = given ? *given : profile(sent.text());
-  auto pattern = [&](std::string_view name) {
-    const std::size_t i = name == "num" ? dimensions_.size() - 1 : dimension_index(name);
+  auto pattern = [&](std::size_t i) {
     return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_) : Findings{};
   };
+  // kPatternDimensions indexes, "num" last
+  static constexpr std::size_t kLength = 0, kWeight = 1, kSpeed = 2, kPower = 3, kPerson = 4, kVolume = 8,
+                               kArea = 9, kDegree = 10, kNum = 11;
+  static_assert(kPatternDimensions[kLength] == "length" && kPatternDimensions[kWeight] == "weight" &&
+                kPatternDimensions[kSpeed] == "speed" && kPatternDimensions[kPower] == "power" &&
+                kPatternDimensions[kPerson] == "person" && kPatternDimensions[kVolume] == "volume" &&
+                kPatternDimensions[kArea] == "area" && kPatternDimensions[kDegree] == "degree" &&
+                kPatternDimensions.size() == kNum);
   std::vector<Findings> out;
   out.reserve(11);
-  out.push_back(pattern("length"));
+  out.push_back(pattern(kLength));
   clock.lap(Step::kPatterns);
   out.push_back(library_findings(currency, sent.text(), kCurrency));
   out.push_back(library_findings(age, sent.text(), kAge));
   clock.lap(Step::kLibrary);
-  for (std::string_view name : {"speed", "power", "weight", "person", "area", "num", "volume", "degree"})
-    out.push_back(pattern(name));
+  for (std::size_t i : {kSpeed, kPower, kWeight, kPerson, kArea, kNum, kVolume, kDegree}) out.push_back(pattern(i));
   clock.lap(Step::kPatterns);
   return out;
 }
