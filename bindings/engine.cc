@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <string>
+#include <unordered_map>
 
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/plain_class.h"
@@ -116,6 +117,21 @@ PyType_Spec result_spec = {"tavin.nlp.ner.engine.ModelResult", sizeof(ModelResul
 PyTypeObject* result_type = nullptr;
 PyTypeObject* model_type = nullptr;
 
+// Returns a new reference to the str of `s`, one shared object per distinct
+// key or type name ("value", "number"), so a result does not pay for them.
+PyObject* shared_str(const std::string& s) {
+  static std::unordered_map<std::string, PyObject*>* cache = new std::unordered_map<std::string, PyObject*>();
+  auto it = cache->find(s);
+  if (it == cache->end()) {
+    if (cache->size() > 256) return tavin::py::new_str_utf8(s);
+    PyObject* str = tavin::py::new_str_utf8(s);
+    if (str == nullptr) return nullptr;
+    it = cache->emplace(s, str).first;
+  }
+  Py_INCREF(it->second);
+  return it->second;
+}
+
 // Returns a new list of ModelResult, or nullptr with an error set.
 PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(results.size()));
@@ -131,14 +147,28 @@ PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
     obj->text = tavin::py::new_str(r.text);
     obj->start = PyLong_FromSize_t(r.start);
     obj->end = PyLong_FromSize_t(r.end);
-    obj->type_name = tavin::py::new_str_utf8(r.type_name);
+    obj->type_name = shared_str(r.type_name);
     obj->resolution = PyDict_New();
     if (!obj->text || !obj->start || !obj->end || !obj->type_name || !obj->resolution) {
       Py_DECREF(list);
       return nullptr;
     }
+    // The fields hold only strings, ints and a dict of strings, which can
+    // form no cycle: the result leaves the collector's watch, so a long
+    // text's many results do not trigger collections over all of them.
+    PyObject_GC_UnTrack(obj);
+    // Null values first: "value" leads a resolution, as in {"value": None, "unit": "C"}.
+    for (const auto& k : r.resolution.null_keys) {
+      PyObject* key = shared_str(k);
+      int failed = key ? PyDict_SetItem(obj->resolution, key, Py_None) : -1;
+      Py_XDECREF(key);
+      if (failed) {
+        Py_DECREF(list);
+        return nullptr;
+      }
+    }
     for (const auto& [k, v] : r.resolution.entries) {
-      PyObject* key = tavin::py::new_str_utf8(k);
+      PyObject* key = shared_str(k);
       PyObject* value = key ? tavin::py::new_str_utf8(v) : nullptr;
       int failed = value ? PyDict_SetItem(obj->resolution, key, value) : -1;
       Py_XDECREF(key);
@@ -170,12 +200,18 @@ PyObject* parse_with(const tavin::zh::Model& model, PyObject* query) {
   }
   std::u32string text = tavin::py::to_u32(query);
   std::vector<tavin::zh::Result> results;
+  std::string failure;
+  bool failed = false;
+  Py_BEGIN_ALLOW_THREADS
   try {
-    Py_BEGIN_ALLOW_THREADS
     results = model.parse(text);
-    Py_END_ALLOW_THREADS
   } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
+    failed = true;  // raised once the GIL is back
+    failure = e.what();
+  }
+  Py_END_ALLOW_THREADS
+  if (failed) {
+    PyErr_SetString(PyExc_RuntimeError, failure.c_str());
     return nullptr;
   }
   return to_python(results);

@@ -101,6 +101,44 @@ int record_init(PyObject* self, PyObject* args, PyObject* kwargs) {
   return 0;
 }
 
+// Pickling and copying: the state is (fields, __dict__), the fields by name,
+// so a record survives copy.copy, copy.deepcopy and pickle (a process pool
+// hands results back that way).
+PyObject* record_getstate(PyObject* self, PyObject*) {
+  const RecordLayout* layout = find_layout(Py_TYPE(self));
+  PyObject* fields = PyDict_New();
+  if (fields == nullptr) return nullptr;
+  char* base = reinterpret_cast<char*>(self);
+  for (std::size_t f = 0; f < layout->field_names.size(); ++f) {
+    PyObject* value = *reinterpret_cast<PyObject**>(base + layout->field_offsets[f]);
+    if (value != nullptr && PyDict_SetItemString(fields, layout->field_names[f].c_str(), value) < 0) {
+      Py_DECREF(fields);
+      return nullptr;
+    }
+  }
+  PyObject* dict = PyObject_GenericGetDict(self, nullptr);
+  if (dict == nullptr) {
+    Py_DECREF(fields);
+    return nullptr;
+  }
+  return Py_BuildValue("(NN)", fields, dict);
+}
+
+PyObject* record_setstate(PyObject* self, PyObject* state) {
+  PyObject *fields, *dict;
+  if (!PyArg_ParseTuple(state, "O!O!:__setstate__", &PyDict_Type, &fields, &PyDict_Type, &dict)) return nullptr;
+  Py_ssize_t pos = 0;
+  PyObject *key, *value;
+  while (PyDict_Next(fields, &pos, &key, &value))
+    if (PyObject_GenericSetAttr(self, key, value) < 0) return nullptr;
+  PyObject* own = PyObject_GenericGetDict(self, nullptr);
+  if (own == nullptr) return nullptr;
+  int updated = PyDict_Update(own, dict);
+  Py_DECREF(own);
+  if (updated < 0) return nullptr;
+  Py_RETURN_NONE;
+}
+
 PyTypeObject* make_type(const RecordTypeSpec* spec, PyTypeObject* base) {
   RecordLayout layout;
   Py_ssize_t basicsize = sizeof(PyObject);
@@ -165,7 +203,15 @@ PyTypeObject* make_type(const RecordTypeSpec* spec, PyTypeObject* base) {
       {Py_tp_clear, reinterpret_cast<void*>(record_clear)},
       {Py_tp_members, members.data()},
   };
-  if (base == nullptr) slots.push_back({Py_tp_getset, dict_getset});
+  static PyMethodDef state_methods[] = {
+      {"__getstate__", record_getstate, METH_NOARGS, nullptr},
+      {"__setstate__", record_setstate, METH_O, nullptr},
+      {nullptr, nullptr, 0, nullptr},
+  };
+  if (base == nullptr) {
+    slots.push_back({Py_tp_getset, dict_getset});
+    slots.push_back({Py_tp_methods, state_methods});
+  }
   if (spec->doc) slots.push_back({Py_tp_doc, const_cast<char*>(spec->doc)});
   slots.push_back({0, nullptr});
   PyType_Spec type_spec = {spec->qualified_name, static_cast<int>(basicsize), 0,

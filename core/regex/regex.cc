@@ -95,6 +95,7 @@ struct Regex::Engines {
 Regex::Regex(std::u32string_view pattern) : e_(std::make_unique<Engines>()) {
   e_->pattern = pattern;
   e_->literal = as_literal(pattern);
+  if (e_->literal) return;  // searched as text; RE2 is never asked
   if (std::optional<std::string> folded = translate_for_folded_text(pattern)) {
     e_->folded = compile(*folded);
   } else {
@@ -112,6 +113,7 @@ std::pair<const re2::RE2*, const std::string*> Regex::engine_for(const Subject& 
 }
 
 int Regex::group_count() const {
+  if (e_->literal) return 0;
   return (e_->folded ? *e_->folded : e_->exact_engine()).NumberOfCapturingGroups();
 }
 

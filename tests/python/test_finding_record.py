@@ -1,4 +1,6 @@
+import copy
 import gc
+import pickle
 import weakref
 
 import pytest
@@ -82,3 +84,12 @@ def test_reference_cycles_are_collected():
     del r, marker
     gc.collect()
     assert alive() is None
+
+
+@pytest.mark.parametrize("clone", [copy.copy, copy.deepcopy, lambda r: pickle.loads(pickle.dumps(r))])
+def test_copies_and_pickles_keep_fields_and_attributes(clone):
+    r = FindingRecord("3米", 5, 2, ["length"])
+    r.extra = {"k": 1}
+    c = clone(r)
+    assert c is not r and type(c) is FindingRecord
+    assert (c.word, c.offset, c.length, c.type_, c.extra) == ("3米", 5, 2, ["length"], {"k": 1})

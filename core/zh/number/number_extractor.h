@@ -22,12 +22,15 @@ struct NumberSpan {
 };
 
 // Returns the numbers in `text` as the number model reports them: non-overlapping, in order.
+// The number of a discount (八折) and a Chinese numeral before a percent sign
+// (二％) are no counts of their own and are left out; that of a share (五成) is kept; the number
+// inside an ordinal is kept (第三 gives 三), as the recognizers report it.
 std::vector<NumberSpan> find_numbers(std::u32string_view text);
 
 // Returns every number reading in `text`, non-overlapping, in order, without
 // the context rules by which the number model drops some of them: a count
-// before a currency (一美元) and the digits of a share or discount (八折)
-// are kept. Words such as 一切 and 四川, and web addresses, still yield nothing.
+// before a currency (一美元), the digits of a share or discount (八折) and
+// before a percent sign are kept. Words such as 一切 and 四川, and web addresses, still yield nothing.
 std::vector<NumberSpan> find_all_numbers(std::u32string_view text);
 
 // Returns the value of a number written as the whole of `text`, or nullopt.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -112,11 +113,24 @@ TEST(FindNumbers, ContextDropsWords) {
             {"千万不要忘记，损失千万元", "千万=10000000"},
             {"三四个人，七八十岁", ""},              // approximations carry no single value
             {"一两个人，两三天", ""},
+            {"几十个人，好几万人", ""},
             {"二两酒", "二=2"},                      // 两 after a numeral is a tael
             {"两两", ""},
             {"一美元", ""},
             {"苹果折扣一折", ""},                    // a discount, not a count
+            {"五成", "五=5"},                        // a share keeps its number
+            {"半年，三个半月", "半=0.5 三=3 半=0.5"},
+            {"半岛，多半，半导体，上半年", ""},
             {"减少了二％", ""},
+            {"第三名", "三=3"},                      // the number inside an ordinal
+            {"利率3.75％", "3.75=3.75"},
+            {"第零十刃", "零十=10"},                 // no ordinal starts with zero
+            {"两个值之一", "两=2"},                  // "one of"
+            {"百分之一，三分之一", "一=1 三分之一=0.333333333333333"},
+            {"38 岁 1 个月零 27 天", "38=38 1=1 27=27"},
+            {"零件和零售", ""},                      // a lone 零 is a word, not zero
+            {"零点五，零十", "零点五=0.5 零十=10"},
+            {"周一至星期五", ""},                    // weekdays
             {"一成不变", ""},
             {"访问 http://a.com/item/30", ""},
             {"万", ""},
@@ -162,6 +176,29 @@ TEST(FindNumbers, OddCodePointsKeepOffsets) {
   EXPECT_EQ(n[0].start, 3u);
   EXPECT_EQ(n[1].start, 5u);
   EXPECT_EQ(n[1].value, "12");
+}
+
+}  // namespace
+}  // namespace tavin::zh
+
+namespace tavin::zh {
+namespace {
+
+// A number found in running text reads the same when it stands alone.
+TEST(FindAllNumbers, EachFindingResolvesAlone) {
+  const std::u32string alphabet = U"0123456789,.-e^/ 一二两三四五六七八九十百千万亿零点负分之又打余几个半";
+  std::uint32_t seed = 777;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  for (int round = 0; round < 5000; ++round) {
+    std::u32string text;
+    std::size_t length = next() % 16;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % alphabet.size()]);
+    for (const NumberSpan& s : find_all_numbers(text)) {
+      std::u32string alone = text.substr(s.start, s.end - s.start);
+      SCOPED_TRACE(text::to_utf8(text) + " | " + text::to_utf8(alone));
+      EXPECT_EQ(resolve_number(alone), std::optional<std::string>(s.value));
+    }
+  }
 }
 
 }  // namespace

@@ -49,4 +49,12 @@ std::string format_number(double v) {
   return out;
 }
 
+std::string format_integer(double v) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  if (v != std::floor(v) || std::fabs(v) >= kExact) return format_number(v);
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+  return std::string(buf, end);
+}
+
 }  // namespace tavin::zh

@@ -29,5 +29,12 @@ TEST(FormatNumber, FifteenSignificantDigits) {
   }
 }
 
+TEST(FormatInteger, ExactBelowTwoToTheFiftyThird) {
+  EXPECT_EQ(format_integer(4569831148725382), "4569831148725382");
+  EXPECT_EQ(format_integer(-1273200000000000), "-1273200000000000");
+  EXPECT_EQ(format_integer(1e17), "1E+17");  // past 2^53 digits are no longer exact
+  EXPECT_EQ(format_integer(0.5), "0.5");
+}
+
 }  // namespace
 }  // namespace tavin::zh

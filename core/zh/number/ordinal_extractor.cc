@@ -17,11 +17,18 @@ std::vector<NumberSpan> find_ordinals(std::u32string_view text) {
       continue;
     }
     std::optional<number::Reading> n = g.integer(i + 1);
-    if (!n || n->rejected || (n->bare_scale && n->tokens == 1)) {
+    // 第零十 is no ordinal: none starts with zero.
+    bool zero = g.lexicon().kind(g.at(i + 1)) == number::CharKind::kDigit && g.lexicon().info(g.at(i + 1)).value == 0;
+    if (!n || n->rejected || zero || (n->bare_scale && n->tokens == 1)) {
       i = n ? n->end : i + 1;
       continue;
     }
-    out.push_back({i, n->end, format_number(n->value)});
+    std::optional<number::Reading> whole = g.number(i + 1);
+    if (whole && !whole->integer) {  // 第1.5版: a decimal is no rank
+      i = whole->end;
+      continue;
+    }
+    out.push_back({i, n->end, format_integer(n->value)});
     i = n->end;
   }
   return out;

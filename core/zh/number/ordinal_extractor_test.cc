@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/text/utf.h"
 
 namespace tavin::zh {
+
+void PrintTo(const NumberSpan& s, std::ostream* os) { *os << "[" << s.start << "," << s.end << ")=" << s.value; }
+
 namespace {
 
 TEST(FindOrdinals, Forms) {
@@ -20,6 +25,8 @@ TEST(FindOrdinals, Forms) {
       {"次第", {}},
       {"第百", {}},          // a lone scale word is no number
       {"第三四名", {}},      // an approximation
+      {"第1.5版", {}},       // a decimal is no rank
+      {"第十三届", {{0, 3, "13"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

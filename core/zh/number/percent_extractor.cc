@@ -80,7 +80,11 @@ double share_tail(const Grammar& g, std::size_t& end) {
 // After a number: 50%, 六个百分点, 五成, 八折.
 std::optional<Found> after_number(const Grammar& g, const Reading& x) {
   const number::Lexicon& lex = g.lexicon();
-  if (g.at(x.end) == U'%') return Found{x.start, x.end + 1, x.value};
+  if (g.at(x.end) == U'%') {
+    auto hex = [&](std::size_t p) { return g.is_digit(p) || (g.at(p) >= U'a' && g.at(p) <= U'f'); };
+    if (hex(x.end + 1) && hex(x.end + 2)) return std::nullopt;  // %D0%B0: an escaped byte, no sign
+    return Found{x.start, x.end + 1, x.value};
+  }
   std::size_t s = g.skip_spaces(x.end);
   for (const std::u32string& w : lex.percent_points())
     if (std::size_t e = g.match_spaced(s, w); e != std::u32string_view::npos) return Found{x.start, e, x.value};
@@ -129,7 +133,8 @@ std::optional<Found> percent_at(const Grammar& g, std::size_t pos) {
   if (!g.may_start(pos)) return std::nullopt;
   std::optional<Reading> x = g.number(pos);
   if (!x) return std::nullopt;
-  if (x->rejected || x->lone_weak) return Found{pos, pos, 0, false, x->end};
+  bool glued = g.is_digit(pos) && pos > 0 && g.is_letter(pos - 1);  // D1%: part of a word
+  if (x->rejected || x->lone_weak || glued) return Found{pos, pos, 0, false, x->end};
   if (std::optional<Found> f = after_number(g, *x)) return f;
   return Found{pos, pos, 0, false, x->end};
 }

@@ -42,9 +42,11 @@ TEST(FindPercentages, Forms) {
       {"找出酒精量在5-20%之间的产品", "20%=20%"},
       {"三成员国", ""},                       // 成员: members
       {"折合人民币五元", ""},
+      {"三折伞", ""},                         // a tri-fold umbrella
       {"一成不变", ""},
       {"一波三折", ""},
       {"https://www.test.com/search?q=30%25%2020%", ""},
+      {"返回 %D0%B0%D1%82%D0", ""},           // escaped bytes, no percent signs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

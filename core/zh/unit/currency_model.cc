@@ -1,6 +1,7 @@
 #include "core/zh/unit/currency_model.h"
 
 #include <algorithm>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -9,10 +10,10 @@
 
 namespace tavin::zh::unit {
 
-int CurrencyModel::add_form(FormTable& table, std::u32string_view text, Form form) {
+int CurrencyModel::add_form(FormTable& table, std::u32string_view text, Form form, bool exact_case) {
   const int id = static_cast<int>(forms_.size());
   forms_.push_back(form);
-  table.add(text, id, false);
+  table.add(text, id, exact_case);
   return id;
 }
 
@@ -21,6 +22,8 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   const auto list = [](const nlohmann::json& j, const char* key) {
     return read_forms(j.value(key, nlohmann::json()));
   };
+  const auto before = lexicon.value("codes_before_number", std::vector<std::string>{});
+  const std::set<std::string> codes_before(before.begin(), before.end());
   for (const auto& c : lexicon["currencies"]) {
     const int ci = static_cast<int>(currencies_.size());
     Currency currency{c["unit"].get<std::string>(), c.value("iso", std::string()), {}};
@@ -33,9 +36,10 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
       add_form(names_, form, {Kind::kName, ci, -1});
     }
     for (const auto& form : list(c, "suffixes")) add_form(after_number_, form, {Kind::kSuffix, ci, -1});
-    for (const auto& form : list(c, "codes")) {
-      add_form(after_number_, form, {Kind::kCode, ci, -1});
-      add_form(before_number_, form, {Kind::kCode, ci, -1});
+    for (const auto& code : c.value("codes", std::vector<std::string>{})) {
+      const std::u32string form = text::from_utf8(code);
+      add_form(after_number_, form, {Kind::kCode, ci, -1}, true);
+      if (codes_before.count(code)) add_form(before_number_, form, {Kind::kCode, ci, -1}, true);
     }
     for (const auto& form : list(c, "symbols")) add_form(before_number_, form, {Kind::kSymbol, ci, -1});
     int fi = 0;
@@ -50,7 +54,7 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   if (lexicon.contains("half")) half_forms_ = list(lexicon["half"], "forms");
   if (lexicon.contains("tenths")) {
     tenths_after_ = list(lexicon["tenths"], "after");
-    tenths_allowed_after_ = list(lexicon["tenths"], "allowed_after");
+    tenths_blocked_after_ = list(lexicon["tenths"], "blocked_after");
   }
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
 }
@@ -75,11 +79,10 @@ std::vector<Result> CurrencyModel::parse_with_numbers(std::u32string_view text,
   return sorted_results(t, std::move(found), "currency");
 }
 
-bool CurrencyModel::gate_allows(const NormalizedText& t, std::size_t number_start,
-                                std::size_t number_end, std::size_t form_start,
-                                std::size_t form_end) const {
-  auto it = gates_.find(t.lowered.substr(form_start, form_end - form_start));
-  return it == gates_.end() || gate_passes(it->second, t, number_start, number_end, form_end);
+bool CurrencyModel::gate_allows(const NormalizedText& t, std::size_t form_start,
+                                std::size_t form_end, const GateQuery& q) const {
+  auto it = gates_.find(std::u32string_view(t.lowered).substr(form_start, form_end - form_start));
+  return it == gates_.end() || gate_passes(it->second, t, q);
 }
 
 // 五元三角, 50元6角三分, 两美元又三美分: numbers with falling sub-units of
@@ -98,7 +101,7 @@ std::size_t CurrencyModel::add_fractions(const NormalizedText& t,
     auto m = fraction_forms_.longest_at(t, n.end, [&](int id) {
       return forms_[id].currency == currency && forms_[id].fraction > last_fraction;
     });
-    if (!m || !gate_allows(t, n.start, n.end, n.end, n.end + m->length)) return pos;
+    if (!m || !gate_allows(t, n.end, n.end + m->length, {n.start, n.end, n.value, n.end + m->length})) return pos;
     const Form& form = forms_[m->id];
     value = add_scaled(value, n.value, currencies_[currency].fractions[form.fraction].scale);
     last_fraction = form.fraction;
@@ -106,27 +109,49 @@ std::size_t CurrencyModel::add_fractions(const NormalizedText& t,
   }
 }
 
-// 十五块五: a single digit right after 块 counts tenths, unless something
-// follows it that makes it a number of its own (十五块五个人).
-std::size_t CurrencyModel::add_tenths(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
-                                      std::size_t pos, std::string& value) const {
-  const int j = number_starting_at(numbers, pos);
-  if (j < 0) return pos;
-  const NumberSpan& n = numbers[j];
-  if (n.end != pos + 1 || n.value.size() != 1 || n.value[0] < '1' || n.value[0] > '9') return pos;
-  std::u32string_view rest = std::u32string_view(t.lowered).substr(n.end);
-  if (!rest.empty() && (is_han(rest[0]) || text::is_decimal_digit(rest[0])) &&
-      !starts_with_any(rest, tenths_allowed_after_))
+// 十五块五: a single digit right after 块 counts tenths, unless a classifier
+// or a scale after it makes it a number of its own (三块五个, 三块五十). The
+// digit is read from the text, as 五一 in 两块五一斤 is no number of its own.
+std::size_t CurrencyModel::add_tenths(const NormalizedText& t, std::size_t pos, std::string& value) const {
+  if (pos >= t.size()) return pos;
+  int digit = text::decimal_digit_value(t.folded[pos]);
+  if (digit < 0 && is_han(t.folded[pos])) {
+    auto v = resolve_number(std::u32string_view(t.folded).substr(pos, 1));
+    if (v && v->size() == 1) digit = (*v)[0] - '0';
+  }
+  if (digit < 1 || digit > 9) return pos;
+  std::u32string_view rest = std::u32string_view(t.lowered).substr(pos + 1);
+  if (starts_with_any(rest, tenths_blocked_after_) || (!rest.empty() && text::is_decimal_digit(rest[0])))
     return pos;
-  value = add_scaled(value, n.value, "0.1");
-  return n.end;
+  value = add_scaled(value, std::string(1, static_cast<char>('0' + digit)), "0.1");
+  return pos + 1;
+}
+
+// $20 is money; $A$1, $D$2, $2:$3 and [$€-407] are spreadsheet references
+// and format codes: the symbol must not be glued to a word or a reference
+// before it, the number must carry no sign, and no reference may go on after it.
+bool CurrencyModel::symbol_stands_alone(const NormalizedText& t, std::size_t symbol_start,
+                                        const NumberSpan& n) {
+  static constexpr std::u32string_view kReferenceMarks = U"$:.!#'_";
+  const auto is_word = [](char32_t c) { return is_ascii_letter(c) || (c >= U'0' && c <= U'9'); };
+  if (symbol_start > 0) {
+    const char32_t before = t.folded[symbol_start - 1];
+    if (is_word(before) || kReferenceMarks.find(before) != std::u32string_view::npos) return false;
+  }
+  const char32_t first = t.folded[n.start];
+  if (first == U'-' || first == U'+' || first == U'负') return false;
+  if (n.end < t.size()) {
+    const char32_t after = t.folded[n.end];
+    if (is_word(after) || after == U':' || after == U'$') return false;
+  }
+  return true;
 }
 
 std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
                                                    const std::vector<NumberSpan>& numbers,
                                                    std::size_t index, std::size_t not_before) const {
   const NumberSpan& n = numbers[index];
-  const std::size_t u = skip_gap(t, n.end);
+  const std::size_t u = unit_start_after(t, n);
   const auto m = after_number_.longest_at(t, u);
   const std::size_t q = skip_gap_back(t, n.start);
   if (m) {
@@ -134,14 +159,14 @@ std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
     const Currency& c = currencies_[form.currency];
     const std::size_t unit_end = u + m->length;
     if (form.kind == Kind::kStandalone) {
-      if (!gate_allows(t, n.start, n.end, u, unit_end)) return std::nullopt;
+      if (!gate_allows(t, u, unit_end, {n.start, n.end, n.value, unit_end})) return std::nullopt;
       return Finding{n.start, unit_end, n.value, c.fractions[form.fraction].unit, ""};
     }
     std::string value = n.value;
     std::size_t end = add_fractions(t, numbers, form.currency, unit_end, value);
     std::u32string_view main = std::u32string_view(t.lowered).substr(u, m->length);
     if (end == unit_end && std::find(tenths_after_.begin(), tenths_after_.end(), main) != tenths_after_.end())
-      end = add_tenths(t, numbers, unit_end, value);
+      end = add_tenths(t, unit_end, value);
     if (end == unit_end) {
       for (const auto& half : half_forms_)
         if (t.lowered.compare(end, half.size(), half) == 0) {
@@ -151,7 +176,8 @@ std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
         }
     }
     // A combined amount is money whatever the main unit's gate says.
-    if (end == unit_end && !gate_allows(t, n.start, n.end, u, unit_end)) return std::nullopt;
+    if (end == unit_end && !gate_allows(t, u, unit_end, {n.start, n.end, n.value, unit_end}))
+      return std::nullopt;
     if (auto again = names_.longest_at(t, end, [&](int id) { return forms_[id].currency == form.currency; }))
       end += again->length;
     std::size_t start = n.start;
@@ -164,7 +190,8 @@ std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
   // bare number (人民币5年来) says nothing about the number.
   if (auto before = before_number_.longest_ending_at(t, q); before && q - before->length >= not_before) {
     const Form& form = forms_[before->id];
-    if (form.kind == Kind::kSymbol || form.kind == Kind::kCode) {
+    if ((form.kind == Kind::kSymbol && symbol_stands_alone(t, q - before->length, n)) ||
+        form.kind == Kind::kCode) {
       const Currency& c = currencies_[form.currency];
       return Finding{q - before->length, n.end, n.value, c.unit, c.iso};
     }
@@ -186,7 +213,8 @@ void CurrencyModel::add_bare_names(const NormalizedText& t, std::vector<Finding>
     }
     auto m = names_.longest_at(t, pos);
     const std::size_t limit = next_taken < taken.size() ? taken[next_taken].first : t.size();
-    if (m && pos + m->length <= limit) {
+    if (m && pos + m->length <= limit &&
+        gate_allows(t, pos, pos + m->length, {pos, pos, "", pos + m->length})) {
       const Currency& c = currencies_[forms_[m->id].currency];
       found.push_back(Finding{pos, pos + m->length, std::nullopt, c.unit, c.iso});
       pos += m->length;

@@ -12,8 +12,12 @@
 //   <number><currency><name>        8亿元人民币 (the same currency named again)
 //   <name> <number><currency>       人民币 8千元 (the same currency named first)
 //   <symbol or code><number>        $20, ￥300, USD 100
+//   <number>多<currency>            一百多块 = 100, after a round number
 //   <number><fraction>钱            三角钱 = 3 Jiao, 五美分 = 5 Cent
 //   <name>                          美元 alone (value null)
+//
+// Gates in the lexicon keep 三块石头, 一元二次方程 and 附加元素 out; $A$1 and
+// [$€-407] are spreadsheet syntax, not money.
 #pragma once
 
 #include <map>
@@ -60,12 +64,13 @@ class CurrencyModel final : public Model {
                                       std::size_t not_before) const;
   std::size_t add_fractions(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
                             int currency, std::size_t pos, std::string& value) const;
-  std::size_t add_tenths(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
-                         std::size_t pos, std::string& value) const;
-  bool gate_allows(const NormalizedText& t, std::size_t number_start, std::size_t number_end,
-                   std::size_t form_start, std::size_t form_end) const;
+  std::size_t add_tenths(const NormalizedText& t, std::size_t pos, std::string& value) const;
+  bool gate_allows(const NormalizedText& t, std::size_t form_start, std::size_t form_end,
+                   const GateQuery& q) const;
+  static bool symbol_stands_alone(const NormalizedText& t, std::size_t symbol_start,
+                                  const NumberSpan& n);
   void add_bare_names(const NormalizedText& t, std::vector<Finding>& found) const;
-  int add_form(FormTable& table, std::u32string_view text, Form form);
+  int add_form(FormTable& table, std::u32string_view text, Form form, bool exact_case = false);
 
   std::vector<Currency> currencies_;
   std::vector<Form> forms_;    // by form id
@@ -76,8 +81,8 @@ class CurrencyModel final : public Model {
   std::vector<std::u32string> connectors_;
   std::vector<std::u32string> half_forms_;
   std::vector<std::u32string> tenths_after_;
-  std::vector<std::u32string> tenths_allowed_after_;
-  std::map<std::u32string, Gate> gates_;
+  std::vector<std::u32string> tenths_blocked_after_;
+  GateMap gates_;
 };
 
 }  // namespace tavin::zh::unit

@@ -36,7 +36,14 @@ TEST_F(CurrencyModelTest, NumberWithCurrency) {
       {"我有20个比特币", "20个比特币[2,7] 20 Bitcoin"},
       {"我们有 2021 美元", "2021 美元[4,10] 2021 United States dollar USD"},
       {"5USD", "5usd[0,3] 5 United States dollar USD"},
-      {"这个三块多", "三块[2,3] 3 Chinese yuan CNY"},  // 多 is allowed after 块, not taken
+      {"這個三塊錢", "三塊錢[2,4] 3 Chinese yuan CNY"},      // traditional
+      {"兌換五歐元", "五歐元[2,4] 5 Euro EUR"},
+      {"这个三块多", "三块[2,3] 3 Chinese yuan CNY"},
+      {"十块卖给你", "十块[0,1] 10 Chinese yuan CNY"},  // 多 is allowed after 块, not taken
+      {"一百多块", "一百多块[0,3] 100 Chinese yuan CNY"},
+      {"3万多元", "3万多元[0,3] 30000 Chinese yuan CNY"},
+      {"100多万元", "100多万元[0,5] 1000000 Chinese yuan CNY"},
+      {"将 100 奥地利先令换算成欧元", "100 奥地利先令[2,10] 100 Austrian schilling ATS | 欧元[14,15] null Euro EUR"},
   });
 }
 
@@ -48,6 +55,9 @@ TEST_F(CurrencyModelTest, CombinedAmounts) {
       {"十五块五毛", "十五块五毛[0,4] 15.5 Chinese yuan CNY"},
       {"十五块五", "十五块五[0,3] 15.5 Chinese yuan CNY"},
       {"三块五。", "三块五[0,2] 3.5 Chinese yuan CNY"},
+      {"九块九包邮", "九块九[0,2] 9.9 Chinese yuan CNY"},
+      {"两块五一斤", "两块五[0,2] 2.5 Chinese yuan CNY"},
+      {"三块五个", ""},  // three pieces, five of them
       {"一块半", "一块半[0,2] 1.5 Chinese yuan CNY"},
       {"一元零五分", "一元零五分[0,4] 1.05 Chinese yuan CNY"},
       // Sub-units only fall: 分 cannot come back to 角.
@@ -63,11 +73,15 @@ TEST_F(CurrencyModelTest, SymbolsAndBareNames) {
        "$20[4,6] 20 Dollar | 300美圆[8,12] 300 United States dollar USD | ￥300[15,18] 300 Chinese yuan CNY"},
       {"HK$5", "hk$5[0,3] 5 Hong Kong dollar HKD"},
       {"USD 100", "usd 100[0,6] 100 United States dollar USD"},
+      {"售价5 CHF", "5 chf[2,6] 5 Swiss franc CHF"},
+      {"升级到 PHP 7 之后", ""},   // a language version
+      {"try 5 times", ""},
       {"人民币 美元", "人民币[0,2] null Chinese yuan CNY | 美元[4,5] null United States dollar USD"},
       {"4人民币 5美元", "4人民币[0,3] 4 Chinese yuan CNY | 5美元[5,7] 5 United States dollar USD"},
       {"美元汇率上涨", "美元[0,1] null United States dollar USD"},
       // A name before a bare number is no amount: the number is a year count.
       {"人民币5年来首次贬值", "人民币[0,2] null Chinese yuan CNY"},
+      {"每股$1,000", "$1,000[2,7] 1000 Dollar"},
   });
 }
 
@@ -88,11 +102,31 @@ TEST_F(CurrencyModelTest, NotMoney) {
       {"三块石头", ""},
       {"一块蛋糕", ""},
       {"我们一块儿去", ""},
+      {"我们在一块。", ""},          // together
+      {"一元复始，万象更新", ""},
       {"三点五分", ""},
       {"得了三分", ""},
       {"三分之一", ""},
       {"买了三块五花肉", ""},  // three pieces of pork belly
       {"发议时，订单号 A202107211321363588510367 可用作", ""},
+      {"几十块钱", ""},
+      {"返回一元二项式分布的概率", ""},
+      {"以下是一元和二元运算符的完整列表", ""},
+      {"也可插入用户定义二元命令", ""},
+      {"对于附加元素，使用「插入」菜单", ""},
+      {"此多重域的第二块", ""},
+  });
+}
+
+// Spreadsheet references and number formats put $ and € before digits.
+TEST_F(CurrencyModelTest, ReferencesAreNotMoney) {
+  check({
+      {"返回 $Sheet3.$D$2", ""},
+      {"绝对引用 ($A$1)", ""},
+      {"列号采用相对引用(A$1)", ""},
+      {"区域是 \"$Sheet1.$B$3:$B$14\"", ""},
+      {"例如「[$€-407]」表示德国区域", ""},
+      {"[$-0D0741E]", ""},
   });
 }
 

@@ -31,14 +31,23 @@ struct Finding {
 using NumberResolver = std::function<std::optional<std::string>(std::u32string_view)>;
 
 // Returns the numbers a unit can follow: every number reading of `text`
-// (find_all_numbers keeps the 一 of 一美元 that the number model drops), with
-// a reading split at a full-width comma, which in Chinese separates clauses,
-// not thousands: $20，300美圆 is $20 and 300美圆.
+// (find_all_numbers keeps the 一 of 一美元 that the number model drops) but
+// ordinals (第二块 is the second block), vague counts (几十块钱) and the second
+// digit of a rough pair (两三岁), with a reading split at a full-width comma,
+// which in Chinese separates clauses, not thousands: $20，300美圆 is $20 and
+// 300美圆.
 std::vector<NumberSpan> numbers_for_units(std::u32string_view text);
 
 // Returns the Result for `f`: its text as the normalized (folded, lower-cased)
 // characters, the inclusive end, and {"value", "unit"[, "isoCurrency"]}.
 Result to_result(const NormalizedText& t, const Finding& f, std::string_view type_name);
+
+// Returns where the unit after number `n` may start: past spaces, and past a
+// 多/余/来 that follows a round number (三十多岁, 3万多元).
+std::size_t unit_start_after(const NormalizedText& t, const NumberSpan& n);
+
+// Returns true when a currency symbol stands right before number `n` ($5m).
+bool after_money_mark(const NormalizedText& t, const NumberSpan& n);
 
 // Returns the index of the number span starting exactly at `pos`, or -1.
 int number_starting_at(const std::vector<NumberSpan>& numbers, std::size_t pos);

@@ -34,6 +34,9 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
   for (const auto& form : read_forms(lexicon.value("numeral_units", nlohmann::json())))
     numeral_units_.insert(form);
   negative_prefixes_ = read_forms(lexicon.value("negative_prefixes", nlohmann::json()));
+  for (const auto& tail : lexicon.value("tails", nlohmann::json::array()))
+    tails_.push_back(Tail{read_forms(tail["after"]), tail["max_digits"].get<std::size_t>(),
+                          read_forms(tail.value("allowed_after", nlohmann::json()))});
   if (lexicon.contains("half")) {
     half_forms_ = read_forms(lexicon["half"]["forms"]);
     half_blocked_after_ = read_forms(lexicon["half"].value("blocked_after", nlohmann::json()));
@@ -52,7 +55,7 @@ std::vector<Result> MeasureModel::parse_with_numbers(std::u32string_view text,
   std::vector<Finding> found;
   std::size_t covered = 0;
   for (const NumberSpan& n : numbers) {
-    if (n.start < covered) continue;
+    if (n.start < covered || after_money_mark(t, n)) continue;
     if (auto f = after_number(t, text, n, covered, resolve)) {
       covered = f->end;
       found.push_back(std::move(*f));
@@ -62,11 +65,11 @@ std::vector<Result> MeasureModel::parse_with_numbers(std::u32string_view text,
   return sorted_results(t, std::move(found), type_name_);
 }
 
-bool MeasureModel::passes_gate(const NormalizedText& t, std::size_t number_start,
-                               std::size_t number_end, std::size_t unit_start,
-                               std::size_t unit_end) const {
-  auto it = gates_.find(t.lowered.substr(unit_start, unit_end - unit_start));
-  return it == gates_.end() || gate_passes(it->second, t, number_start, number_end, unit_end);
+bool MeasureModel::passes_gate(const NormalizedText& t, std::size_t unit_start,
+                               const FormTable::Match& m, const GateQuery& q) const {
+  const std::u32string& s = m.exact_case ? t.folded : t.lowered;
+  auto it = gates_.find(std::u32string_view(s).substr(unit_start, m.length));
+  return it == gates_.end() || gate_passes(it->second, t, q);
 }
 
 // The unit after number `n`: either at its end (past any spaces), or starting
@@ -85,16 +88,15 @@ std::optional<MeasureModel::Candidate> MeasureModel::unit_candidate(
     if (p + m->length == n.end &&
         !numeral_units_.count(t.lowered.substr(p, m->length)))
       continue;
-    if (!passes_gate(t, n.start, p, p, p + m->length)) continue;
     auto value = resolve(text.substr(n.start, p - n.start));
-    if (!value) continue;
+    if (!value || !passes_gate(t, p, *m, {n.start, p, *value, p + m->length})) continue;
     if (!best || p + m->length > best->unit_end)
       best = Candidate{p, p + m->length, m->id, std::move(*value)};
   }
-  const std::size_t u = skip_gap(t, n.end);
+  const std::size_t u = unit_start_after(t, n);
   if (auto m = units_.longest_at(t, u)) {
     if ((!best || u + m->length > best->unit_end) &&
-        passes_gate(t, n.start, n.end, u, u + m->length))
+        passes_gate(t, u, *m, {n.start, n.end, n.value, u + m->length}))
       best = Candidate{u, u + m->length, m->id, n.value};
   }
   return best;
@@ -109,7 +111,7 @@ std::optional<Finding> MeasureModel::after_number(const NormalizedText& t,
   // 华氏温度98.6度: the prefix decides the scale, and a bare 度 after it needs no context.
   const std::size_t q = skip_gap_back(t, n.start);
   const auto prefix = prefix_forms_.longest_ending_at(t, q);
-  const std::size_t u = skip_gap(t, n.end);
+  const std::size_t u = unit_start_after(t, n);
   if (prefix && q - prefix->length >= not_before) {
     const Prefix& p = prefixes_[prefix->id];
     for (const auto& then : p.then) {
@@ -122,6 +124,7 @@ std::optional<Finding> MeasureModel::after_number(const NormalizedText& t,
     auto c = unit_candidate(t, text, n, resolve);
     if (!c) return std::nullopt;
     f = Finding{n.start, c->unit_end, std::move(c->value), entries_[c->entry].unit, ""};
+    f.end = add_tail(t, c->unit_start, c->unit_end, *f.value);
   }
   // 两米半 is 2.5 m; 三米半导体 has no half in it.
   std::u32string_view rest = std::u32string_view(t.lowered).substr(f.end);
@@ -140,6 +143,36 @@ std::optional<Finding> MeasureModel::after_number(const NormalizedText& t,
     break;
   }
   return f;
+}
+
+// 1米75: up to `max_digits` digits right after the unit, with nothing after
+// them that would make them a number of their own. Returns the new end.
+std::size_t MeasureModel::add_tail(const NormalizedText& t, std::size_t unit_start,
+                                   std::size_t unit_end, std::string& value) const {
+  const std::u32string_view unit = std::u32string_view(t.lowered).substr(unit_start, unit_end - unit_start);
+  for (const Tail& tail : tails_) {
+    if (std::find(tail.after.begin(), tail.after.end(), unit) == tail.after.end()) continue;
+    std::string digits;
+    std::size_t end = unit_end;
+    while (end < t.size() && digits.size() < tail.max_digits + 1) {
+      int d = text::decimal_digit_value(t.folded[end]);
+      if (d < 0 && is_han(t.folded[end])) {
+        auto v = resolve_number(std::u32string_view(t.folded).substr(end, 1));
+        if (v && v->size() == 1) d = (*v)[0] - '0';
+      }
+      if (d < 0) break;
+      digits.push_back(static_cast<char>('0' + d));
+      ++end;
+    }
+    if (digits.empty() || digits.size() > tail.max_digits) return unit_end;
+    std::u32string_view rest = std::u32string_view(t.lowered).substr(end);
+    if (!rest.empty() && (is_han(rest[0]) || is_ascii_letter(rest[0])) &&
+        !starts_with_any(rest, tail.allowed_after))
+      return unit_end;
+    value = add_scaled(value, digits, digits.size() == 1 ? "0.1" : "0.01");
+    return end;
+  }
+  return unit_end;
 }
 
 // Units that the lexicon lets stand alone (摄氏度, °C), wherever no finding

@@ -10,9 +10,14 @@
 //   <number'><unit>         a unit that starts with the number's last scale
 //                           character takes it back: 12千米 is 12 km, 三千比特 3 kbit
 //   <prefix><number><unit>  华氏温度98.6度: the prefix names the scale
+//   <number>多<unit>        三十多岁 = 30, after a round number (多, 余, 来)
 //   <number><unit>半        两米半 = 2.5
+//   <number>米<digits>      1米75 = 1.75, 一米八 = 1.8
 //   零下<number><unit>      零下5度 = -5
 //   <unit>                  a unit marked bare in the lexicon, on its own: 摄氏度 (value null)
+//
+// A unit form may carry a gate in the lexicon (see Gate): 两 is no weight in
+// 两个人, 位 no bit in 三位专家, 度 no temperature in 旋转45度.
 #pragma once
 
 #include <map>
@@ -49,6 +54,11 @@ class MeasureModel final : public Model {
     std::string unit;
     std::vector<std::u32string> then;  // unit forms that may follow the number
   };
+  struct Tail {
+    std::vector<std::u32string> after;  // unit forms the digits may follow
+    std::size_t max_digits = 0;
+    std::vector<std::u32string> allowed_after;
+  };
   struct Candidate {
     std::size_t unit_start = 0;
     std::size_t unit_end = 0;
@@ -61,18 +71,21 @@ class MeasureModel final : public Model {
                                       const NumberResolver& resolve) const;
   std::optional<Candidate> unit_candidate(const NormalizedText& t, std::u32string_view text,
                                           const NumberSpan& n, const NumberResolver& resolve) const;
-  bool passes_gate(const NormalizedText& t, std::size_t number_start, std::size_t number_end,
-                   std::size_t unit_start, std::size_t unit_end) const;
+  bool passes_gate(const NormalizedText& t, std::size_t unit_start, const FormTable::Match& m,
+                   const GateQuery& q) const;
+  std::size_t add_tail(const NormalizedText& t, std::size_t unit_start, std::size_t unit_end,
+                       std::string& value) const;
   void add_bare(const NormalizedText& t, std::vector<Finding>& found) const;
 
   std::string type_name_;
   std::vector<Entry> entries_;
   FormTable units_;
-  std::map<std::u32string, Gate> gates_;
+  GateMap gates_;
   std::vector<Prefix> prefixes_;
   FormTable prefix_forms_;
   std::set<std::u32string> numeral_units_;  // units that are numerals too (两)
   std::vector<std::u32string> negative_prefixes_;
+  std::vector<Tail> tails_;
   std::vector<std::u32string> half_forms_;
   std::vector<std::u32string> half_blocked_after_;
   bool has_bare_ = false;

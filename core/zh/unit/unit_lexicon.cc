@@ -48,8 +48,13 @@ bool is_lone_scale(std::u32string_view number) {
 
 }  // namespace
 
-NormalizedText::NormalizedText(std::u32string_view text)
-    : folded(glyph::fold_text(text)), lowered(folded) {
+NormalizedText::NormalizedText(std::u32string_view text) : folded(text) {
+  // Width folding touches only U+2000..U+33FF (CJK marks, the ideographic
+  // space) and the full-width forms from U+FF00: the ASCII and ideographs in
+  // between skip the glyph tables.
+  for (char32_t& c : folded)
+    if (!(c < 0x2000 || (c >= 0x3400 && c < 0xFF00))) c = glyph::is_fold_exempt(c) ? c : glyph::fold_char(c);
+  lowered = folded;
   for (char32_t& c : lowered) c = ascii_lower(c);
 }
 
@@ -60,29 +65,32 @@ std::vector<std::u32string> read_forms(const nlohmann::json& array) {
   return out;
 }
 
-std::map<std::u32string, Gate> parse_gates(const nlohmann::json& gates) {
-  std::map<std::u32string, Gate> out;
+GateMap parse_gates(const nlohmann::json& gates) {
+  GateMap out;
   if (gates.is_null()) return out;
   for (const auto& [key, g] : gates.items()) {
     if (g.contains("same_as")) continue;
     Gate gate;
     gate.blocked_after = read_forms(g.value("blocked_after", nlohmann::json()));
     gate.allowed_after = read_forms(g.value("allowed_after", nlohmann::json()));
+    gate.required_after = read_forms(g.value("required_after", nlohmann::json()));
     gate.lone_scale = g.value("lone_scale", true);
     gate.number_not = read_forms(g.value("number_not", nlohmann::json()));
+    gate.values = g.value("values", std::vector<std::string>{});
+    gate.blocked_before = read_forms(g.value("blocked_before", nlohmann::json()));
     if (g.contains("context")) {
       const auto& c = g["context"];
       gate.window = c.value("window", std::size_t{20});
       gate.cues = read_forms(c["cues"]);
       gate.vetoes = read_forms(c.value("vetoes", nlohmann::json()));
     }
-    out[lower_folded(text::from_utf8(key))] = std::move(gate);
+    out[glyph::fold_text(text::from_utf8(key))] = std::move(gate);
   }
   for (const auto& [key, g] : gates.items()) {
     if (!g.contains("same_as")) continue;
-    auto it = out.find(lower_folded(text::from_utf8(g["same_as"].get<std::string>())));
+    auto it = out.find(glyph::fold_text(text::from_utf8(g["same_as"].get<std::string>())));
     if (it == out.end()) throw std::runtime_error("gate same_as names no gate: " + key);
-    out[lower_folded(text::from_utf8(key))] = it->second;
+    out[glyph::fold_text(text::from_utf8(key))] = it->second;
   }
   return out;
 }
@@ -137,27 +145,33 @@ std::optional<FormTable::Match> FormTable::longest_ending_at(const NormalizedTex
       if (s.compare(pos, f.text.size(), f.text) != 0) continue;
       // "usd" in "busd" is no prefix of its own.
       if (is_ascii_letter(f.text.front()) && pos > 0 && is_ascii_letter(s[pos - 1])) continue;
-      best = Match{f.id, f.text.size()};
+      best = Match{f.id, f.text.size(), f.exact_case};
       break;
     }
   }
   return best;
 }
 
-bool gate_passes(const Gate& gate, const NormalizedText& t, std::size_t number_start,
-                 std::size_t number_end, std::size_t after) {
-  std::u32string_view number_text =
-      std::u32string_view(t.folded).substr(number_start, number_end - number_start);
-  std::u32string_view rest = std::u32string_view(t.lowered).substr(after);
+bool gate_passes(const Gate& gate, const NormalizedText& t, const GateQuery& q) {
+  std::u32string_view rest = std::u32string_view(t.lowered).substr(q.after);
   if (starts_with_any(rest, gate.blocked_after)) return false;
   if (!gate.allowed_after.empty() && !rest.empty() && is_han(rest[0]) &&
       !starts_with_any(rest, gate.allowed_after))
     return false;
+  if (!gate.required_after.empty() && !starts_with_any(rest, gate.required_after)) return false;
+  std::u32string_view before = std::u32string_view(t.lowered).substr(0, q.number_start);
+  for (const auto& b : gate.blocked_before)
+    if (before.size() >= b.size() && before.substr(before.size() - b.size()) == b) return false;
+  std::u32string_view number_text =
+      std::u32string_view(t.folded).substr(q.number_start, q.number_end - q.number_start);
   if (!gate.lone_scale && is_lone_scale(number_text)) return false;
   for (const auto& n : gate.number_not)
     if (number_text == n) return false;
+  if (!gate.values.empty() &&
+      std::find(gate.values.begin(), gate.values.end(), q.value) == gate.values.end())
+    return false;
   if (!gate.cues.empty()) {
-    std::u32string_view around = sentence_window(t.lowered, number_start, after, gate.window);
+    std::u32string_view around = sentence_window(t.lowered, q.number_start, q.after, gate.window);
     if (!contains_any(around, gate.cues) || contains_any(around, gate.vetoes)) return false;
   }
   return true;

@@ -37,10 +37,16 @@ struct Gate {
   // If non-empty, the text after the match must start with one of these, or
   // with a character that is not a Chinese ideograph, or end.
   std::vector<std::u32string> allowed_after;
+  // If non-empty, the text after the match must start with one of these.
+  std::vector<std::u32string> required_after;
   // False: the form is refused after a number that is a lone 百/千/万/亿/兆.
   bool lone_scale = true;
   // Number texts after which the form is refused.
   std::vector<std::u32string> number_not;
+  // If non-empty: only after a number with one of these values.
+  std::vector<std::string> values;
+  // The text before the number (or before a unit on its own) must not end with any of these.
+  std::vector<std::u32string> blocked_before;
   // If `cues` is non-empty: within `window` code points of the match, inside
   // its sentence, one cue must occur and no veto.
   std::size_t window = 0;
@@ -48,8 +54,13 @@ struct Gate {
   std::vector<std::u32string> vetoes;
 };
 
-// Reads a lexicon's "gates" object: form -> Gate, with {"same_as": form} resolved.
-std::map<std::u32string, Gate> parse_gates(const nlohmann::json& gates);
+// Gates by unit form; found by a view of the text, without a copy.
+using GateMap = std::map<std::u32string, Gate, std::less<>>;
+
+// Reads a lexicon's "gates" object: form -> Gate, with {"same_as": form}
+// resolved. Keys are folded but keep their case: an exact-case form (G) has a
+// gate of its own beside the lower-case one (g).
+GateMap parse_gates(const nlohmann::json& gates);
 
 // A set of unit forms, each with an integer id, looked up by first code point
 // and tried longest first. Forms are stored folded and lower-cased unless
@@ -59,6 +70,7 @@ class FormTable {
   struct Match {
     int id = -1;
     std::size_t length = 0;
+    bool exact_case = false;  // matched the folded text as written, not lower-cased
   };
 
   void add(std::u32string_view form, int id, bool exact_case);
@@ -94,11 +106,18 @@ bool is_ascii_letter(char32_t c);
 // Returns true for a space or tab between a number and its unit.
 bool is_gap_space(char32_t c);
 
-// Returns true when `gate` lets a unit form follow the number at
-// [number_start, number_end) (empty for a unit on its own); `after` is where
-// the text after the whole finding begins.
-bool gate_passes(const Gate& gate, const NormalizedText& t, std::size_t number_start,
-                 std::size_t number_end, std::size_t after);
+// Where a unit form was found: after the number [number_start, number_end)
+// of value `value` (an empty number for a unit on its own); `after` is where
+// the text after the unit begins.
+struct GateQuery {
+  std::size_t number_start = 0;
+  std::size_t number_end = 0;
+  std::string_view value;
+  std::size_t after = 0;
+};
+
+// Returns true when `gate` lets the unit stand where `q` says.
+bool gate_passes(const Gate& gate, const NormalizedText& t, const GateQuery& q);
 
 // Returns true if `s` starts with any of `prefixes`.
 bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& prefixes);
@@ -120,7 +139,7 @@ std::optional<FormTable::Match> FormTable::longest_at(const NormalizedText& t, s
     for (const Form& f : it->second) {
       if (best && f.text.size() <= best->length) break;
       if (accept(f.id) && matches_at(f, t, pos)) {
-        best = Match{f.id, f.text.size()};
+        best = Match{f.id, f.text.size(), f.exact_case};
         break;
       }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/glyph/glyph.h"
 #include "core/text/utf.h"
 #include "core/zh/unit/amount.h"
 
@@ -13,6 +14,14 @@ TEST(NormalizedTextTest, FoldsWidthAndCaseWithoutMovingOffsets) {
   NormalizedText t(U"１６８ＣＭ和Kg");
   EXPECT_EQ(t.folded, U"168CM和Kg");
   EXPECT_EQ(t.lowered, U"168cm和kg");
+}
+
+// The fast path of the folding agrees with the glyph tools on every BMP code point.
+TEST(NormalizedTextTest, FoldsAsGlyphToolsDo) {
+  std::u32string all;
+  for (char32_t c = 0; c < 0x10000; ++c) all.push_back(c);
+  all += U"\U0001F600\U00020000\U0010FFFF";
+  EXPECT_TRUE(NormalizedText(all).folded == glyph::fold_text(all));
 }
 
 class FormTableTest : public ::testing::Test {

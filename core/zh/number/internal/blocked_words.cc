@@ -28,9 +28,13 @@ bool BlockedWords::occurs(std::u32string_view text, std::size_t at, const std::u
   return at + word.size() <= text.size() && text.compare(at, word.size(), word) == 0;
 }
 
-bool BlockedWords::overridden(std::u32string_view text, std::size_t at) const {
-  for (const std::u32string& w : despite_)
-    if (occurs(text, at, w)) return true;
+bool BlockedWords::overridden(std::u32string_view text, std::size_t at, std::size_t size) const {
+  for (const std::u32string& d : despite_) {
+    if (d.size() < size) continue;
+    std::size_t first = at + size >= d.size() ? at + size - d.size() : 0;
+    for (std::size_t p = first; p <= at; ++p)
+      if (occurs(text, p, d)) return true;
+  }
   return false;
 }
 
@@ -46,7 +50,7 @@ bool BlockedWords::covers(std::u32string_view text, std::size_t start, std::size
     const std::u32string& word = blocked_[w];
     if (k > start || word.size() - k < end - start) continue;
     std::size_t at = start - k;
-    if (occurs(text, at, word) && !overridden(text, at)) return true;
+    if (occurs(text, at, word) && !overridden(text, at, word.size())) return true;
   }
   return false;
 }

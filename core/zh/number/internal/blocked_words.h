@@ -27,7 +27,9 @@ class BlockedWords {
  private:
   BlockedWords();
   bool occurs(std::u32string_view text, std::size_t at, const std::u32string& word) const;
-  bool overridden(std::u32string_view text, std::size_t at) const;
+  // Returns true when a "numbers despite" word covers the blocked word at
+  // [at, at + size).
+  bool overridden(std::u32string_view text, std::size_t at, std::size_t size) const;
 
   std::vector<std::u32string> blocked_;
   std::vector<std::u32string> despite_;

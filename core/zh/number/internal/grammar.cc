@@ -47,97 +47,6 @@ bool Grammar::may_start(std::size_t pos) const {
          lex_.is_half(c);
 }
 
-// "1,050,000" and "4565": digits, with thousands separators only in groups of
-// exactly three after a first group of at most three (so "1, 234" is two numbers).
-std::optional<Grammar::ArabicDigits> Grammar::arabic_integer(std::size_t pos) const {
-  ArabicDigits out;
-  std::size_t q = pos;
-  while (is_digit(q)) out.ascii.push_back(static_cast<char>(at(q++)));
-  if (out.ascii.empty()) return std::nullopt;
-  if (out.ascii.size() <= 3) {
-    while (at(q) == U',' && is_digit(q + 1) && is_digit(q + 2) && is_digit(q + 3) && !is_digit(q + 4)) {
-      for (int k = 1; k <= 3; ++k) out.ascii.push_back(static_cast<char>(at(q + k)));
-      q += 4;
-    }
-  }
-  out.end = q;
-  return out;
-}
-
-// "10,000.233", ".5": an integer with an optional fraction. A number right
-// after "digit." is a link of a dotted chain (2222.2222.22222) and reads no
-// fraction; a chain of two or more dots reads as separate integers.
-std::optional<Grammar::ArabicDigits> Grammar::arabic_decimal(std::size_t pos) const {
-  bool in_chain = pos >= 2 && at(pos - 1) == U'.' && is_digit(pos - 2);
-  std::optional<ArabicDigits> whole = arabic_integer(pos);
-  if (!whole) {
-    bool lone_dot = at(pos) == U'.' && is_digit(pos + 1) && (pos == 0 || (at(pos - 1) != U'.' && !is_digit(pos - 1)));
-    if (!lone_dot) return std::nullopt;
-    whole = ArabicDigits{pos, "0"};
-  }
-  if (in_chain || at(whole->end) != U'.' || !is_digit(whole->end + 1)) return whole;
-  std::size_t q = whole->end + 1;
-  std::string fraction;
-  while (is_digit(q)) fraction.push_back(static_cast<char>(at(q++)));
-  if (at(q) == U'.' && is_digit(q + 1)) return whole;  // a dotted chain
-  whole->ascii += "." + fraction;
-  whole->end = q;
-  return whole;
-}
-
-// "2e5", "-127.32e13", "2^-1", "1.1^--23", "40k", "2.5 M": Arabic numbers with
-// an exponent, a power or a thousand/million suffix. The suffix is a lone
-// letter (40kg is no suffix) and M only upper case (2.5 m is metres).
-std::optional<Reading> Grammar::arabic_number(std::size_t pos) const {
-  std::optional<ArabicDigits> d = arabic_decimal(pos);
-  if (!d) return std::nullopt;
-  Reading r;
-  r.start = pos;
-  r.end = d->end;
-  r.value = parse_ascii(d->ascii);
-  r.integer = d->ascii.find('.') == std::string::npos;
-  r.arabic_plain = true;
-  r.tokens = 1;
-  std::size_t q = d->end;
-  if (at(q) == U'e') {
-    std::size_t p = q + 1;
-    std::string exp = "e";
-    if (at(p) == U'+' || at(p) == U'-') exp.push_back(static_cast<char>(at(p++)));
-    if (is_digit(p)) {
-      while (is_digit(p)) exp.push_back(static_cast<char>(at(p++)));
-      if (!is_letter(p)) {
-        r.value = parse_ascii(d->ascii + exp);
-        r.end = p;
-        r.integer = false;
-        r.arabic_plain = false;
-        return r;
-      }
-    }
-  }
-  if (at(q) == U'^') {
-    std::size_t p = q + 1;
-    bool negative = false;
-    while (at(p) == U'+' || at(p) == U'-') negative ^= at(p++) == U'-';
-    if (std::optional<ArabicDigits> e = arabic_decimal(p)) {
-      double exponent = parse_ascii(e->ascii);
-      r.value = std::pow(r.value, negative ? -exponent : exponent);
-      r.end = e->end;
-      r.integer = false;
-      r.arabic_plain = false;
-      return r;
-    }
-  }
-  std::size_t s = skip_spaces(q);
-  char32_t letter = original_at(s);
-  if (letter >= 0xFF01 && letter <= 0xFF5E) letter -= 0xFEE0;  // case kept: M is mega, m metres
-  if (double factor = lex_.arabic_suffix(letter); factor > 0 && !is_letter(s + 1)) {
-    r.value *= factor;
-    r.end = s + 1;
-    r.arabic_plain = false;
-  }
-  return r;
-}
-
 // "二〇一八", "一二三": three or more plain digits read digit by digit. Two
 // digits (三四, 七八) and digits before a scale (二三十) are approximations
 // ("three or four", "twenty or thirty"), which carry no single value.
@@ -193,7 +102,14 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
   r.start = pos;
   std::size_t p = pos, committed = pos;
 
+  bool cur_liang = false;        // the pending digit is 两 or an Arabic decimal (十1.5万), which needs a scale after it
+  std::size_t before_cur = pos;  // where the reading ends without the pending digit
   auto finish = [&]() -> std::optional<Reading> {
+    if (has_cur && cur_liang && tokens > 1) {  // 十两百, 十6.9十: no scale to go with
+      has_cur = false;
+      --tokens;
+      committed = before_cur;
+    }
     if (tokens == 0) return std::nullopt;
     double last = 0;
     if (has_cur) last = (cur_single && after_scale && !cur_after_zero) ? cur * abbrev : cur;
@@ -211,13 +127,15 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
     const CharInfo& info = lex_.info(c);
     bool first = tokens == 0 && !zero;
     if (c >= U'0' && c <= U'9') {
-      if (has_cur) break;
+      if (has_cur || (tokens > 0 && !after_scale)) break;  // 零 27 is two numbers
       std::optional<ArabicDigits> d = arabic_decimal(q);
       bool decimal = d->ascii.find('.') != std::string::npos;
       CharKind after = kind(skip_spaces(d->end));
       if (decimal && after != CharKind::kSmallScale && after != CharKind::kBigScale) break;
+      before_cur = committed;
       cur = parse_ascii(d->ascii);
       has_cur = true;
+      cur_liang = decimal;
       cur_single = false;
       cur_after_zero = zero;
       weak_only = false;
@@ -256,6 +174,8 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
             return finish();
           }
         }
+        before_cur = committed;
+        cur_liang = info.liang;
         cur = info.value;
         has_cur = true;
         cur_single = true;
@@ -387,6 +307,20 @@ std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
     r.tokens = 2;
     return r;
   }
+  if (lex_.is_half(c)) {
+    for (const std::u32string& w : lex_.half_before()) {
+      if (folded_.compare(pos + 1, w.size(), w) != 0) continue;
+      Reading r;  // 半年, 三个半月: one half
+      r.start = pos;
+      r.end = pos + 1;
+      r.value = 0.5;
+      r.integer = false;
+      r.chinese = true;
+      r.tokens = 1;
+      return r;
+    }
+    return std::nullopt;
+  }
   if (is_digit(pos) || c == U'.') {
     std::optional<Reading> a = arabic_number(pos);
     if (!a) return std::nullopt;
@@ -442,23 +376,6 @@ std::optional<Reading> Grammar::fraction_tail(const Reading& den) const {
   r.integer = false;
   r.chinese = true;
   r.tokens = den.tokens + num->tokens;
-  return r;
-}
-
-// "1/3", "16/5": Arabic fractions, but not the links of a date like 2024/1/15.
-std::optional<Reading> Grammar::arabic_fraction_tail(const Reading& numer) const {
-  if (!numer.arabic_plain || !numer.integer || at(numer.end) != U'/' || !is_digit(numer.end + 1))
-    return std::nullopt;
-  if (numer.start >= 2 && at(numer.start - 1) == U'/' && is_digit(numer.start - 2)) return std::nullopt;
-  std::optional<ArabicDigits> den = arabic_integer(numer.end + 1);
-  if (at(den->end) == U'/' && is_digit(den->end + 1)) return std::nullopt;
-  double d = parse_ascii(den->ascii);
-  if (d == 0) return std::nullopt;
-  Reading r = numer;
-  r.value = numer.value / d;
-  r.end = den->end;
-  r.integer = false;
-  r.arabic_plain = false;
   return r;
 }
 

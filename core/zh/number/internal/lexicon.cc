@@ -76,6 +76,7 @@ Lexicon::Lexicon() : table_(0x10000) {
   not_after_lone_digit_ = words(j.at("not_after_lone_digit"));
   percent_points_ = words(j.at("percent_points"));
   discount_half_ = words(j.at("discount_half"));
+  half_before_ = words(j.at("half_before"));
   not_after_cheng_ = char_set(j.at("not_after_cheng"));
   not_after_zhe_ = char_set(j.at("not_after_zhe"));
   fraction_and_ = char_set(j.at("fraction_marks").at("and"));

@@ -61,6 +61,7 @@ class Lexicon {
   const std::vector<std::u32string>& not_after_lone_digit() const { return not_after_lone_digit_; }
   const std::vector<std::u32string>& percent_points() const { return percent_points_; }
   const std::vector<std::u32string>& discount_half() const { return discount_half_; }
+  const std::vector<std::u32string>& half_before() const { return half_before_; }
   bool not_after_cheng(char32_t c) const { return contains(not_after_cheng_, c); }
   bool not_after_zhe(char32_t c) const { return contains(not_after_zhe_, c); }
   bool is_half(char32_t c) const { return c == half_; }
@@ -82,7 +83,7 @@ class Lexicon {
 
   std::vector<CharInfo> table_;  // indexed by code point, the BMP only
   std::vector<std::u32string> not_numbers_, numbers_despite_, not_after_lone_digit_,
-      percent_points_, discount_half_;
+      percent_points_, discount_half_, half_before_;
   std::u32string not_after_cheng_, not_after_zhe_, fraction_and_;
   std::vector<std::pair<char32_t, double>> arabic_suffixes_;
   char32_t half_ = 0, tenth_percent_ = 0, discount_ = 0, discount_half_verb_ = 0,

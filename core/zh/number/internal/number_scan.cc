@@ -17,6 +17,8 @@ bool before_fraction_mark(const Grammar& g, std::size_t pos) {
 
 bool keep(const Grammar& g, const Reading& r) {
   if (r.lone_weak) return false;
+  // 几十, 几万: "some tens", no value of its own.
+  if (r.start > 0 && g.kind(r.start - 1) == CharKind::kApprox && g.lexicon().is_numeral(g.at(r.start))) return false;
   if (r.bare_scale && (r.tokens == 1 || before_fraction_mark(g, r.end))) return false;
   if (g.is_digit(r.start) && r.start > 0 && g.is_letter(r.start - 1)) return false;
   return !BlockedWords::get().covers(g.folded(), r.start, r.end);

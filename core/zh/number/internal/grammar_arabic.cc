@@ -1,0 +1,127 @@
+// The Arabic half of the number grammar: digits with separators, decimals,
+// dotted chains, exponents, powers, suffixes and slash fractions.
+#include "core/zh/number/internal/grammar.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace tavin::zh::number {
+
+namespace {
+
+double parse_ascii(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+}  // namespace
+
+// "1,050,000" and "4565": digits, with thousands separators only in groups of
+// exactly three after a first group of at most three (so "1, 234" is two numbers).
+std::optional<Grammar::ArabicDigits> Grammar::arabic_integer(std::size_t pos) const {
+  ArabicDigits out;
+  std::size_t q = pos;
+  while (is_digit(q)) out.ascii.push_back(static_cast<char>(at(q++)));
+  if (out.ascii.empty()) return std::nullopt;
+  if (out.ascii.size() <= 3) {
+    while (at(q) == U',' && is_digit(q + 1) && is_digit(q + 2) && is_digit(q + 3) && !is_digit(q + 4)) {
+      for (int k = 1; k <= 3; ++k) out.ascii.push_back(static_cast<char>(at(q + k)));
+      q += 4;
+    }
+  }
+  out.end = q;
+  return out;
+}
+
+// "10,000.233", ".5": an integer with an optional fraction. A number right
+// after "digit." is a link of a dotted chain (2222.2222.22222) and reads no
+// fraction; a chain of two or more dots reads as separate integers.
+std::optional<Grammar::ArabicDigits> Grammar::arabic_decimal(std::size_t pos) const {
+  bool in_chain = pos >= 2 && at(pos - 1) == U'.' && is_digit(pos - 2);
+  std::optional<ArabicDigits> whole = arabic_integer(pos);
+  if (!whole) {
+    bool lone_dot = at(pos) == U'.' && is_digit(pos + 1) && (pos == 0 || (at(pos - 1) != U'.' && !is_digit(pos - 1)));
+    if (!lone_dot) return std::nullopt;
+    whole = ArabicDigits{pos, "0"};
+  }
+  if (in_chain || at(whole->end) != U'.' || !is_digit(whole->end + 1)) return whole;
+  std::size_t q = whole->end + 1;
+  std::string fraction;
+  while (is_digit(q)) fraction.push_back(static_cast<char>(at(q++)));
+  if (at(q) == U'.' && is_digit(q + 1)) {  // a dotted chain
+    if (whole->end == pos) return std::nullopt;
+    return whole;
+  }
+  whole->ascii += "." + fraction;
+  whole->end = q;
+  return whole;
+}
+
+// "2e5", "-127.32e13", "2^-1", "1.1^--23", "40k", "2.5 M": Arabic numbers with
+// an exponent, a power or a thousand/million suffix. The suffix is a lone
+// letter (40kg is no suffix) and M only upper case (2.5 m is metres).
+std::optional<Reading> Grammar::arabic_number(std::size_t pos) const {
+  std::optional<ArabicDigits> d = arabic_decimal(pos);
+  if (!d) return std::nullopt;
+  Reading r;
+  r.start = pos;
+  r.end = d->end;
+  r.value = parse_ascii(d->ascii);
+  r.integer = d->ascii.find('.') == std::string::npos;
+  r.arabic_plain = true;
+  r.tokens = 1;
+  std::size_t q = d->end;
+  if (at(q) == U'e') {
+    std::size_t p = q + 1;
+    std::string exp = "e";
+    if (at(p) == U'+' || at(p) == U'-') exp.push_back(static_cast<char>(at(p++)));
+    if (is_digit(p)) {
+      while (is_digit(p)) exp.push_back(static_cast<char>(at(p++)));
+      if (!is_letter(p)) {
+        r.value = parse_ascii(d->ascii + exp);
+        r.end = p;
+        r.integer = false;
+        r.arabic_plain = false;
+        return r;
+      }
+    }
+  }
+  if (at(q) == U'^') {
+    std::size_t p = q + 1;
+    bool negative = false;
+    while (at(p) == U'+' || at(p) == U'-') negative ^= at(p++) == U'-';
+    if (std::optional<ArabicDigits> e = arabic_decimal(p)) {
+      double exponent = parse_ascii(e->ascii);
+      r.value = std::pow(r.value, negative ? -exponent : exponent);
+      r.end = e->end;
+      r.integer = false;
+      r.arabic_plain = false;
+      return r;
+    }
+  }
+  std::size_t s = skip_spaces(q);
+  char32_t letter = original_at(s);
+  if (letter >= 0xFF01 && letter <= 0xFF5E) letter -= 0xFEE0;  // case kept: M is mega, m metres
+  if (double factor = lex_.arabic_suffix(letter); factor > 0 && !is_letter(s + 1)) {
+    r.value *= factor;
+    r.end = s + 1;
+    r.arabic_plain = false;
+  }
+  return r;
+}
+
+// "1/3", "16/5": Arabic fractions, but not the links of a date like 2024/1/15.
+std::optional<Reading> Grammar::arabic_fraction_tail(const Reading& numer) const {
+  if (!numer.arabic_plain || !numer.integer || at(numer.end) != U'/' || !is_digit(numer.end + 1))
+    return std::nullopt;
+  if (numer.start >= 2 && at(numer.start - 1) == U'/' && is_digit(numer.start - 2)) return std::nullopt;
+  std::optional<ArabicDigits> den = arabic_integer(numer.end + 1);
+  if (at(den->end) == U'/' && is_digit(den->end + 1)) return std::nullopt;
+  double d = parse_ascii(den->ascii);
+  if (d == 0) return std::nullopt;
+  Reading r = numer;
+  r.value = numer.value / d;
+  r.end = den->end;
+  r.integer = false;
+  r.arabic_plain = false;
+  return r;
+}
+
+}  // namespace tavin::zh::number
