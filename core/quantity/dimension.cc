@@ -201,10 +201,7 @@ namespace {
 // True if the expression can match without consuming a character. RE2 has no
 // lookaround and word boundaries are refused, so an alternative that matches
 // empty anywhere also matches the empty text.
-bool matches_empty(const regex::Regex& r) {
-  regex::Subject empty(U"");
-  return r.search(empty).has_value();
-}
+bool matches_empty(const regex::Regex& r) { return r.matches_empty_text(); }
 
 [[noreturn]] void refuse(const std::u32string& tag, const std::u32string& unit, const std::string& why) {
   throw regex::PatternError("dimension \"" + text::to_utf8(tag) + "\": unit \"" + text::to_utf8(unit) +

@@ -149,6 +149,13 @@ std::optional<Span> Regex::search(const Subject& s, std::size_t from,
   return to_span(sub[0]);
 }
 
+bool Regex::matches_empty_text() const {
+  if (e_->literal) return false;
+  Subject empty(U"");
+  auto [re, bytes] = engine_for(empty);
+  return re->Match(re2::StringPiece(), 0, 0, RE2::UNANCHORED, nullptr, 0);
+}
+
 std::vector<Span> Regex::find_all(const Subject& s) const {
   std::vector<Span> out;
   if (const auto& lit = e_->literal) {

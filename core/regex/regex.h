@@ -108,6 +108,10 @@ class Regex {
   // the start indexes differ only for patterns that can match both ways).
   std::vector<Span> find_all(const Subject& s) const;
 
+  // True if the pattern matches the empty text (asks for no extent, so the
+  // engine needs no reverse program for it).
+  bool matches_empty_text() const;
+
   int group_count() const;
 
  private:
