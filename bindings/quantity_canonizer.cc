@@ -6,6 +6,8 @@
 // exactly as the section's owner would expect.
 #include <pybind11/pybind11.h>
 
+#include <unordered_map>
+
 #include "bindings/common/quantity_glue.h"
 #include "bindings/common/record.h"
 #include "bindings/common/text.h"
@@ -58,16 +60,18 @@ pybind::object convert_unit_to_float(pybind::handle word, pybind::handle unit) {
   return pybind::float_(*v);
 }
 
+pybind::handle interned(const char* text);
+
 pybind::dict canonized(pybind::object value, pybind::object unit) {
   pybind::dict d;
-  d["normalized_value"] = value;
-  d["normalized_unit"] = unit;
+  d[interned("normalized_value")] = value;
+  d[interned("normalized_unit")] = unit;
   return d;
 }
 
 pybind::dict normalize_unit_value(pybind::handle self, pybind::handle word, pybind::handle unit,
                                   pybind::handle scaler_key, pybind::handle unit_key) {
-  pybind::object section = self.attr("normalizer_pattern");
+  pybind::object section = steal(PyObject_GetAttr(self.ptr(), interned("normalizer_pattern").ptr()));
   pybind::object scaler = steal(PyObject_GetItem(section.ptr(), scaler_key.ptr()));
   pybind::object standard = steal(PyObject_GetItem(section.ptr(), unit_key.ptr()));
   int known = PySequence_Contains(scaler.ptr(), unit.ptr());
@@ -94,16 +98,28 @@ constexpr Kind kKinds[] = {
     {"person", "normalize_person", "person_scaler", "person_unit", "人数归一化"},
 };
 
+// Returns `text` as a str made once (under the GIL; the texts are literals).
+pybind::handle interned(const char* text) {
+  static auto* made = new std::unordered_map<const char*, PyObject*>();
+  auto [it, fresh] = made->try_emplace(text, nullptr);
+  if (fresh) it->second = PyUnicode_InternFromString(text);
+  if (it->second == nullptr) {
+    made->erase(it);
+    throw pybind::error_already_set();
+  }
+  return it->second;
+}
+
 pybind::object canonized_record(pybind::handle self, pybind::object word, pybind::object offset, pybind::object length,
                                 pybind::object type, pybind::object unit) {
   pybind::object value = pybind::none(), standard = pybind::none();
   for (const Kind& k : kKinds) {
-    int same = PyObject_RichCompareBool(type.ptr(), pybind::str(k.tag).ptr(), Py_EQ);
+    int same = PyObject_RichCompareBool(type.ptr(), interned(k.tag).ptr(), Py_EQ);
     if (same < 0) throw pybind::error_already_set();
     if (!same) continue;
-    pybind::dict d = normalize_unit_value(self, word, unit, pybind::str(k.scaler_key), pybind::str(k.unit_key));
-    value = d["normalized_value"];
-    standard = d["normalized_unit"];
+    pybind::dict d = normalize_unit_value(self, word, unit, interned(k.scaler_key), interned(k.unit_key));
+    value = d[interned("normalized_value")];
+    standard = d[interned("normalized_unit")];
     break;
   }
   PyObject* params[7] = {word.ptr(), offset.ptr(), length.ptr(), type.ptr(), unit.ptr(), value.ptr(), standard.ptr()};
@@ -131,12 +147,14 @@ pybind::list format_results(pybind::handle self, pybind::handle findings) {
 
 pybind::list normalize(pybind::object self, pybind::object sent) {
   if (!check_exact_str(sent.ptr(), "sent", true)) throw pybind::error_already_set();
-  pybind::object finder = self.attr("quantity_finder");
+  pybind::object finder = steal(PyObject_GetAttr(self.ptr(), interned("quantity_finder").ptr()));
   FinderState* state = Py_TYPE(finder.ptr()) == reinterpret_cast<PyTypeObject*>(g_finder_class.ptr())
                            ? finder_state(finder)
                            : nullptr;
   pybind::object dict = steal(PyObject_GenericGetDict(finder.ptr(), nullptr));
-  if (state == nullptr || PyDict_GetItemString(dict.ptr(), "recognize") != nullptr)
+  const bool own_recognize = PyDict_GetItemWithError(dict.ptr(), interned("recognize").ptr()) != nullptr;
+  if (PyErr_Occurred()) throw pybind::error_already_set();
+  if (state == nullptr || own_recognize)
     return format_results(self, finder.attr("recognize")(sent));
   // The finder is ours: its findings go from the core straight into records.
   Crossing crossing;
