@@ -8,7 +8,7 @@
 namespace tavin::quantity {
 namespace {
 
-std::string brief(const Findings& fs) {
+std::string shown(const Findings& fs) {
   std::string out;
   for (const Finding& f : fs) {
     if (!out.empty()) out += " ";
@@ -47,7 +47,7 @@ TEST(PatternDimension, LengthTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(text::to_utf8(c.sent));
     regex::Subject s(c.sent);
-    EXPECT_EQ(brief(length.find(s, units)), c.want);
+    EXPECT_EQ(shown(length.find(s, units)), c.want);
   }
 }
 
@@ -66,7 +66,7 @@ TEST(PatternDimension, NumbersTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(text::to_utf8(c.sent));
     regex::Subject s(c.sent);
-    EXPECT_EQ(brief(num.find(s, units)), c.want);
+    EXPECT_EQ(shown(num.find(s, units)), c.want);
   }
 }
 
@@ -75,7 +75,7 @@ TEST(PatternDimension, LongestUnitWhateverTheFileOrder) {
   for (const Words& list : {Words{U"米", U"米每秒"}, Words{U"米每秒", U"米"}}) {
     PatternDimension speed(U"speed", list);
     regex::Subject s(U"5米每秒");
-    EXPECT_EQ(brief(speed.find(s, units)), "5米每秒@0+4 unit=米每秒");
+    EXPECT_EQ(shown(speed.find(s, units)), "5米每秒@0+4 unit=米每秒");
   }
 }
 
@@ -168,7 +168,7 @@ TEST(Finder, PipelineTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(text::to_utf8(c.sent));
-    EXPECT_EQ(brief(finder.recognize(c.sent, {}, {})), c.want);
+    EXPECT_EQ(shown(finder.recognize(c.sent, {}, {})), c.want);
   }
 }
 
@@ -209,7 +209,7 @@ TEST(BuildMatchingExpression, FindsWhatTheFlatExpressionFinds) {
       for (std::size_t i = 0; i < len; ++i) t += alphabet[(next() >> 16) % alphabet.size()];
       regex::Subject s(t);
       const Value tag = Value::text(U"x");
-      ASSERT_EQ(brief(match_pattern(compact, s, tag, extract)), brief(match_pattern(flat, s, tag, extract)))
+      ASSERT_EQ(shown(match_pattern(compact, s, tag, extract)), shown(match_pattern(flat, s, tag, extract)))
           << text::to_utf8(t) << " with " << text::to_utf8(build_matching_expression(units));
     }
   }
@@ -275,7 +275,7 @@ TEST(Finder, SkippingDimensionsChangesNothing) {
     std::vector<Findings> lists = finder.metrometers(s, {}, {});
     for (std::size_t k = 0; k < order.size(); ++k) {
       if (order[k].empty()) continue;
-      EXPECT_EQ(brief(lists[k]), brief(finder.find(order[k], s))) << text::to_utf8(t) << " " << order[k];
+      EXPECT_EQ(shown(lists[k]), shown(finder.find(order[k], s))) << text::to_utf8(t) << " " << order[k];
     }
   }
 }

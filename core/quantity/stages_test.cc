@@ -21,7 +21,7 @@ Finding F(std::u32string word, std::int64_t offset, std::u32string type, std::u3
 }
 
 // "word@offset+length:type" per finding, in order.
-std::string brief(const Findings& fs) {
+std::string shown(const Findings& fs) {
   std::string out;
   for (const Finding& f : fs) {
     if (!out.empty()) out += " ";
@@ -50,7 +50,7 @@ TEST(DeleteDuplication, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(brief(delete_duplication(c.in)), c.want);
+    EXPECT_EQ(shown(delete_duplication(c.in)), c.want);
   }
 }
 
@@ -83,7 +83,7 @@ TEST(MergedLinkWorkUnit, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(brief(merged_link_work_unit(c.in, c.links)), c.want);
+    EXPECT_EQ(shown(merged_link_work_unit(c.in, c.links)), c.want);
   }
 }
 
@@ -114,7 +114,7 @@ TEST(MergedAroundWord, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(brief(merged_around_word(c.in)), c.want);
+    EXPECT_EQ(shown(merged_around_word(c.in)), c.want);
   }
 }
 
@@ -151,7 +151,7 @@ TEST(AddQualifier, Table) {
     SCOPED_TRACE(c.name);
     Findings r = {c.in};
     add_qualifier(r, c.sent, q);
-    EXPECT_EQ(brief(r), c.want);
+    EXPECT_EQ(shown(r), c.want);
     EXPECT_EQ(r[0].unit.content, c.unit);
   }
 }
@@ -161,7 +161,7 @@ TEST(AddQualifier, TimePrefixOnANonTextUnitRaisesAfterTheEarlierChanges) {
   Findings r = {F(U"5公里", 2, U"length")};
   r[0].unit = Value::none();
   EXPECT_THROW(add_qualifier(r, U"时速5公里", q), ValueTypeError);
-  EXPECT_EQ(brief(r), "时速5公里@0+5:speed");
+  EXPECT_EQ(shown(r), "时速5公里@0+5:speed");
 }
 
 }  // namespace
