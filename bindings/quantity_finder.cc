@@ -202,15 +202,13 @@ pybind::list recognize_temperature(pybind::handle self, pybind::handle sent) {
 pybind::list get_metrometers(pybind::handle self, pybind::handle sent) {
   check_str(sent, "sent");
   if (sent.is_none()) raise_search_on_none();
-  FinderState& state = state_of(self);
-  Crossing crossing;
+  state_of(self);
   pybind::list out;
   out.append(pattern_dimension(self, "length", sent));
   out.append(library_dimension(self, "currency_model", &FinderState::currency, U"currency", sent));
   out.append(library_dimension(self, "age_model", &FinderState::age, U"age", sent));
   for (std::string_view name : {"speed", "power", "weight", "person", "area", "num", "volume", "degree"})
     out.append(pattern_dimension(self, name, sent));
-  (void)state;
   return out;
 }
 
