@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/quantity/finding.h"
-#include "core/regex/regex.h"
 #include "core/zh/model.h"
 
 namespace tavin::quantity {
