@@ -27,6 +27,8 @@ import sys
 import threading
 import time
 
+from timing import load_lines, seconds_per_pass
+
 BENCH_DIR = pathlib.Path(__file__).resolve().parent
 REPO_ROOT = BENCH_DIR.parent
 sys.path.insert(0, str(REPO_ROOT / "tests" / "peer"))
@@ -41,11 +43,6 @@ RATIO_TARGET = 30.0
 SECTIONS = ("throughput", "build", "linearity", "threads")
 
 
-def load_lines(path: pathlib.Path, limit: int | None) -> list[str]:
-    with open(path, encoding="utf-8") as f:
-        lines = [line.rstrip("\n") for line in f if line.strip()]
-    return lines[:limit] if limit else lines
-
 
 def peer_inputs(suites_dir: pathlib.Path) -> list[str]:
     """Returns the distinct inputs of all seven suites, in suite order."""
@@ -55,24 +52,6 @@ def peer_inputs(suites_dir: pathlib.Path) -> list[str]:
             seen.setdefault(case.input, None)
     return list(seen)
 
-
-def seconds_per_pass(parse, texts: list[str], rounds: int, min_seconds: float) -> float:
-    """Returns the best, over rounds, of the mean time of one pass of parse over texts."""
-    for text in texts:  # warm-up pass: caches, branch predictors, lazy tables
-        parse(text)
-    best = float("inf")
-    for _ in range(rounds):
-        passes = 0
-        start = time.perf_counter()
-        while True:
-            for text in texts:
-                parse(text)
-            passes += 1
-            elapsed = time.perf_counter() - start
-            if elapsed >= min_seconds:
-                break
-        best = min(best, elapsed / passes)
-    return best
 
 
 def js_seconds_per_pass(port: js_port.JsPort, model: str, texts: list[str], rounds: int, budget: float) -> float:

@@ -26,6 +26,8 @@ import sys
 import threading
 import time
 
+from timing import load_lines, seconds_per_pass
+
 BENCH_DIR = pathlib.Path(__file__).resolve().parent
 CORPUS = BENCH_DIR / "corpus" / "sentences.txt"
 FINDER_MODULE = "tavin.nlp.ner.measure_recognizer.quantity_finder"
@@ -52,28 +54,8 @@ def load_pipeline():
 def load_corpus(path: pathlib.Path, limit: int | None) -> list[str]:
     if not path.exists() and path == CORPUS:
         subprocess.run(["bash", str(BENCH_DIR / "make_corpus.sh")], check=True)
-    with open(path, encoding="utf-8") as f:
-        lines = [line.rstrip("\n") for line in f if line.strip()]
-    return lines[:limit] if limit else lines
+    return load_lines(path, limit)
 
-
-def seconds_per_pass(call, texts: list[str], rounds: int, min_seconds: float) -> float:
-    """Returns the best, over rounds, of the mean time of one pass of call over texts."""
-    for text in texts:
-        call(text)
-    best = float("inf")
-    for _ in range(rounds):
-        passes = 0
-        start = time.perf_counter()
-        while True:
-            for text in texts:
-                call(text)
-            passes += 1
-            elapsed = time.perf_counter() - start
-            if elapsed >= min_seconds:
-                break
-        best = min(best, elapsed / passes)
-    return best
 
 
 BUILD_PROBE = r"""

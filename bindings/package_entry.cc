@@ -14,6 +14,7 @@ struct Export {
 // In load order. A recognizer module joins this list when it is delivered.
 constexpr Export kExports[] = {
     {"measure_recognizer.quantity_finder", "QuantityFinder"},
+    {"numeral_finder.numeral_finder", "NumeralFinder"},
     {"measure_recognizer.quantity_canonizer", "QuantityCanonizer"},
 };
 
@@ -22,7 +23,6 @@ int exec_package(PyObject* package) {
   if (all == nullptr) return -1;
   PyObject* globals = PyModule_GetDict(package);  // borrowed
   for (const Export& e : kExports) {
-    if (e.module == nullptr) continue;
     PyObject* fromlist = Py_BuildValue("(s)", e.name);
     PyObject* name = PyUnicode_FromString(e.module);
     PyObject* module = (fromlist && name)

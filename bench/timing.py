@@ -1,0 +1,32 @@
+"""What the Python benchmarks share: reading sentence files and timing passes over them."""
+
+from __future__ import annotations
+
+import pathlib
+import time
+
+
+def load_lines(path: pathlib.Path, limit: int | None) -> list[str]:
+    """Returns the non-blank lines of a UTF-8 file, the first `limit` of them if given."""
+    with open(path, encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f if line.strip()]
+    return lines[:limit] if limit else lines
+
+
+def seconds_per_pass(call, texts: list[str], rounds: int, min_seconds: float) -> float:
+    """Returns the best, over rounds, of the mean time of one pass of call over texts."""
+    for text in texts:  # warm-up pass: caches, branch predictors, lazy tables
+        call(text)
+    best = float("inf")
+    for _ in range(rounds):
+        passes = 0
+        start = time.perf_counter()
+        while True:
+            for text in texts:
+                call(text)
+            passes += 1
+            elapsed = time.perf_counter() - start
+            if elapsed >= min_seconds:
+                break
+        best = min(best, elapsed / passes)
+    return best

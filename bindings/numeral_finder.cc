@@ -1,0 +1,131 @@
+// tavin.nlp.ner.numeral_finder.numeral_finder: NumeralFinding and the
+// single-instance NumeralFinder over the engine's number, ordinal,
+// percentage, age and currency models.
+//
+// The finder reads its models from its own attributes at every call and
+// turns the results they return into records; the engine's models release
+// the GIL while they parse.
+#include <pybind11/pybind11.h>
+
+#include "bindings/common/plain_class.h"
+#include "bindings/common/record.h"
+
+namespace pybind = pybind11;
+
+namespace {
+
+const tavin::py::RecordApi* record_api = nullptr;
+PyTypeObject* numeral_finding = nullptr;
+
+void judge_data(pybind::handle data) {
+  if (!PyUnicode_Check(data.ptr())) throw pybind::type_error("数据类型错误");
+}
+
+pybind::list parse_results(pybind::handle results) {
+  pybind::list out;
+  for (pybind::handle r : pybind::iter(pybind::reinterpret_borrow<pybind::object>(results))) {
+    pybind::object text = r.attr("text");
+    pybind::object start = r.attr("start");
+    pybind::object length = pybind::int_(pybind::len(text));
+    pybind::object resolution = r.attr("resolution");
+    pybind::object type_name = r.attr("type_name");
+    // The record's storage order: word, offset, length, type_, resolution.
+    PyObject* values[5] = {text.release().ptr(), start.release().ptr(), length.release().ptr(),
+                           type_name.release().ptr(), resolution.release().ptr()};
+    PyObject* record = record_api->new_record(numeral_finding, values, 5);
+    if (record == nullptr) throw pybind::error_already_set();
+    out.append(pybind::reinterpret_steal<pybind::object>(record));
+  }
+  return out;
+}
+
+struct Kind {
+  const char* method;
+  const char* doc;
+  const char* model;           // the finder's attribute holding the model
+  const char* getter;          // the finder's method that asks for the model
+  const char* getter_doc;
+  const char* recognizer;      // the finder's attribute holding the recognizer
+  const char* recognizer_call; // the recognizer's model getter
+};
+
+// In the order recognize() reports them, which is also the order the
+// constructor asks for the models.
+constexpr Kind kKinds[] = {
+    {"recognize_number", "识别数字--返回结果", "num_model", "_get_number_model", "识别数字--建模",
+     "num_recognizer", "get_number_model"},
+    {"recognize_ordinal", "识别序数--返回结果", "ordinal_model", "_get_ordinal_model", "识别序数--建模",
+     "num_recognizer", "get_ordinal_model"},
+    {"recognize_percentage", "识别百分数--返回结果", "percentage_model", "_get_percentage_model",
+     "识别百分数--建模", "num_recognizer", "get_percentage_model"},
+    {"recognize_age", "识别年龄--返回结果", "age_model", "_get_age_model", "识别年龄--建模",
+     "quantity_finder", "get_age_model"},
+    {"recognize_currency", "识别货币--返回结果", "currency_model", "_get_currency_model", "识别货币--建模",
+     "quantity_finder", "get_currency_model"},
+};
+
+pybind::list recognize_kind(pybind::handle self, const Kind& kind, pybind::handle data) {
+  judge_data(data);
+  return parse_results(self.attr(kind.model).attr("parse")(data));
+}
+
+}  // namespace
+
+PYBIND11_MODULE(numeral_finder, m) {
+  pybind::options options;
+  options.disable_function_signatures();
+
+  pybind::module_ engine = pybind::module_::import("tavin.nlp.ner.engine");
+  pybind::object culture = engine.attr("Culture");
+  pybind::object number_recognizer = engine.attr("NumberRecognizer");
+  pybind::object unit_recognizer = engine.attr("NumberWithUnitRecognizer");
+  record_api = tavin::py::import_record_api();
+  if (record_api == nullptr) throw pybind::error_already_set();
+  pybind::object singleton =
+      pybind::module_::import("tavin.nlp.ner.numeral_finder.common.singleton").attr("singleton");
+
+  static const char* fields[] = {"resolution"};
+  static const char* params[] = {"word", "offset", "length", "resolution", "type_"};
+  static const tavin::py::RecordTypeSpec spec = {
+      "tavin.nlp.ner.numeral_finder.numeral_finder.NumeralFinding", nullptr, fields, 1, params, 5, 5, nullptr};
+  numeral_finding = record_api->make_type(&spec, record_api->finding_record);
+  if (numeral_finding == nullptr) throw pybind::error_already_set();
+  m.attr("NumeralFinding") = pybind::reinterpret_steal<pybind::object>(reinterpret_cast<PyObject*>(numeral_finding));
+
+  pybind::object cls = tavin::py::make_plain_class(m, "NumeralFinder", nullptr);
+  tavin::py::add_method(
+      cls, "__init__",
+      [culture, number_recognizer, unit_recognizer](pybind::object self) {
+        pybind::object chinese = culture.attr("Chinese");
+        self.attr("num_recognizer") = number_recognizer(chinese);
+        self.attr("quantity_finder") = unit_recognizer(chinese);
+        for (const Kind& kind : kKinds) self.attr(kind.model) = self.attr(kind.getter)();
+      },
+      nullptr);
+  for (const Kind& kind : kKinds) {
+    tavin::py::add_method(
+        cls, kind.method, [&kind](pybind::object self, pybind::object data) { return recognize_kind(self, kind, data); },
+        kind.doc, pybind::arg("data"));
+    tavin::py::add_method(
+        cls, kind.getter, [&kind](pybind::object self) { return self.attr(kind.recognizer).attr(kind.recognizer_call)(); },
+        kind.getter_doc);
+  }
+  tavin::py::add_method(
+      cls, "recognize",
+      [](pybind::object self, pybind::object data) {
+        judge_data(data);
+        pybind::list all;
+        for (const Kind& kind : kKinds)
+          for (pybind::handle r : recognize_kind(self, kind, data)) all.append(r);
+        return all;
+      },
+      "识别所有数字", pybind::arg("data"));
+  tavin::py::add_method(
+      cls, "_judge_data", [](pybind::object, pybind::object data) { judge_data(data); }, nullptr, pybind::arg("data"));
+  tavin::py::add_method(
+      cls, "_parse_results", [](pybind::object, pybind::object results) { return parse_results(results); },
+      "处理识别结果", pybind::arg("results"));
+
+  // The name is bound to the single-instance accessor, as the decorator would.
+  m.attr("NumeralFinder") = singleton(cls);
+}
