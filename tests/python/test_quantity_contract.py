@@ -259,6 +259,19 @@ def test_trans_format_fields(shipped_finder, text, resolution, normalized, unit)
     assert type(got[0]) is QuantityFinding
 
 
+@pytest.mark.parametrize("method, sent, expected", [
+    ("recognize_currency", "花了15元", [("15元", 2, 3, "currency", "15", "元")]),
+    ("recognize_age", "今年25岁", [("25岁", 2, 3, "age", "25", "岁")]),
+    ("recognize_percentage", "增长了15%", [("15%", 3, 3, "percentage", "15%", "")]),
+    ("recognize_temperature", "气温30摄氏度", [("30摄氏度", 2, 5, "temperature", "30", "摄氏度")]),
+    ("recognize", "他今年25岁，花了15元买了3米布", [("25岁", 3, 3, "age", "25", "岁"),
+                                              ("15元", 9, 3, "currency", "15", "元"),
+                                              ("3米", 14, 2, "length", "3米", "米")]),
+])
+def test_library_dimensions_on_the_engine(shipped_finder, method, sent, expected):
+    assert rows(getattr(shipped_finder, method)(sent)) == expected
+
+
 def test_trans_format_skips_null_entries_and_dotted_times_only(shipped_finder):
     results = [None, FakeResult("3.5", 0, {}), FakeResult("8.30", 4, {"value": "x"}), FakeResult("明天", 9, {})]
     assert rows(shipped_finder._trans_format(results, "time")) == [("明天", 9, 2, "time", "明天", "")]
@@ -712,6 +725,29 @@ def test_concurrent_calls_give_the_serial_results(shipped_finder):
         assert got == serial[i:] + serial[:i]
 
 
+def test_concurrent_calls_through_replaced_models(monkeypatch):
+    class FindYuan:
+        def parse(self, text):
+            i = text.find("元")
+            return [FakeResult(text[i - 2:i + 1], i - 2, {"value": text[i - 2:i]})] if i >= 2 else []
+
+    monkeypatch.setattr(QuantityFinder, "num_quantity_finder",
+                        FakeRecognizer([], {"get_currency_model": FindYuan(), "get_age_model": FakeModel([])}))
+    finder = QuantityFinder()
+    sents = [f"花了{n}元买{n}米布，约{n}吨左右" for n in range(10, 100)] * 10
+    serial = [rows(finder.recognize(s)) for s in sents]
+    assert serial[0] == [("10元", 2, 3, "currency", "10", "元"), ("10米", 6, 3, "length", "10米", "米"),
+                         ("约10吨左右", 11, 6, "weight", "10吨", "吨")]
+
+    def work(i):
+        return [rows(finder.recognize(s)) for s in sents[i:] + sents[:i]]
+
+    with ThreadPoolExecutor(8) as pool:
+        results = list(pool.map(work, range(8)))
+    for i, got in enumerate(results):
+        assert got == serial[i:] + serial[:i]
+
+
 @pytest.mark.parametrize("name, first_line", [
     ("recognize_length", "长度识别"), ("recognize_speed", "速度"), ("recognize_acceleration", "加速度"),
     ("recognize_power", "功率"), ("recognize_weight", "重量"), ("recognize_person", "人员"),
@@ -761,7 +797,12 @@ def test_mended_decimal_number_is_read_whole(basic):
 
 # --- Choices of the implementation ------------------------------------------------------------
 
-@pytest.mark.parametrize("dimension, unit", [("length", "("), ("area", "米|"), ("weight", "|"), ("degree", "[度")])
+@pytest.mark.parametrize("dimension, unit", [
+    ("length", "("), ("area", "米|"), ("weight", "|"),
+    # Not expressions on their own, though the joined expression may still compile: an open
+    # bracket or a trailing backslash swallows the bars after it and the whole dimension changes.
+    ("degree", "[度"), ("length", "米\\"),
+])
 def test_choice_bad_unit_is_refused_at_construction(word_list, dimension, unit):
     wl = word_list(words(pat={dimension: ["米", unit]}))
     with pytest.raises(Exception) as e:
