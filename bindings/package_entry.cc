@@ -13,7 +13,8 @@ struct Export {
 
 // In load order. A recognizer module joins this list when it is delivered.
 constexpr Export kExports[] = {
-    {nullptr, nullptr},
+    {"measure_recognizer.quantity_finder", "QuantityFinder"},
+    {"measure_recognizer.quantity_canonizer", "QuantityCanonizer"},
 };
 
 int exec_package(PyObject* package) {

@@ -11,4 +11,6 @@ ctest --test-dir build/core --output-on-failure
 
 # Run from outside the source tree so `tavin` is the installed package.
 cd tests
-../.venv/bin/python -m pytest -q -p no:cacheprovider "$@" python peer
+suites=()
+for d in python peer; do [ -d "$d" ] && suites+=("$d"); done
+../.venv/bin/python -m pytest -q -p no:cacheprovider "$@" "${suites[@]}"

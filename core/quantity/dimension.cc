@@ -132,8 +132,24 @@ std::u32string build_matching_expression(const Words& unsorted) {
   return out;
 }
 
-UnitExtractor::UnitExtractor(Words link_words)
-    : link_words_(std::move(link_words)), number_(kMatchUnitPattern) {}
+UnitExtractor::UnitExtractor(Words link_words) : link_words_(std::move(link_words)) {}
+
+std::size_t end_of_number(std::u32string_view w, std::size_t first_digit) {
+  // The three alternatives of kMatchUnitPattern at the first digit, in
+  // order: a digit run gives back nothing here, because what must follow
+  // it (a comma, a point, 多 or nothing) is never a digit.
+  auto run_end = [&](std::size_t i) {
+    while (i < w.size() && text::is_decimal_digit(w[i])) ++i;
+    return i;
+  };
+  auto with_duo = [&](std::size_t i) { return i < w.size() && w[i] == U'多' ? i + 1 : i; };
+  const std::size_t run = run_end(first_digit);
+  for (char32_t mark : {U',', U'.'}) {
+    if (run + 1 < w.size() && w[run] == mark && text::is_decimal_digit(w[run + 1]))
+      return with_duo(run_end(run + 1));
+  }
+  return with_duo(run);
+}
 
 std::u32string UnitExtractor::extract(std::u32string_view word) const {
   std::u32string w(word);
@@ -149,10 +165,12 @@ std::u32string UnitExtractor::extract(std::u32string_view word) const {
     kept.append(w, from, std::u32string::npos);
     w = std::move(kept);
   }
-  regex::Subject s(w);
-  auto m = number_.search(s);
-  if (!m) return {};
-  return w.substr(m->end);
+  // kMatchUnitPattern, searched: every alternative starts with a digit run,
+  // so the leftmost match starts at the first digit.
+  std::size_t first = 0;
+  while (first < w.size() && !text::is_decimal_digit(w[first])) ++first;
+  if (first == w.size()) return {};
+  return w.substr(end_of_number(w, first));
 }
 
 Findings match_pattern(const regex::Regex& pattern, const regex::Subject& s, const Value& tag,
@@ -192,6 +210,16 @@ bool matches_empty(const regex::Regex& r) {
 }
 
 regex::Regex compile_dimension(const std::u32string& tag, const Words& units) {
+  // A unit that is no expression by itself (an unbalanced bracket) would
+  // swallow the shape text after it even where the whole still compiles.
+  for (const std::u32string& unit : units) {
+    if (literal_first(unit)) continue;
+    try {
+      regex::Regex alone(unit.empty() ? U"(?:)" : unit);
+    } catch (const regex::PatternError& e) {
+      refuse(tag, unit, std::string("is not a valid expression: ") + e.what());
+    }
+  }
   std::string whole_error;
   try {
     regex::Regex r(build_matching_expression(units));

@@ -67,8 +67,11 @@ class UnitExtractor {
 
  private:
   Words link_words_;
-  regex::Regex number_;
 };
+
+// Returns where the match of kMatchUnitPattern that starts at `first_digit`
+// (a decimal digit of `w`) ends.
+std::size_t end_of_number(std::u32string_view w, std::size_t first_digit);
 
 // Returns one finding per match of `pattern` in `s`, scanning the rest of the
 // text after each match. Throws regex::PatternError if a match is empty (the

@@ -95,6 +95,7 @@ TEST(PatternDimension, RefusesUnitsNamingDimensionAndUnit) {
       {{U"米", U"a|"}, "unit \"a|\""},       // an empty alternative
       {{U"米", U"||"}, "unit \"||\""},
       {{U"米$"}, "unit \"米$\""},
+      {{U"米", U"[度"}, "unit \"[度\""},  // the whole compiles: the next shape's ] closes the class
   };
   for (const Case& c : cases) {
     try {

@@ -109,15 +109,18 @@ Findings Finder::recognize(std::u32string_view text, const LibraryInput& currenc
   std::vector<Findings> lists = metrometers(sent, currency, age, times);
   clock = Clock(times);
   Findings all;
+  std::size_t total = 0;
+  for (const Findings& l : lists) total += l.size();
+  all.reserve(total);
   for (Findings& l : lists)
     for (Finding& f : l) all.push_back(std::move(f));
-  Findings r = delete_duplication(all);
+  Findings r = delete_duplication(std::move(all));
   clock.lap(Step::kDeduplicate);
-  r = merged_link_work_unit(r, links);
+  r = merged_link_work_unit(std::move(r), links);
   clock.lap(Step::kLinkMerge);
-  r = merged_around_word(r);
+  r = merged_around_word(std::move(r));
   clock.lap(Step::kAdjacent);
-  r = filter_result(r);
+  r = filter_result(std::move(r));
   clock.lap(Step::kFilter);
   add_qualifier(r, text, qualifiers_);
   clock.lap(Step::kQualify);

@@ -13,13 +13,28 @@ LibraryResult from_model_result(const zh::Result& r) {
   return out;
 }
 
-LibraryConverter::LibraryConverter() : unit_(U"\\d+([\\u4e00-\\u9fa5]+)") {}
+LibraryConverter::LibraryConverter() = default;
 
 std::u32string LibraryConverter::unit_of(std::u32string_view text) const {
-  regex::Subject s(text);
-  std::optional<regex::Span> group[1];
-  if (!unit_.search(s, 0, group) || !group[0]) return {};
-  return std::u32string(text.substr(group[0]->start, group[0]->size()));
+  // \d+([\u4e00-\u9fa5]+), searched: a match starting inside a digit run
+  // reaches the same end as one starting at its first digit, so the first
+  // run followed by an ideograph holds the match, its group the ideograph
+  // run behind it.
+  auto ideograph = [](char32_t c) { return c >= 0x4E00 && c <= 0x9FA5; };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!text::is_decimal_digit(text[i])) {
+      ++i;
+      continue;
+    }
+    while (i < text.size() && text::is_decimal_digit(text[i])) ++i;
+    if (i < text.size() && ideograph(text[i])) {
+      std::size_t end = i;
+      while (end < text.size() && ideograph(text[end])) ++end;
+      return std::u32string(text.substr(i, end - i));
+    }
+  }
+  return {};
 }
 
 Findings LibraryConverter::convert(const std::vector<LibraryResult>& results, const Value& tag) const {

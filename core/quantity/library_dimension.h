@@ -38,10 +38,9 @@ class LibraryConverter {
   Findings convert(const std::vector<LibraryResult>& results, const Value& tag) const;
   // Returns the findings of `model` on `sent`.
   Findings parse(const zh::Model& model, std::u32string_view sent, const Value& tag) const;
+  // The unit pattern \d+([\u4e00-\u9fa5]+) read by hand: the capture of its
+  // first match in `text`, or "".
   std::u32string unit_of(std::u32string_view text) const;
-
- private:
-  regex::Regex unit_;
 };
 
 }  // namespace tavin::quantity

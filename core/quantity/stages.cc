@@ -29,11 +29,12 @@ LinkWordIndex extract_link_word_index2text(const regex::Subject& sent, const Wor
   return std::move(table).take();
 }
 
-Findings merged_link_work_unit(const Findings& results, const LinkWordIndex& links) {
+Findings merged_link_work_unit(Findings results, const LinkWordIndex& links) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   struct Slot {
     const Value* word;
-    const Finding* head = nullptr;
-    const Finding* tail = nullptr;
+    std::size_t head = kNone;
+    std::size_t tail = kNone;
   };
   std::vector<Slot> slots;
   slots.reserve(links.size());
@@ -43,89 +44,92 @@ Findings merged_link_work_unit(const Findings& results, const LinkWordIndex& lin
     slots.push_back({&word});
   }
   Findings out;
-  for (const Finding& r : results) {
+  out.reserve(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const Finding& r = results[i];
     if (std::size_t* s = slot_at.find(r.end()); s && slots[*s].word->is_true()) {
-      slots[*s].head = &r;
+      slots[*s].head = i;
     } else if (std::size_t* t = slot_at.find(r.offset - 1); t && slots[*t].word->is_true()) {
-      slots[*t].tail = &r;
+      slots[*t].tail = i;
     } else {
-      out.push_back(r);
+      out.push_back(std::move(results[i]));
     }
   }
+  // Each finding is the head or the tail of at most one slot, so it can be
+  // moved from here.
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const Slot& slot = slots[i];
-    if (slot.head && slot.tail) {
-      const Finding& h = *slot.head;
-      const Finding& t = *slot.tail;
+    if (slot.head != kNone && slot.tail != kNone) {
+      Finding& h = results[slot.head];
+      Finding& t = results[slot.tail];
       if (!slot.word->is_text()) throw ValueTypeError(i, "can only concatenate str to str");
       Finding j;
-      j.word = h.word + slot.word->content + t.word;
+      j.word.reserve(h.word.size() + slot.word->content.size() + t.word.size());
+      j.word.append(h.word).append(slot.word->content).append(t.word);
       j.offset = h.offset;
       j.length = h.length + 1 + t.length;
-      j.type = (t.type.is(kNum) && !h.type.is(kNum)) ? h.type : t.type;
-      j.normalized = t.normalized.is_true() ? t.normalized : h.normalized;
-      j.unit = t.unit.is_true() ? t.unit : h.unit;
+      j.type = (t.type.is(kNum) && !h.type.is(kNum)) ? std::move(h.type) : std::move(t.type);
+      j.normalized = t.normalized.is_true() ? std::move(t.normalized) : std::move(h.normalized);
+      j.unit = t.unit.is_true() ? std::move(t.unit) : std::move(h.unit);
       out.push_back(std::move(j));
-    } else if (slot.head) {
-      out.push_back(*slot.head);
-    } else if (slot.tail) {
-      out.push_back(*slot.tail);
+    } else if (slot.head != kNone) {
+      out.push_back(std::move(results[slot.head]));
+    } else if (slot.tail != kNone) {
+      out.push_back(std::move(results[slot.tail]));
     }
   }
   return stable_by_offset(std::move(out));
 }
 
-Findings delete_duplication(const Findings& results) {
-  std::vector<const Finding*> sorted;
-  sorted.reserve(results.size());
-  for (const Finding& r : results) sorted.push_back(&r);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Finding* a, const Finding* b) { return a->offset < b->offset; });
-  OrderedTable<const Finding*> table(results.size());
-  for (const Finding* r : sorted) {
-    if (const Finding** kept = table.find(r->offset)) {
-      if (r->word.find((*kept)->word) != std::u32string::npos) *kept = r;
+Findings delete_duplication(Findings results) {
+  std::vector<std::size_t> order(results.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return results[a].offset < results[b].offset; });
+  OrderedTable<std::size_t> table(results.size());
+  for (std::size_t i : order) {
+    const Finding& r = results[i];
+    if (std::size_t* kept = table.find(r.offset)) {
+      if (r.word.find(results[*kept].word) != std::u32string::npos) *kept = i;
     } else {
-      table.put(r->offset, r);
+      table.put(r.offset, i);
     }
   }
   Findings out;
-  for (const Finding* r : std::move(table).take()) out.push_back(*r);
+  for (std::size_t i : std::move(table).take()) out.push_back(std::move(results[i]));
   return out;
 }
 
-Findings merged_around_word(const Findings& results) {
+Findings merged_around_word(Findings results) {
   OrderedTable<Finding> table(results.size());
-  for (const Finding& r : results) {
+  for (Finding& r : results) {
     Finding* h = table.find(r.offset);
     if (h && h->type.is(kNum)) {
       Finding n;
-      n.word = h->word + r.word;
+      n.word.reserve(h->word.size() + r.word.size());
+      n.word.append(h->word).append(r.word);
       n.offset = h->offset;
       n.length = h->length + r.length;
-      n.type = r.type;
-      n.unit = r.unit;
-      n.normalized = r.normalized;
+      n.type = std::move(r.type);
+      n.unit = std::move(r.unit);
+      n.normalized = std::move(r.normalized);
       const std::int64_t key = n.end();
       table.put(key, std::move(n));
       table.erase(r.offset);
       continue;
     }
     if (Finding* e = table.find(r.end())) {
-      if (r.length > e->length) *e = r;
+      if (r.length > e->length) *e = std::move(r);
     } else {
-      table.put(r.end(), r);
+      table.put(r.end(), std::move(r));
     }
   }
   return std::move(table).take();
 }
 
-Findings filter_result(const Findings& results) {
-  Findings out;
-  out.reserve(results.size());
-  for (const Finding& r : results)
-    if (!r.type.is(kNum)) out.push_back(r);
-  return out;
+Findings filter_result(Findings results) {
+  std::erase_if(results, [](const Finding& r) { return r.type.is(kNum); });
+  return results;
 }
 
 namespace {
@@ -142,6 +146,16 @@ bool occurs_at(std::u32string_view sent, std::int64_t at, std::initializer_list<
   return true;
 }
 
+// The character of `sent` at `at`, or 0 outside it: a cheap first test
+// before a candidate is compared whole.
+char32_t char_at(std::u32string_view sent, std::int64_t at) {
+  return at >= 0 && static_cast<std::size_t>(at) < sent.size() ? sent[static_cast<std::size_t>(at)] : 0;
+}
+
+bool may_end_at(std::u32string_view word, std::u32string_view sent, std::int64_t end) {
+  return word.empty() || word.back() == char_at(sent, end - 1);
+}
+
 }  // namespace
 
 void add_qualifier(Findings& results, std::u32string_view sent, const Qualifiers& q) {
@@ -151,7 +165,7 @@ void add_qualifier(Findings& results, std::u32string_view sent, const Qualifiers
     for (const std::u32string& t : q.time_prefix) {
       if (!r.type.is(U"length")) break;
       const auto n = static_cast<std::int64_t>(t.size());
-      if (!occurs_at(sent, r.offset - n, {t, r.word})) continue;
+      if (!may_end_at(t, sent, r.offset) || !occurs_at(sent, r.offset - n, {t, r.word})) continue;
       r.word.insert(0, t);
       r.length += n;
       r.offset -= n;
@@ -161,17 +175,20 @@ void add_qualifier(Findings& results, std::u32string_view sent, const Qualifiers
       r.normalized = Value::text(r.word);
     }
     for (const std::u32string& x : q.suffix) {
+      const std::int64_t after = r.offset + static_cast<std::int64_t>(r.word.size());
+      if (!x.empty() && x.front() != char_at(sent, after)) continue;
       if (!occurs_at(sent, r.offset, {r.word, x})) continue;
       r.word += x;
       r.length += static_cast<std::int64_t>(x.size());
     }
     for (const std::u32string& p : q.prefix) {
       const auto n = static_cast<std::int64_t>(p.size());
-      if (occurs_at(sent, r.offset - n, {p, r.word})) {
+      if (may_end_at(p, sent, r.offset) && occurs_at(sent, r.offset - n, {p, r.word})) {
         r.word.insert(0, p);
         r.length += n;
         r.offset -= n;
-      } else if (occurs_at(sent, r.offset - n - 1, {p, kLe, r.word})) {
+      } else if (char_at(sent, r.offset - 1) == kLe[0] && may_end_at(p, sent, r.offset - 1) &&
+                 occurs_at(sent, r.offset - n - 1, {p, kLe, r.word})) {
         r.word.insert(0, std::u32string(p) + U"了");
         r.length += n + 1;
         r.offset -= n + 1;

@@ -38,18 +38,18 @@ LinkWordIndex extract_link_word_index2text(const regex::Subject& sent, const Wor
 // tail's are false). A bare-number tail does not pass its "num" on: 5米到6
 // stays a length instead of becoming a number the filter would drop.
 // Throws ValueTypeError when a joined word's link word is not text.
-Findings merged_link_work_unit(const Findings& results, const LinkWordIndex& links);
+Findings merged_link_work_unit(Findings results, const LinkWordIndex& links);
 
 // Keeps one finding per start index: a later finding replaces the kept one
 // when the kept word occurs in its word. Output in ascending offset.
-Findings delete_duplication(const Findings& results);
+Findings delete_duplication(Findings results);
 
 // Joins a "num" finding with the finding that starts where it ends; of
 // findings ending at one index keeps the longest (the first on a tie).
-Findings merged_around_word(const Findings& results);
+Findings merged_around_word(Findings results);
 
 // Drops the findings tagged "num".
-Findings filter_result(const Findings& results);
+Findings filter_result(Findings results);
 
 struct Qualifiers {
   Words time_prefix;
