@@ -6,7 +6,9 @@ depend on the shipped data. Stages that read no word list run in this process
 on records the test makes itself. The last groups hold the cases where the
 behaviour tested is a mended fault or a choice the implementation makes.
 """
+import copy
 import json
+import pickle
 import threading
 from collections import OrderedDict
 from concurrent.futures import ThreadPoolExecutor
@@ -52,6 +54,14 @@ def test_finding_stores_its_six_fields_unchecked():
 def test_finding_names_in_any_order_equal_positions(kwargs):
     assert rows([QuantityFinding(**kwargs)]) == [("w", 1, 2, "t", "n", "u")]
     assert rows([QuantityFinding("w", 1, 2, "t", unit="u", normalized="n")]) == [("w", 1, 2, "t", "n", "u")]
+
+
+@pytest.mark.parametrize("copy_of", [copy.copy, copy.deepcopy, lambda r: pickle.loads(pickle.dumps(r))])
+def test_finding_copies_and_pickles_like_a_plain_object(copy_of):
+    # Results cross process boundaries (multiprocessing) and get copied like any plain record.
+    r = QuantityFinding("3米", 5, 2, "length", "3米", "米")
+    c = copy_of(r)
+    assert type(c) is QuantityFinding and c is not r and rows([c]) == rows([r])
 
 
 @pytest.mark.parametrize("args, kwargs", [
