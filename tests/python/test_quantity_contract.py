@@ -803,6 +803,8 @@ def test_mended_range_with_a_bare_number_tail_keeps_its_head(basic):
 def test_mended_decimal_number_is_read_whole(basic):
     assert basic.run("finder().recognize_number('共12.5和3')") == [L("12.5", 1, 4, "", "num"), L("3", 6, 1, "", "num")]
     assert basic.run("finder().recognize('重12.5万吨')") == [("12.5万吨", 1, 6, "weight", "万吨", "")]
+    # The same mend for thousands groups: literally 12,345 reads as 12 and 345.
+    assert basic.run("finder().recognize_number('共12,345人')") == [L("12,345", 1, 6, "", "num")]
 
 
 # --- Choices of the implementation ------------------------------------------------------------
