@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets up what the benchmarks need, then runs one of them:
+#
+#   bash bench/run.sh engine   [bench_engine.py options]    # number engine beside the JS port
+#   bash bench/run.sh quantity [bench_quantity.py options]  # QuantityFinder / QuantityCanonizer
+#
+# Setup: scripts/setup.sh (system packages, .venv, the package built in Release), the
+# corpus (bench/make_corpus.sh) and the JS port (bench/setup_js.sh) when missing.
+# Figures are also written to bench/results/<name>.json.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+which_bench="${1:-}"
+case "$which_bench" in
+  engine|quantity) shift ;;
+  *) echo "usage: bash bench/run.sh engine|quantity [options]" >&2; exit 2 ;;
+esac
+
+scripts/setup.sh
+[ -s bench/corpus/sentences.txt ] || bash bench/make_corpus.sh
+if [ "$which_bench" = engine ] && [ ! -f bench/node_modules/@microsoft/recognizers-text-number/package.json ]; then
+  bash bench/setup_js.sh || echo "run.sh: no JS port, timing ours alone" >&2
+fi
+
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores; $(git log -1 --format='%h %s')"
+mkdir -p bench/results
+exec .venv/bin/python "bench/bench_$which_bench.py" --json "bench/results/$which_bench.json" "$@"

@@ -1,0 +1,68 @@
+"""The engines the peer runner can score, each as model name -> parse_all(texts).
+
+parse_all returns, for each text, the list of results in the suites' form
+({"Text", "TypeName", "Resolution", "Start", "End"}).
+
+    models, close = open_engine("native")   # our tavin.nlp.ner.engine
+    models["OrdinalModel"](["第三"])         # [[{"Text": "第三", "TypeName": "ordinal", ...}]]
+    close()
+"""
+
+from __future__ import annotations
+
+from typing import Any, Callable
+
+from peer_suite import plain
+
+ParseAll = Callable[[list[str]], list[list[dict[str, Any]]]]
+ENGINES = ("native", "js")
+
+# Model name -> (recognizer, getter) of tavin.nlp.ner.engine.
+NATIVE_GETTERS = {
+    "NumberModel": ("number", "get_number_model"),
+    "OrdinalModel": ("number", "get_ordinal_model"),
+    "PercentModel": ("number", "get_percentage_model"),
+    "AgeModel": ("unit", "get_age_model"),
+    "CurrencyModel": ("unit", "get_currency_model"),
+    "TemperatureModel": ("unit", "get_temperature_model"),
+    "DimensionModel": ("unit", "get_dimension_model"),
+}
+
+
+def native_models() -> dict[str, Any]:
+    """Returns model name -> model object of our engine."""
+    from tavin.nlp.ner.engine import Culture, NumberRecognizer, NumberWithUnitRecognizer
+
+    recognizers = {"number": NumberRecognizer(Culture.Chinese), "unit": NumberWithUnitRecognizer(Culture.Chinese)}
+    return {name: getattr(recognizers[owner], getter)() for name, (owner, getter) in NATIVE_GETTERS.items()}
+
+
+def native_result(r: Any) -> dict[str, Any]:
+    return {"Text": r.text, "TypeName": r.type_name, "Resolution": plain(r.resolution),
+            "Start": r.start, "End": r.end}
+
+
+def js_result(r: dict[str, Any]) -> dict[str, Any]:
+    return {"Text": r["text"], "TypeName": r["typeName"], "Resolution": r["resolution"],
+            "Start": r["start"], "End": r["end"]}
+
+
+def open_engine(name: str) -> tuple[dict[str, ParseAll], Callable[[], None]]:
+    """Returns (model name -> parse_all, close) for the engine called name."""
+    if name == "native":
+        models = native_models()
+
+        def native_parse_all(model):
+            return lambda texts: [[native_result(r) for r in model.parse(t)] for t in texts]
+
+        return {n: native_parse_all(m) for n, m in models.items()}, lambda: None
+    if name == "js":
+        from js_port import JsPort
+
+        port = JsPort()
+
+        def js_parse_all(model_name):
+            return lambda texts: [[js_result(r) for r in rs] for rs in port.parse(model_name, texts)]
+
+        return {n: js_parse_all(n) for n in NATIVE_GETTERS}, port.close
+    raise ValueError(f"unknown engine {name!r}; one of {ENGINES}")

@@ -1,0 +1,100 @@
+"""Runs the JavaScript port of the reference recognizers as a black box, through node.
+
+One node process (bench/js_driver.js) serves every request of a run; the packages
+come from bench/node_modules, installed by bench/setup_js.sh.
+
+    with JsPort() as port:
+        port.parse("NumberModel", ["三百五十"])   # [[{"text": "三百五十", "start": 0, ...}]]
+        port.time("NumberModel", sentences, rounds=3, min_seconds=0.5)["round_seconds"]
+"""
+
+from __future__ import annotations
+
+import json
+import pathlib
+import shutil
+import subprocess
+from typing import Any
+
+BENCH_DIR = pathlib.Path(__file__).resolve().parents[2] / "bench"
+DRIVER = BENCH_DIR / "js_driver.js"
+PACKAGES = ("@microsoft/recognizers-text-number", "@microsoft/recognizers-text-number-with-unit")
+
+
+class JsPortMissing(RuntimeError):
+    """node or the npm packages are not installed."""
+
+
+def missing_reason() -> str | None:
+    """Returns why the port cannot run here, or None when it can."""
+    if shutil.which("node") is None:
+        return "node is not installed (bash bench/setup_js.sh installs it)"
+    for package in PACKAGES:
+        if not (BENCH_DIR / "node_modules" / package / "package.json").exists():
+            return f"{package} is not under bench/node_modules (run bash bench/setup_js.sh)"
+    return None
+
+
+def utf16_to_code_points(text: str):
+    """Returns a function mapping a UTF-16 offset in text to its code-point offset."""
+    if all(ord(c) < 0x10000 for c in text):
+        return lambda offset: offset
+    starts = []  # UTF-16 offset of each code point
+    unit = 0
+    for c in text:
+        starts.append(unit)
+        unit += 2 if ord(c) >= 0x10000 else 1
+    index = {u: i for i, u in enumerate(starts)}
+    return lambda offset: index.get(offset, offset)
+
+
+class JsPort:
+    def __init__(self) -> None:
+        reason = missing_reason()
+        if reason:
+            raise JsPortMissing(reason)
+        self._process = subprocess.Popen(
+            ["node", str(DRIVER)], cwd=BENCH_DIR, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            text=True, encoding="utf-8")
+
+    def request(self, message: dict[str, Any]) -> dict[str, Any]:
+        assert self._process.stdin and self._process.stdout
+        # ASCII escapes keep lone surrogates intact on their way to node.
+        self._process.stdin.write(json.dumps(message, ensure_ascii=True) + "\n")
+        self._process.stdin.flush()
+        line = self._process.stdout.readline()
+        if not line:
+            raise RuntimeError(f"js_driver exited with status {self._process.wait()}")
+        reply = json.loads(line)
+        if "error" in reply:
+            raise RuntimeError(f"js_driver: {reply['error']}")
+        return reply
+
+    def parse(self, model: str, texts: list[str]) -> list[list[dict[str, Any]]]:
+        """Returns the port's results for each text, offsets converted to code points."""
+        batches = self.request({"op": "parse", "model": model, "texts": texts})["results"]
+        for text, results in zip(texts, batches):
+            to_code_points = utf16_to_code_points(text)
+            for r in results:
+                r["start"], r["end"] = to_code_points(r["start"]), to_code_points(r["end"])
+        return batches
+
+    def time(self, model: str, texts: list[str], rounds: int = 3, min_seconds: float = 0.5) -> dict[str, Any]:
+        """Returns {"round_seconds": [seconds per pass over texts, one per round], "found": n}, timed in node."""
+        return self.request({"op": "time", "model": model, "texts": texts,
+                             "rounds": rounds, "min_seconds": min_seconds})
+
+    def info(self) -> dict[str, Any]:
+        return self.request({"op": "info"})
+
+    def close(self) -> None:
+        if self._process.poll() is None:
+            assert self._process.stdin
+            self._process.stdin.close()
+            self._process.wait(timeout=30)
+
+    def __enter__(self) -> "JsPort":
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
