@@ -115,7 +115,10 @@ def word_list(tmp_path_factory):
 
     def get(doc=None, *, raw=None, missing=False, as_directory=False):
         if doc is not None:
-            raw = json.dumps(doc, ensure_ascii=False, indent=1).encode("utf-8")
+            try:
+                raw = json.dumps(doc, ensure_ascii=False, indent=1).encode("utf-8")
+            except UnicodeEncodeError:  # lone surrogates can only be written as escapes
+                raw = json.dumps(doc, indent=1).encode("ascii")
         key = (raw, missing, as_directory)
         if key not in workers:
             root = str(tmp_path_factory.mktemp("words"))

@@ -4,7 +4,9 @@ Number reading and the kind operations run on the shipped canonizer (they use
 only its "normalizer" tables, which these cases name); the behaviour of
 special tables runs over word lists of the test's own (see conftest.py).
 """
+import copy
 import math
+import pickle
 
 import pytest
 
@@ -37,6 +39,14 @@ def test_record_fields_and_defaults():
     assert crow(odd) == (None, "x", 2.5, 7, None, "not checked", None)
     full.normalized_value = 1
     assert full.normalized_value == 1
+
+
+@pytest.mark.parametrize("copy_of", [copy.copy, copy.deepcopy, lambda r: pickle.loads(pickle.dumps(r))])
+def test_record_copies_and_pickles_like_a_plain_object(copy_of):
+    # Results cross process boundaries (multiprocessing) and get copied like any plain record.
+    r = CanonizedFinding("5米", 1, 2, "length", "米", 5.0, "米")
+    c = copy_of(r)
+    assert type(c) is CanonizedFinding and c is not r and crow(c) == crow(r)
 
 
 @pytest.mark.parametrize("args, kwargs", [
@@ -102,6 +112,7 @@ def test_empty_and_numberless_sentences(shipped_canonizer):
     ("𝟓米", "米", 5.0),
     (" 5\u3000米", "米", 5.0),          # white space around the number, ideographic space included
     ("\u00a05\t", "", 5.0),
+    ("\x855\u2028", "", 5.0),          # non-ASCII white space (NEL, line separator) is stripped
     ("+5米", "米", 5.0),
     ("-5米", "米", -5.0),
     (".5米", "米", 0.5),
@@ -141,6 +152,8 @@ def test_convert_reads_nan(shipped_canonizer, word):
     ("1e", ""),
     ("", ""),
     ("米米米5", "米米"),                # removal is left to right without overlap: 米5 stays
+    ("\x1c5", ""),                     # float() strips only " \t\n\v\f\r" of ASCII, though
+    ("5\x1f", ""),                     # str.isspace() calls U+001C..U+001F white space
     ("时速100公里", "公里/时速"),
     ("5", None),
     (5, "米"),

@@ -6,7 +6,9 @@ depend on the shipped data. Stages that read no word list run in this process
 on records the test makes itself. The last groups hold the cases where the
 behaviour tested is a mended fault or a choice the implementation makes.
 """
+import copy
 import json
+import pickle
 import threading
 from collections import OrderedDict
 from concurrent.futures import ThreadPoolExecutor
@@ -52,6 +54,14 @@ def test_finding_stores_its_six_fields_unchecked():
 def test_finding_names_in_any_order_equal_positions(kwargs):
     assert rows([QuantityFinding(**kwargs)]) == [("w", 1, 2, "t", "n", "u")]
     assert rows([QuantityFinding("w", 1, 2, "t", unit="u", normalized="n")]) == [("w", 1, 2, "t", "n", "u")]
+
+
+@pytest.mark.parametrize("copy_of", [copy.copy, copy.deepcopy, lambda r: pickle.loads(pickle.dumps(r))])
+def test_finding_copies_and_pickles_like_a_plain_object(copy_of):
+    # Results cross process boundaries (multiprocessing) and get copied like any plain record.
+    r = QuantityFinding("3米", 5, 2, "length", "3米", "米")
+    c = copy_of(r)
+    assert type(c) is QuantityFinding and c is not r and rows([c]) == rows([r])
 
 
 @pytest.mark.parametrize("args, kwargs", [
@@ -257,6 +267,19 @@ def test_trans_format_fields(shipped_finder, text, resolution, normalized, unit)
     got = shipped_finder._trans_format([FakeResult(text, 7, resolution)], "currency")
     assert rows(got) == [(text, 7, len(text), "currency", normalized, unit)]
     assert type(got[0]) is QuantityFinding
+
+
+@pytest.mark.parametrize("method, sent, expected", [
+    ("recognize_currency", "花了15元", [("15元", 2, 3, "currency", "15", "元")]),
+    ("recognize_age", "今年25岁", [("25岁", 2, 3, "age", "25", "岁")]),
+    ("recognize_percentage", "增长了15%", [("15%", 3, 3, "percentage", "15%", "")]),
+    ("recognize_temperature", "气温30摄氏度", [("30摄氏度", 2, 5, "temperature", "30", "摄氏度")]),
+    ("recognize", "他今年25岁，花了15元买了3米布", [("25岁", 3, 3, "age", "25", "岁"),
+                                              ("15元", 9, 3, "currency", "15", "元"),
+                                              ("3米", 14, 2, "length", "3米", "米")]),
+])
+def test_library_dimensions_on_the_engine(shipped_finder, method, sent, expected):
+    assert rows(getattr(shipped_finder, method)(sent)) == expected
 
 
 def test_trans_format_skips_null_entries_and_dotted_times_only(shipped_finder):
@@ -712,6 +735,29 @@ def test_concurrent_calls_give_the_serial_results(shipped_finder):
         assert got == serial[i:] + serial[:i]
 
 
+def test_concurrent_calls_through_replaced_models(monkeypatch):
+    class FindYuan:
+        def parse(self, text):
+            i = text.find("元")
+            return [FakeResult(text[i - 2:i + 1], i - 2, {"value": text[i - 2:i]})] if i >= 2 else []
+
+    monkeypatch.setattr(QuantityFinder, "num_quantity_finder",
+                        FakeRecognizer([], {"get_currency_model": FindYuan(), "get_age_model": FakeModel([])}))
+    finder = QuantityFinder()
+    sents = [f"花了{n}元买{n}米布，约{n}吨左右" for n in range(10, 100)] * 10
+    serial = [rows(finder.recognize(s)) for s in sents]
+    assert serial[0] == [("10元", 2, 3, "currency", "10", "元"), ("10米", 6, 3, "length", "10米", "米"),
+                         ("约10吨左右", 11, 6, "weight", "10吨", "吨")]
+
+    def work(i):
+        return [rows(finder.recognize(s)) for s in sents[i:] + sents[:i]]
+
+    with ThreadPoolExecutor(8) as pool:
+        results = list(pool.map(work, range(8)))
+    for i, got in enumerate(results):
+        assert got == serial[i:] + serial[:i]
+
+
 @pytest.mark.parametrize("name, first_line", [
     ("recognize_length", "长度识别"), ("recognize_speed", "速度"), ("recognize_acceleration", "加速度"),
     ("recognize_power", "功率"), ("recognize_weight", "重量"), ("recognize_person", "人员"),
@@ -757,11 +803,18 @@ def test_mended_range_with_a_bare_number_tail_keeps_its_head(basic):
 def test_mended_decimal_number_is_read_whole(basic):
     assert basic.run("finder().recognize_number('共12.5和3')") == [L("12.5", 1, 4, "", "num"), L("3", 6, 1, "", "num")]
     assert basic.run("finder().recognize('重12.5万吨')") == [("12.5万吨", 1, 6, "weight", "万吨", "")]
+    # The same mend for thousands groups: literally 12,345 reads as 12 and 345.
+    assert basic.run("finder().recognize_number('共12,345人')") == [L("12,345", 1, 6, "", "num")]
 
 
 # --- Choices of the implementation ------------------------------------------------------------
 
-@pytest.mark.parametrize("dimension, unit", [("length", "("), ("area", "米|"), ("weight", "|"), ("degree", "[度")])
+@pytest.mark.parametrize("dimension, unit", [
+    ("length", "("), ("area", "米|"), ("weight", "|"),
+    # Not expressions on their own, though the joined expression may still compile: an open
+    # bracket or a trailing backslash swallows the bars after it and the whole dimension changes.
+    ("degree", "[度"), ("length", "米\\"),
+])
 def test_choice_bad_unit_is_refused_at_construction(word_list, dimension, unit):
     wl = word_list(words(pat={dimension: ["米", unit]}))
     with pytest.raises(Exception) as e:
