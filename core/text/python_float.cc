@@ -13,6 +13,10 @@ namespace {
 
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The white space float() skips: str.isspace() less U+001C..U+001F, which
+// CPython's ASCII fast path does not count.
+bool float_space(char32_t c) { return is_python_space(c) && !(c >= 0x1C && c <= 0x1F); }
+
 bool equals_lower(std::string_view s, std::string_view word) {
   if (s.size() != word.size()) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
@@ -46,8 +50,8 @@ std::optional<double> parse_python_float(std::u32string_view s) {
   // As CPython does: digits to ASCII, white space trimmed, anything else
   // non-ASCII makes the text unreadable.
   std::size_t b = 0, e = s.size();
-  while (b < e && is_python_space(s[b])) ++b;
-  while (e > b && is_python_space(s[e - 1])) --e;
+  while (b < e && float_space(s[b])) ++b;
+  while (e > b && float_space(s[e - 1])) --e;
   std::string a;
   a.reserve(e - b);
   for (std::size_t k = b; k < e; ++k) {

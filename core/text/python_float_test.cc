@@ -25,6 +25,8 @@ TEST(ParsePythonFloat, AgreesWithPythonFloat) {
       {U"1e_3", std::nullopt}, {U"1 2", std::nullopt}, {U"五", std::nullopt}, {U"30多", std::nullopt},
       {U"0x10", std::nullopt}, {U"infinit", std::nullopt}, {U"nan(1)", std::nullopt},
       {U"--1", std::nullopt}, {U"1,000", std::nullopt}, {U"1.5.2", std::nullopt},
+      {U"\x1c" U"5", std::nullopt}, {U"5\x1f", std::nullopt},  // isspace() but not float()'s white space
+      {U"\x85" U"5\x0b", 5.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(to_utf8(c.in));
