@@ -13,7 +13,9 @@ struct Export {
 
 // In load order. A recognizer module joins this list when it is delivered.
 constexpr Export kExports[] = {
+    {"measure_recognizer.quantity_finder", "QuantityFinder"},
     {"numeral_finder.numeral_finder", "NumeralFinder"},
+    {"measure_recognizer.quantity_canonizer", "QuantityCanonizer"},
 };
 
 int exec_package(PyObject* package) {

@@ -2,6 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <utility>
+#include <vector>
+
 namespace tavin::text {
 
 std::u32string from_utf8(std::string_view s) {
@@ -65,6 +68,34 @@ int decimal_digit_value(char32_t c) {
   if (c < 0x80) return -1;
   if (u_charType(static_cast<UChar32>(c)) != U_DECIMAL_DIGIT_NUMBER) return -1;
   return u_charDigitValue(static_cast<UChar32>(c));
+}
+
+namespace {
+
+// The ranges [first, last] of decimal digits, from ICU's type ranges.
+const std::vector<std::pair<char32_t, char32_t>>& digit_ranges() {
+  static const auto* ranges = [] {
+    auto* out = new std::vector<std::pair<char32_t, char32_t>>();
+    u_enumCharTypes(
+        [](const void* ctx, UChar32 start, UChar32 limit, UCharCategory type) -> UBool {
+          if (type == U_DECIMAL_DIGIT_NUMBER)
+            static_cast<std::vector<std::pair<char32_t, char32_t>>*>(const_cast<void*>(ctx))
+                ->emplace_back(static_cast<char32_t>(start), static_cast<char32_t>(limit - 1));
+          return true;
+        },
+        out);
+    return out;
+  }();
+  return *ranges;
+}
+
+}  // namespace
+
+bool range_has_non_ascii_digit(char32_t lo, char32_t hi) {
+  if (lo < 0x80) lo = 0x80;
+  for (const auto& [first, last] : digit_ranges())
+    if (first <= hi && lo <= last) return true;
+  return false;
 }
 
 bool is_python_space(char32_t c) {

@@ -29,6 +29,9 @@ int decimal_digit_value(char32_t c);
 
 inline bool is_decimal_digit(char32_t c) { return decimal_digit_value(c) >= 0; }
 
+// True if some code point in [lo, hi] at or above U+0080 is a decimal digit.
+bool range_has_non_ascii_digit(char32_t lo, char32_t hi);
+
 // Returns true for the code points Python's str.isspace() accepts.
 bool is_python_space(char32_t c);
 

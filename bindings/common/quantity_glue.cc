@@ -1,0 +1,239 @@
+#include "bindings/common/quantity_glue.h"
+
+#include <unordered_map>
+
+#include "bindings/common/engine_handle.h"
+#include "bindings/common/record.h"
+#include "bindings/common/text.h"
+#include "core/regex/regex.h"
+
+namespace tavin::py {
+namespace {
+
+using quantity::Finding;
+using quantity::Findings;
+using quantity::Value;
+
+pybind::object steal(PyObject* p) {
+  if (p == nullptr) throw pybind::error_already_set();
+  return pybind::reinterpret_steal<pybind::object>(p);
+}
+
+[[noreturn]] void raise_type_error(const std::string& what) { throw pybind::type_error(what); }
+
+std::int64_t read_int(PyObject* obj, const char* field) {
+  if (!PyLong_Check(obj))
+    raise_type_error(std::string(field) + " must be int, not " + Py_TYPE(obj)->tp_name);
+  long long v = PyLong_AsLongLong(obj);
+  if (v == -1 && PyErr_Occurred()) throw pybind::error_already_set();
+  return v;
+}
+
+// Returns `name` as an interned str, made once (callers hold the GIL; names
+// are string literals, so their addresses identify them).
+PyObject* interned(const char* name) {
+  static auto* names = new std::unordered_map<const char*, PyObject*>();
+  auto [it, fresh] = names->try_emplace(name, nullptr);
+  if (fresh) it->second = PyUnicode_InternFromString(name);
+  if (it->second == nullptr) {
+    names->erase(it);
+    throw pybind::error_already_set();
+  }
+  return it->second;
+}
+
+pybind::object attr(pybind::handle obj, const char* name) {
+  return steal(PyObject_GetAttr(obj.ptr(), interned(name)));
+}
+
+const RecordApi*& record_api() {
+  static const RecordApi* api = nullptr;
+  return api;
+}
+
+}  // namespace
+
+quantity::Value Crossing::value_of(pybind::handle obj) {
+  const auto handle = static_cast<std::int32_t>(values_.size());
+  values_.push_back(pybind::reinterpret_borrow<pybind::object>(obj));
+  Value v;
+  v.handle = handle;
+  if (PyUnicode_Check(obj.ptr())) {
+    v.kind = Value::Kind::kText;
+    v.content = to_u32(obj.ptr());
+  } else if (obj.is_none()) {
+    v.kind = Value::Kind::kNone;
+  } else {
+    int truth = PyObject_IsTrue(obj.ptr());
+    if (truth < 0) throw pybind::error_already_set();
+    v.kind = Value::Kind::kOther;
+    v.truthy = truth != 0;
+  }
+  return v;
+}
+
+quantity::Findings Crossing::read_records(pybind::handle iterable, unsigned fields) {
+  Findings out;
+  pybind::object it = steal(PyObject_GetIter(iterable.ptr()));
+  while (PyObject* raw = PyIter_Next(it.ptr())) {
+    pybind::object rec = pybind::reinterpret_steal<pybind::object>(raw);
+    Finding f;
+    if (fields & kWord) {
+      pybind::object w = attr(rec, "word");
+      if (!PyUnicode_Check(w.ptr()))
+        raise_type_error(std::string("word must be str, not ") + Py_TYPE(w.ptr())->tp_name);
+      f.word = to_u32(w.ptr());
+    }
+    if (fields & kOffset) f.offset = read_int(attr(rec, "offset").ptr(), "offset");
+    if (fields & kLength) f.length = read_int(attr(rec, "length").ptr(), "length");
+    if (fields & kType) f.type = value_of(attr(rec, "type_"));
+    if (fields & kNormalized) f.normalized = value_of(attr(rec, "normalized"));
+    if (fields & kUnit) f.unit = value_of(attr(rec, "unit"));
+    f.source = static_cast<std::int32_t>(records_.size());
+    records_.push_back(std::move(rec));
+    out.push_back(std::move(f));
+  }
+  if (PyErr_Occurred()) throw pybind::error_already_set();
+  return out;
+}
+
+pybind::object Crossing::object_of(const quantity::Value& v) const {
+  if (v.handle >= 0) return values_[static_cast<std::size_t>(v.handle)];
+  switch (v.kind) {
+    case Value::Kind::kText: return steal(new_str(v.content));
+    case Value::Kind::kNone:
+    case Value::Kind::kOther: break;
+  }
+  return pybind::none();
+}
+
+pybind::object Crossing::record_of(const quantity::Finding& f, PyTypeObject* type) const {
+  if (f.source >= 0) return records_[static_cast<std::size_t>(f.source)];
+  PyObject* values[6] = {new_str(f.word), PyLong_FromLongLong(f.offset), PyLong_FromLongLong(f.length),
+                         object_of(f.type).release().ptr(), object_of(f.normalized).release().ptr(),
+                         object_of(f.unit).release().ptr()};
+  for (PyObject* v : values) {
+    if (v == nullptr) {
+      for (PyObject* w : values) Py_XDECREF(w);
+      throw pybind::error_already_set();
+    }
+  }
+  return steal(record_api()->new_record(type, values, 6));
+}
+
+pybind::list Crossing::to_list(const quantity::Findings& fs, PyTypeObject* type) const {
+  pybind::list out(fs.size());
+  for (std::size_t i = 0; i < fs.size(); ++i) {
+    pybind::object r = record_of(fs[i], type);
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), r.release().ptr());
+  }
+  return out;
+}
+
+void set_record_api(const RecordApi* api) { record_api() = api; }
+
+FinderState* finder_state(pybind::handle self) {
+  PyObject* capsule = PyObject_GetAttr(self.ptr(), interned(kFinderStateSlot));
+  if (capsule == nullptr) {
+    PyErr_Clear();
+    return nullptr;
+  }
+  void* p = PyCapsule_GetPointer(capsule, kFinderStateCapsule);
+  Py_DECREF(capsule);
+  if (p == nullptr) PyErr_Clear();
+  return static_cast<FinderState*>(p);
+}
+
+HeldModel current_model(pybind::handle self, const char* name, const HeldModel& held) {
+  pybind::object now = attr(self, name);
+  if (now.is(held.object)) return held;
+  return HeldModel{now, engine_model(now.ptr())};
+}
+
+namespace {
+
+// Reads one library result sequence as _trans_format does.
+std::vector<quantity::LibraryResult> read_results(pybind::handle match_results, const Value& tag,
+                                                  Crossing& crossing) {
+  std::vector<quantity::LibraryResult> out;
+  const bool is_time = tag.is(U"time");
+  static PyObject* const kValueKey = PyUnicode_InternFromString("value");
+  pybind::object it = steal(PyObject_GetIter(match_results.ptr()));
+  while (PyObject* raw = PyIter_Next(it.ptr())) {
+    pybind::object r = pybind::reinterpret_steal<pybind::object>(raw);
+    if (r.is_none()) continue;
+    pybind::object text = attr(r, "text");
+    if (!PyUnicode_Check(text.ptr()))
+      raise_type_error(std::string("expected string or bytes-like object, got '") + Py_TYPE(text.ptr())->tp_name +
+                       "'");
+    quantity::LibraryResult lr;
+    lr.text = to_u32(text.ptr());
+    if (is_time && lr.text.find(U'.') != std::u32string::npos) continue;
+    pybind::object resolution = attr(r, "resolution");
+    int truth = PyObject_IsTrue(resolution.ptr());
+    if (truth < 0) throw pybind::error_already_set();
+    if (truth) {
+      int has = PySequence_Contains(resolution.ptr(), kValueKey);
+      if (has < 0) throw pybind::error_already_set();
+      lr.normalized = has ? crossing.value_of(steal(PyObject_GetItem(resolution.ptr(), kValueKey)))
+                          : Value::none();
+    } else {
+      lr.normalized = crossing.value_of(text);
+    }
+    lr.start = read_int(attr(r, "start").ptr(), "start");
+    out.push_back(std::move(lr));
+  }
+  if (PyErr_Occurred()) throw pybind::error_already_set();
+  return out;
+}
+
+}  // namespace
+
+quantity::Findings trans_format(const FinderState& state, pybind::handle match_results, pybind::handle metrometer,
+                                Crossing& crossing) {
+  const Value tag = crossing.value_of(metrometer);
+  return state.finder.library().convert(read_results(match_results, tag, crossing), tag);
+}
+
+quantity::Findings library_findings(const FinderState& state, const HeldModel& model, pybind::handle sent,
+                                    const quantity::Value& tag, Crossing& crossing) {
+  if (model.native && PyUnicode_CheckExact(sent.ptr())) {
+    const std::u32string text = to_u32(sent.ptr());
+    pybind::gil_scoped_release release;
+    return state.finder.library().parse(*model.native, text, tag);
+  }
+  pybind::object results = model.object.attr("parse")(sent);
+  return state.finder.library().convert(read_results(results, tag, crossing), tag);
+}
+
+void raise_search_on_none() { raise_type_error("expected string or bytes-like object, got 'NoneType'"); }
+
+quantity::Findings run_pipeline(pybind::handle self, FinderState& state, pybind::handle sent, Crossing& crossing) {
+  if (sent.is_none()) raise_search_on_none();
+  static const Value kCurrency = Value::text(U"currency");
+  static const Value kAge = Value::text(U"age");
+  const HeldModel currency = current_model(self, "currency_model", state.currency);
+  const HeldModel age = current_model(self, "age_model", state.age);
+  // A caller's own models run first, in Python, in the order the pipeline
+  // calls them; the engine's run with the rest below.
+  std::optional<Findings> currency_found, age_found;
+  if (!currency.native) currency_found = library_findings(state, currency, sent, kCurrency, crossing);
+  if (!age.native) age_found = library_findings(state, age, sent, kAge, crossing);
+  const std::u32string text = to_u32(sent.ptr());
+  quantity::LibraryInput c{currency.native, currency_found ? &*currency_found : nullptr};
+  quantity::LibraryInput a{age.native, age_found ? &*age_found : nullptr};
+  pybind::gil_scoped_release release;
+  return state.finder.recognize(text, c, a);
+}
+
+void rethrow_core_error() {
+  try {
+    throw;
+  } catch (const regex::PatternError& e) {
+    throw pybind::value_error(e.what());
+  } catch (const quantity::ValueTypeError& e) {
+    throw pybind::type_error(e.what());
+  }
+}
+
+}  // namespace tavin::py

@@ -1,0 +1,118 @@
+// What the quantity_finder and quantity_canonizer modules share: the native
+// finder behind a QuantityFinder instance, and the crossing of findings
+// between Python records and the core.
+//
+// Records that callers hand to a stage may be any objects with the fields a
+// stage reads. Reading them keeps each record, and each field value the core
+// cannot hold as text, in a `Crossing`; findings carry indexes into it, so a
+// record that passes a stage unchanged comes back as the caller's own object
+// and a joined record takes the very values of its parts:
+//
+//   Crossing in;
+//   quantity::Findings f = in.read_records(results, kType);   // the records' fields
+//   pybind11::list out = in.to_list(quantity::filter_result(f), finding_type);
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/quantity/finder.h"
+#include "core/zh/model.h"
+
+namespace tavin::py {
+
+namespace pybind = pybind11;
+
+// The fields a stage reads, as a mask.
+enum Field : unsigned {
+  kWord = 1u << 0,
+  kOffset = 1u << 1,
+  kLength = 1u << 2,
+  kType = 1u << 3,
+  kNormalized = 1u << 4,
+  kUnit = 1u << 5,
+  kAllFields = (1u << 6) - 1,
+};
+
+class Crossing {
+ public:
+  // Returns the findings of the records of `iterable`, reading the fields of
+  // `fields` (in record order). `word` must be a str and `offset`, `length`
+  // ints; any other value raises TypeError naming the field.
+  quantity::Findings read_records(pybind::handle iterable, unsigned fields);
+  // Returns `obj` as a core value: text for a str, none for None, otherwise
+  // a handle with the object's truth value.
+  quantity::Value value_of(pybind::handle obj);
+  // Returns the Python object a core value stands for.
+  pybind::object object_of(const quantity::Value& v) const;
+  // Returns the caller's record for a finding that passed unchanged, else a
+  // new record of `type` (a QuantityFinding type).
+  pybind::object record_of(const quantity::Finding& f, PyTypeObject* type) const;
+  pybind::list to_list(const quantity::Findings& fs, PyTypeObject* type) const;
+  pybind::handle record(std::size_t i) const { return records_[i]; }
+
+ private:
+  std::vector<pybind::object> records_;
+  std::vector<pybind::object> values_;
+};
+
+// A model the finder holds: the Python object it was handed and, when that
+// object is an engine model, the C++ model behind it.
+struct HeldModel {
+  pybind::object object;
+  const zh::Model* native = nullptr;
+};
+
+// The native state of one QuantityFinder instance.
+struct FinderState {
+  explicit FinderState(const quantity::WordList& words) : finder(words) {}
+  quantity::Finder finder;
+  // The models as construction received them; if the instance attribute is
+  // later replaced, the new object is used (through Python unless it is an
+  // engine model too).
+  HeldModel percentage, currency, age;
+};
+
+inline constexpr const char* kFinderStateCapsule = "tavin.nlp.ner.measure_recognizer.quantity_finder._state";
+inline constexpr const char* kFinderStateSlot = "_tavin_state";
+
+struct RecordApi;
+// Sets the record machinery the records are made with (once, at module load).
+void set_record_api(const RecordApi* api);
+
+// Returns the state of the QuantityFinder instance `self`, or nullptr when
+// `self` is not one (no Python error is left set).
+FinderState* finder_state(pybind::handle self);
+
+// Returns the model to use for instance attribute `attr` of `self`: the held
+// one while the attribute is still that object.
+HeldModel current_model(pybind::handle self, const char* attr, const HeldModel& held);
+
+// Returns the findings of a library model on `sent` with `tag`: in C++ when
+// the model is an engine model and `sent` an exact str, else by calling
+// model.parse(sent) and reading the results (values kept in `crossing`).
+quantity::Findings library_findings(const FinderState& state, const HeldModel& model, pybind::handle sent,
+                                    const quantity::Value& tag, Crossing& crossing);
+
+// Returns the findings of a library result sequence, as _trans_format reads
+// them: null entries skipped, text/start/resolution read from each.
+quantity::Findings trans_format(const FinderState& state, pybind::handle match_results, pybind::handle metrometer,
+                                Crossing& crossing);
+
+// Raises the TypeError Python's re raises when a search is given None.
+[[noreturn]] void raise_search_on_none();
+
+// Runs the recognition pipeline of `self` on `sent` (an exact str or None:
+// None raises as the first search would). The GIL is released while the
+// core works.
+quantity::Findings run_pipeline(pybind::handle self, FinderState& state, pybind::handle sent, Crossing& crossing);
+
+// Converts a core exception into the host's: PatternError -> ValueError,
+// ValueTypeError -> TypeError. Call inside a catch block.
+[[noreturn]] void rethrow_core_error();
+
+}  // namespace tavin::py

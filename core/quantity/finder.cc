@@ -1,0 +1,188 @@
+#include "core/quantity/finder.h"
+
+#include "core/text/utf.h"
+
+namespace tavin::quantity {
+namespace {
+
+std::vector<regex::Regex> compile_link_words(const Words& words) {
+  std::vector<regex::Regex> out;
+  out.reserve(words.size());
+  for (const std::u32string& w : words) {
+    try {
+      out.emplace_back(w);
+    } catch (const regex::PatternError& e) {
+      throw regex::PatternError("link_words: \"" + text::to_utf8(w) + "\" is not a valid expression: " +
+                                e.what());
+    }
+  }
+  return out;
+}
+
+class Clock {
+ public:
+  explicit Clock(StepTimes* t) : t_(t), last_(t ? std::chrono::steady_clock::now() : Time{}) {}
+  void lap(Step s) {
+    if (!t_) return;
+    Time now = std::chrono::steady_clock::now();
+    t_->spent[static_cast<std::size_t>(s)] += now - last_;
+    last_ = now;
+  }
+
+ private:
+  using Time = std::chrono::steady_clock::time_point;
+  StepTimes* t_;
+  Time last_;
+};
+
+}  // namespace
+
+Finder::Finder(const WordList& words)
+    : link_words_(words.link_words),
+      link_regexes_(compile_link_words(words.link_words)),
+      units_(words.link_words),
+      qualifiers_{words.time_prefix_words, words.prefix_words, words.suffix_words} {
+  dimensions_.reserve(kPatternDimensions.size() + 1);
+  for (std::size_t i = 0; i < kPatternDimensions.size(); ++i) {
+    const std::string_view name = kPatternDimensions[i];
+    dimensions_.emplace_back(std::u32string(name.begin(), name.end()), words.pat[i]);
+    for (const std::u32string& u : words.pat[i])
+      if (u.find(U'|') != std::u32string::npos) prefilter_ = false;
+  }
+  dimensions_.emplace_back(U"num", Words{U""});
+  for (std::size_t i = 0; i < dimensions_.size(); ++i) {
+    const Words& units = i < words.pat.size() ? words.pat[i] : Words{U""};
+    bool plain = !units.empty();
+    for (const std::u32string& u : units) plain = plain && literal_first(u).has_value();
+    if (!plain) {
+      unfiltered_dimensions_ |= 1u << i;
+      continue;
+    }
+    for (const std::u32string& u : units) char_use_[*literal_first(u)].dimensions |= 1u << i;
+  }
+  for (std::size_t k = 0; k < link_words_.size() && k < 64; ++k) {
+    const std::u32string& w = link_words_[k];
+    // only a plain word whose text is its match can be skipped by its first character
+    if (w.empty() || !literal_first(w) || w.find(U'\\') != std::u32string::npos) {
+      unfiltered_links_ |= std::uint64_t{1} << k;
+      continue;
+    }
+    char_use_[w.front()].link_words |= std::uint64_t{1} << k;
+  }
+  for (char32_t c : std::u32string_view(U"一二两三四五六七八九零十百千万亿")) char_use_[c].numeral = true;
+  bmp_used_.assign(0x10000 / 64, 0);
+  for (const auto& [c, use] : char_use_)
+    if (c < 0x10000) bmp_used_[c / 64] |= std::uint64_t{1} << (c % 64);
+}
+
+TextProfile Finder::profile(std::u32string_view text) const {
+  TextProfile p;
+  p.dimensions = unfiltered_dimensions_;
+  p.link_words = unfiltered_links_;
+  p.any_number = !prefilter_;
+  for (char32_t c : text) {
+    if (c < 0x10000 && !(bmp_used_[c / 64] >> (c % 64) & 1u)) {
+      // no entry: only a decimal digit matters (none among the CJK ideographs and their punctuation)
+      if (!p.any_number && (c < 0x80 ? (c >= U'0' && c <= U'9') : !(c >= 0x2E80 && c <= 0xA4CF) && text::is_decimal_digit(c)))
+        p.any_number = true;
+      continue;
+    }
+    auto it = char_use_.find(c);
+    if (it == char_use_.end()) {
+      if (!p.any_number && text::is_decimal_digit(c)) p.any_number = true;
+      continue;
+    }
+    p.dimensions |= it->second.dimensions;
+    p.link_words |= it->second.link_words;
+    if (it->second.numeral || text::is_decimal_digit(c)) p.any_number = true;
+  }
+  return p;
+}
+
+std::size_t Finder::dimension_index(std::string_view name) {
+  for (std::size_t i = 0; i < kPatternDimensions.size(); ++i)
+    if (kPatternDimensions[i] == name) return i;
+  throw std::out_of_range("no pattern dimension named " + std::string(name));
+}
+
+const PatternDimension& Finder::dimension(std::string_view name) const {
+  if (name == "num") return dimensions_.back();
+  for (std::size_t i = 0; i < kPatternDimensions.size(); ++i)
+    if (kPatternDimensions[i] == name) return dimensions_[i];
+  throw std::out_of_range("no pattern dimension named " + std::string(name));
+}
+
+Findings Finder::find(std::string_view name, const regex::Subject& sent) const {
+  return dimension(name).find(sent, units_);
+}
+
+LinkWordIndex Finder::link_words_in(const regex::Subject& sent, const TextProfile* profile) const {
+  return extract_link_word_index2text(sent, link_words_, link_regexes_,
+                                      profile ? profile->link_words : ~std::uint64_t{0});
+}
+
+Findings Finder::library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag) const {
+  if (in.found) return *in.found;
+  if (in.model) return library_.parse(*in.model, sent, tag);
+  return {};
+}
+
+std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
+                                          const LibraryInput& age, StepTimes* times,
+                                          const TextProfile* given) const {
+  static const Value kCurrency = Value::text(U"currency");
+  static const Value kAge = Value::text(U"age");
+  Clock clock(times);
+  const TextProfile p = given ? *given : profile(sent.text());
+  auto pattern = [&](std::size_t i) {
+    return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_) : Findings{};
+  };
+  // kPatternDimensions indexes, "num" last
+  static constexpr std::size_t kLength = 0, kWeight = 1, kSpeed = 2, kPower = 3, kPerson = 4, kVolume = 8,
+                               kArea = 9, kDegree = 10, kNum = 11;
+  static_assert(kPatternDimensions[kLength] == "length" && kPatternDimensions[kWeight] == "weight" &&
+                kPatternDimensions[kSpeed] == "speed" && kPatternDimensions[kPower] == "power" &&
+                kPatternDimensions[kPerson] == "person" && kPatternDimensions[kVolume] == "volume" &&
+                kPatternDimensions[kArea] == "area" && kPatternDimensions[kDegree] == "degree" &&
+                kPatternDimensions.size() == kNum);
+  std::vector<Findings> out;
+  out.reserve(11);
+  out.push_back(pattern(kLength));
+  clock.lap(Step::kPatterns);
+  out.push_back(library_findings(currency, sent.text(), kCurrency));
+  out.push_back(library_findings(age, sent.text(), kAge));
+  clock.lap(Step::kLibrary);
+  for (std::size_t i : {kSpeed, kPower, kWeight, kPerson, kArea, kNum, kVolume, kDegree}) out.push_back(pattern(i));
+  clock.lap(Step::kPatterns);
+  return out;
+}
+
+Findings Finder::recognize(std::u32string_view text, const LibraryInput& currency, const LibraryInput& age,
+                           StepTimes* times) const {
+  Clock clock(times);
+  regex::Subject sent(text);
+  const TextProfile p = profile(text);
+  LinkWordIndex links = link_words_in(sent, &p);
+  clock.lap(Step::kLinkWords);
+  std::vector<Findings> lists = metrometers(sent, currency, age, times, &p);
+  clock = Clock(times);
+  Findings all;
+  std::size_t total = 0;
+  for (const Findings& l : lists) total += l.size();
+  all.reserve(total);
+  for (Findings& l : lists)
+    for (Finding& f : l) all.push_back(std::move(f));
+  Findings r = delete_duplication(std::move(all));
+  clock.lap(Step::kDeduplicate);
+  r = merged_link_work_unit(std::move(r), links);
+  clock.lap(Step::kLinkMerge);
+  r = merged_around_word(std::move(r));
+  clock.lap(Step::kAdjacent);
+  r = filter_result(std::move(r));
+  clock.lap(Step::kFilter);
+  add_qualifier(r, text, qualifiers_);
+  clock.lap(Step::kQualify);
+  return r;
+}
+
+}  // namespace tavin::quantity

@@ -1,0 +1,105 @@
+// The quantity finder: pattern dimensions compiled once from a word list, the
+// library-backed dimensions, and the recognition pipeline in its fixed order.
+//
+//   const auto& zh = tavin::zh::Engine::chinese();         // or any zh::Model
+//   tavin::quantity::Finder finder(word_list);
+//   Findings r = finder.recognize(U"全长约3.5公里", {&zh.currency()}, {&zh.age()});
+//   // {"约3.5公里" at 2, length 6, "length", unit "公里"}
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <unordered_map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/quantity/dimension.h"
+#include "core/quantity/finding.h"
+#include "core/quantity/library_dimension.h"
+#include "core/quantity/stages.h"
+#include "core/quantity/word_list.h"
+#include "core/regex/regex.h"
+#include "core/zh/model.h"
+
+namespace tavin::quantity {
+
+// What a library-backed dimension contributes to one sentence: a model the
+// pipeline runs itself, or findings made beforehand (by a caller's model).
+struct LibraryInput {
+  const zh::Model* model = nullptr;
+  const Findings* found = nullptr;
+};
+
+// The steps of `recognize`, for the benchmark's per-step shares.
+enum class Step { kLinkWords, kPatterns, kLibrary, kDeduplicate, kLinkMerge, kAdjacent, kFilter, kQualify, kCount };
+inline constexpr std::array<std::string_view, static_cast<std::size_t>(Step::kCount)> kStepNames = {
+    "link words", "pattern dimensions", "money and age", "de-duplication",
+    "link merging", "adjacent merging", "filtering", "qualifiers"};
+struct StepTimes {
+  std::array<std::chrono::nanoseconds, static_cast<std::size_t>(Step::kCount)> spent{};
+};
+
+// What one pass over a text tells the finder: whether any number can start
+// in it, which dimensions can match and which link words can occur.
+struct TextProfile {
+  bool any_number = false;
+  std::uint32_t dimensions = 0;  // bit i: dimension i (kPatternDimensions order, then "num")
+  std::uint64_t link_words = 0;  // bit k: link word k
+};
+
+class Finder {
+ public:
+  // Compiles every dimension. Throws regex::PatternError naming the
+  // dimension (or "link_words") and the word the engine cannot use.
+  explicit Finder(const WordList& words);
+
+  // Runs one pattern dimension ("length", ..., or "num" for all numbers).
+  Findings find(std::string_view dimension, const regex::Subject& sent) const;
+
+  LinkWordIndex link_words_in(const regex::Subject& sent, const TextProfile* profile = nullptr) const;
+  TextProfile profile(std::u32string_view text) const;
+  std::u32string extract_unit(std::u32string_view word) const { return units_.extract(word); }
+  const LibraryConverter& library() const { return library_; }
+  const UnitExtractor& unit_extractor() const { return units_; }
+  const Qualifiers& qualifiers() const { return qualifiers_; }
+
+  // Returns the eleven dimension lists of the pipeline in their order:
+  // length, currency, age, speed, power, weight, person, area, num, volume, degree.
+  std::vector<Findings> metrometers(const regex::Subject& sent, const LibraryInput& currency,
+                                    const LibraryInput& age, StepTimes* times = nullptr,
+                                    const TextProfile* profile = nullptr) const;
+
+  // The pipeline: link words, dimensions, de-duplication, link merging,
+  // adjacent merging, filtering, qualifiers.
+  Findings recognize(std::u32string_view sent, const LibraryInput& currency, const LibraryInput& age,
+                     StepTimes* times = nullptr) const;
+
+ private:
+  const PatternDimension& dimension(std::string_view name) const;
+  static std::size_t dimension_index(std::string_view name);
+  Findings library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag) const;
+
+  Words link_words_;
+  std::vector<regex::Regex> link_regexes_;
+  UnitExtractor units_;
+  Qualifiers qualifiers_;
+  std::vector<PatternDimension> dimensions_;  // kPatternDimensions order, then "num"
+  LibraryConverter library_;
+  bool prefilter_ = true;  // no unit holds "|", so every match starts with a number
+  // A dimension whose units are all plain text matches only where the text
+  // holds the first character of one of them, and a plain-text link word
+  // occurs only where its first character does. For each such character:
+  struct CharUse {
+    std::uint32_t dimensions = 0;  // the dimensions it may start a unit of
+    std::uint64_t link_words = 0;  // the link words it starts
+    bool numeral = false;          // a Chinese numeral, which can start a number
+  };
+  std::unordered_map<char32_t, CharUse> char_use_;
+  std::vector<std::uint64_t> bmp_used_;     // bit c: char_use_ has an entry for BMP character c
+  std::uint32_t unfiltered_dimensions_ = 0;  // run whatever the text holds
+  std::uint64_t unfiltered_links_ = 0;
+};
+
+}  // namespace tavin::quantity

@@ -1,0 +1,61 @@
+// One quantity finding as the pipeline stages pass it around.
+//
+// Records that callers hand to a stage may hold any value in `type_`,
+// `normalized` and `unit`; a `Value` carries text when the value is a string
+// and otherwise only what the stages need (its truth value) plus a handle by
+// which the caller's layer finds the original object again:
+//
+//   Finding f{U"5米", 0, 2, Value::text(U"length"), Value::text(U"5米"), Value::text(U"米")};
+//   to_debug_string(f);   // "length 5米 [0,2) unit=米 norm=5米"
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavin::quantity {
+
+struct Value {
+  enum class Kind : std::uint8_t { kNone, kText, kOther };
+
+  Kind kind = Kind::kText;
+  std::u32string content;     // the text, for kText
+  std::int32_t handle = -1;   // the caller's object this value came from; -1 when made here
+  bool truthy = false;        // the caller's truth value, for kOther
+
+  static Value text(std::u32string t) { return Value{Kind::kText, std::move(t), -1, false}; }
+  static Value none() { return Value{Kind::kNone, {}, -1, false}; }
+  static Value other(std::int32_t handle, bool truthy) { return Value{Kind::kOther, {}, handle, truthy}; }
+
+  bool is_text() const { return kind == Kind::kText; }
+  bool is(std::u32string_view t) const { return kind == Kind::kText && content == t; }
+  // Python's truth test: None and the empty string are false.
+  bool is_true() const {
+    return kind == Kind::kText ? !content.empty() : kind == Kind::kOther && truthy;
+  }
+  bool operator==(const Value&) const = default;
+};
+
+struct Finding {
+  std::u32string word;
+  std::int64_t offset = 0;
+  std::int64_t length = 0;
+  Value type;
+  Value normalized;
+  Value unit;
+  // Index of the caller's record this finding stands for while it passes a
+  // stage unchanged; -1 for findings a stage creates.
+  std::int32_t source = -1;
+
+  std::int64_t end() const { return offset + length; }
+  bool operator==(const Finding&) const = default;
+};
+
+using Findings = std::vector<Finding>;
+
+// Returns "tag word [offset,end) unit=U norm=N" for test output.
+std::string to_debug_string(const Finding& f);
+std::string to_debug_string(const Findings& fs);
+
+}  // namespace tavin::quantity

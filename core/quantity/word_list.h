@@ -1,0 +1,40 @@
+// The word lists a quantity finder is built from (the "link_words", "modify"
+// and "pat" members of recognizer_word.json), as code-point strings.
+//
+//   tavin::quantity::WordList w = tavin::quantity::parse_word_list(json_text);
+//   w.units("length");   // {U"米", U"千米", ...} in file order
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavin::quantity {
+
+using Words = std::vector<std::u32string>;
+
+// The pattern dimensions in the order of the "pat" member.
+inline constexpr std::array<std::string_view, 11> kPatternDimensions = {
+    "length", "weight", "speed", "power", "person", "acceleration",
+    "age", "quantifier", "volume", "area", "degree"};
+
+struct WordList {
+  Words link_words;
+  Words time_prefix_words;
+  Words prefix_words;
+  Words suffix_words;
+  std::array<Words, kPatternDimensions.size()> pat;  // indexed like kPatternDimensions
+
+  // Returns the unit list of dimension `name` ("length", ...); throws std::out_of_range.
+  const Words& units(std::string_view name) const;
+  Words& units(std::string_view name);
+};
+
+// Reads the word lists from the text of recognizer_word.json. The Python
+// layer reads the file with the host's own json module instead (its errors
+// are the host's); this reader serves the core's tests and benchmarks.
+// Throws std::runtime_error naming the first missing or ill-typed member.
+WordList parse_word_list(std::string_view json_text);
+
+}  // namespace tavin::quantity
