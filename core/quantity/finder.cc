@@ -121,10 +121,15 @@ LinkWordIndex Finder::link_words_in(const regex::Subject& sent, const TextProfil
                                       profile ? profile->link_words : ~std::uint64_t{0});
 }
 
-Findings Finder::library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag) const {
+Findings Finder::library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag,
+                                  std::optional<zh::unit::PreparedText>& prepared) const {
   if (in.found) return *in.found;
-  if (in.model) return library_.parse(*in.model, sent, tag);
-  return {};
+  if (!in.model) return {};
+  if (const auto* unit_model = dynamic_cast<const zh::unit::UnitModel*>(in.model)) {
+    if (!prepared) prepared.emplace(sent);
+    return library_.from_results(unit_model->parse_prepared(*prepared), tag);
+  }
+  return library_.parse(*in.model, sent, tag);
 }
 
 std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
@@ -149,8 +154,9 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
   out.reserve(11);
   out.push_back(pattern(kLength));
   clock.lap(Step::kPatterns);
-  out.push_back(library_findings(currency, sent.text(), kCurrency));
-  out.push_back(library_findings(age, sent.text(), kAge));
+  std::optional<zh::unit::PreparedText> prepared;
+  out.push_back(library_findings(currency, sent.text(), kCurrency, prepared));
+  out.push_back(library_findings(age, sent.text(), kAge, prepared));
   clock.lap(Step::kLibrary);
   for (std::size_t i : {kSpeed, kPower, kWeight, kPerson, kArea, kNum, kVolume, kDegree}) out.push_back(pattern(i));
   clock.lap(Step::kPatterns);

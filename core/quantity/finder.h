@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "core/quantity/word_list.h"
 #include "core/regex/regex.h"
 #include "core/zh/model.h"
+#include "core/zh/unit/unit_model.h"
 
 namespace tavin::quantity {
 
@@ -79,7 +81,10 @@ class Finder {
  private:
   const PatternDimension& dimension(std::string_view name) const;
   static std::size_t dimension_index(std::string_view name);
-  Findings library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag) const;
+  // `prepared`: the text made ready for unit models, on first need, so that
+  // the money and age models share one number scan.
+  Findings library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag,
+                            std::optional<zh::unit::PreparedText>& prepared) const;
 
   Words link_words_;
   std::vector<regex::Regex> link_regexes_;

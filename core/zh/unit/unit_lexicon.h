@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,7 +95,13 @@ class FormTable {
     bool exact_case;
   };
   bool matches_at(const Form& f, const NormalizedText& t, std::size_t pos) const;
+  // False when no form starts with `c`: most positions of a text start
+  // none, and the bit test is far cheaper than the hash lookup.
+  bool may_start(char32_t c) const {
+    return c >= 0x10000 || (c / 64 < first_bmp_.size() && (first_bmp_[c / 64] >> (c % 64) & 1u));
+  }
   static void insert_sorted(std::vector<Form>& forms, Form f);
+  std::vector<std::uint64_t> first_bmp_;  // bit c: a form starts with BMP character c
   std::unordered_map<char32_t, std::vector<Form>> by_first_;
   std::unordered_map<char32_t, std::vector<Form>> by_last_;
 };
@@ -134,6 +141,7 @@ std::optional<FormTable::Match> FormTable::longest_at(const NormalizedText& t, s
   // ones by theirs as written: an upper-case letter needs both lists.
   const char32_t keys[2] = {t.lowered[pos], t.folded[pos]};
   for (int k = 0; k < (keys[0] == keys[1] ? 1 : 2); ++k) {
+    if (!may_start(keys[k])) continue;
     auto it = by_first_.find(keys[k]);
     if (it == by_first_.end()) continue;
     for (const Form& f : it->second) {
