@@ -80,21 +80,27 @@ TextProfile Finder::profile(std::u32string_view text) const {
   p.dimensions = unfiltered_dimensions_;
   p.link_words = unfiltered_links_;
   p.any_number = !prefilter_;
-  for (char32_t c : text) {
+  auto number_at = [&p](std::size_t i) {
+    if (p.any_number) return;
+    p.any_number = true;
+    p.first_number = i;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
     if (c < 0x10000 && !(bmp_used_[c / 64] >> (c % 64) & 1u)) {
       // no entry: only a decimal digit matters (none among the CJK ideographs and their punctuation)
       if (!p.any_number && (c < 0x80 ? (c >= U'0' && c <= U'9') : !(c >= 0x2E80 && c <= 0xA4CF) && text::is_decimal_digit(c)))
-        p.any_number = true;
+        number_at(i);
       continue;
     }
     auto it = char_use_.find(c);
     if (it == char_use_.end()) {
-      if (!p.any_number && text::is_decimal_digit(c)) p.any_number = true;
+      if (!p.any_number && text::is_decimal_digit(c)) number_at(i);
       continue;
     }
     p.dimensions |= it->second.dimensions;
     p.link_words |= it->second.link_words;
-    if (it->second.numeral || text::is_decimal_digit(c)) p.any_number = true;
+    if (it->second.numeral || text::is_decimal_digit(c)) number_at(i);
   }
   return p;
 }
@@ -140,7 +146,7 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
   Clock clock(times);
   const TextProfile p = given ? *given : profile(sent.text());
   auto pattern = [&](std::size_t i) {
-    return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_) : Findings{};
+    return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_, p.first_number) : Findings{};
   };
   // kPatternDimensions indexes, "num" last
   static constexpr std::size_t kLength = 0, kWeight = 1, kSpeed = 2, kPower = 3, kPerson = 4, kVolume = 8,

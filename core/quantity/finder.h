@@ -47,6 +47,9 @@ struct StepTimes {
 // in it, which dimensions can match and which link words can occur.
 struct TextProfile {
   bool any_number = false;
+  // No pattern match starts before it: with the prefilter on, the first
+  // character that can start a number (so the searches skip the text before it).
+  std::size_t first_number = 0;
   std::uint32_t dimensions = 0;  // bit i: dimension i (kPatternDimensions order, then "num")
   std::uint64_t link_words = 0;  // bit k: link word k
 };
