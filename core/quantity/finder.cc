@@ -174,13 +174,16 @@ Findings Finder::recognize(std::u32string_view text, const LibraryInput& currenc
   Clock clock(times);
   regex::Subject sent(text);
   const TextProfile p = profile(text);
-  LinkWordIndex links = link_words_in(sent, &p);
-  clock.lap(Step::kLinkWords);
   std::vector<Findings> lists = metrometers(sent, currency, age, times, &p);
   clock = Clock(times);
-  Findings all;
   std::size_t total = 0;
   for (const Findings& l : lists) total += l.size();
+  // Most sentences hold no quantity: every stage maps no findings to none,
+  // and link words only join findings.
+  if (total == 0) return {};
+  LinkWordIndex links = link_words_in(sent, &p);
+  clock.lap(Step::kLinkWords);
+  Findings all;
   all.reserve(total);
   for (Findings& l : lists)
     for (Finding& f : l) all.push_back(std::move(f));
