@@ -98,7 +98,10 @@ TextProfile Finder::profile(std::u32string_view text) const {
       if (!p.any_number && text::is_decimal_digit(c)) number_at(i);
       continue;
     }
-    p.dimensions |= it->second.dimensions;
+    // A match is a number, then a unit: a unit character before the first
+    // character that can start a number rules no dimension in. (Without the
+    // prefilter any_number holds from the start.)
+    if (p.any_number) p.dimensions |= it->second.dimensions;
     p.link_words |= it->second.link_words;
     if (it->second.numeral || text::is_decimal_digit(c)) number_at(i);
   }

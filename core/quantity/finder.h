@@ -50,7 +50,9 @@ struct TextProfile {
   // No pattern match starts before it: with the prefilter on, the first
   // character that can start a number (so the searches skip the text before it).
   std::size_t first_number = 0;
-  std::uint32_t dimensions = 0;  // bit i: dimension i (kPatternDimensions order, then "num")
+  // bit i: dimension i (kPatternDimensions order, then "num") may match: one
+  // of its units' first characters occurs after the first number start
+  std::uint32_t dimensions = 0;
   std::uint64_t link_words = 0;  // bit k: link word k
 };
 
