@@ -2,12 +2,27 @@
 
 namespace tavin::py {
 
+namespace {
+
+template <typename Unit>
+void widen(const void* data, std::u32string& out) {
+  const Unit* in = static_cast<const Unit*>(data);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = in[i];
+}
+
+}  // namespace
+
 std::u32string to_u32(PyObject* obj) {
   const Py_ssize_t n = PyUnicode_GET_LENGTH(obj);
   std::u32string out(static_cast<std::size_t>(n), U'\0');
-  const int kind = PyUnicode_KIND(obj);
   const void* data = PyUnicode_DATA(obj);
-  for (Py_ssize_t i = 0; i < n; ++i) out[i] = PyUnicode_READ(kind, data, i);
+  // One loop per storage width (most Chinese text is two-byte), instead of
+  // a width test per character.
+  switch (PyUnicode_KIND(obj)) {
+    case PyUnicode_1BYTE_KIND: widen<Py_UCS1>(data, out); break;
+    case PyUnicode_2BYTE_KIND: widen<Py_UCS2>(data, out); break;
+    default: widen<Py_UCS4>(data, out); break;
+  }
   return out;
 }
 

@@ -176,9 +176,9 @@ std::u32string UnitExtractor::extract(std::u32string_view word) const {
 }
 
 Findings match_pattern(const regex::Regex& pattern, const regex::Subject& s, const Value& tag,
-                       const UnitExtractor& units) {
+                       const UnitExtractor& units, std::size_t from) {
   Findings out;
-  std::size_t consumed = 0;
+  std::size_t consumed = from;
   while (auto m = pattern.search(s, consumed)) {
     if (m->size() == 0)
       throw regex::PatternError("the expression matched the empty string at " + std::to_string(m->start));
@@ -246,8 +246,8 @@ regex::Regex compile_dimension(const std::u32string& tag, const Words& units) {
 PatternDimension::PatternDimension(std::u32string tag, const Words& units)
     : tag_(Value::text(tag)), pattern_(compile_dimension(tag, units)) {}
 
-Findings PatternDimension::find(const regex::Subject& s, const UnitExtractor& units) const {
-  return match_pattern(pattern_, s, tag_, units);
+Findings PatternDimension::find(const regex::Subject& s, const UnitExtractor& units, std::size_t from) const {
+  return match_pattern(pattern_, s, tag_, units, from);
 }
 
 bool can_start_number(char32_t c) {

@@ -80,9 +80,10 @@ std::size_t end_of_number(std::u32string_view w, std::size_t first_digit);
 
 // Returns one finding per match of `pattern` in `s`, scanning the rest of the
 // text after each match. Throws regex::PatternError if a match is empty (the
-// scan would never end).
+// scan would never end). `from`: where the first search starts, for a caller
+// that knows no match starts before it.
 Findings match_pattern(const regex::Regex& pattern, const regex::Subject& s, const Value& tag,
-                       const UnitExtractor& units);
+                       const UnitExtractor& units, std::size_t from = 0);
 
 // One dimension of the finder, its expression compiled once.
 class PatternDimension {
@@ -91,7 +92,8 @@ class PatternDimension {
   // when the expression does not compile or an alternative can match the
   // empty string.
   PatternDimension(std::u32string tag, const Words& units);
-  Findings find(const regex::Subject& s, const UnitExtractor& units) const;
+  // `from`: as for match_pattern.
+  Findings find(const regex::Subject& s, const UnitExtractor& units, std::size_t from = 0) const;
   const std::u32string& tag() const { return tag_.content; }
 
  private:

@@ -250,32 +250,39 @@ TEST(HandReadPatterns, AgreeWithTheirExpressions) {
 namespace tavin::quantity {
 namespace {
 
-// The pipeline skips a dimension whose unit starts occur nowhere in the text;
-// running every dimension on every text must find the same.
+// The pipeline skips a dimension whose unit starts occur nowhere after the
+// first number start, and starts each search there; running every dimension
+// on every text from its start must find the same. Numerals that start units
+// too (千米, 两) are in the alphabet.
 TEST(Finder, SkippingDimensionsChangesNothing) {
   WordList w = small_word_list();
   w.units("area") = {U"平方米", U"亩"};
-  w.units("volume") = {U"(?:升|毫升)"};  // not plain text: never skipped
+  w.units("weight") = {U"吨", U"两"};
   w.link_words = {U"到", U"\\-", U"(?:至)", U"~~"};
-  Finder finder(w);
-  const std::u32string alphabet = U"3５.多米吨人亩平方升毫十 到-至~";
-  std::uint32_t seed = 7;
-  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  WordList with_alternation = w;
+  // not plain text: never skipped, and its "|" turns the number prefilter off
+  with_alternation.units("volume") = {U"(?:升|毫升)"};
+  const std::u32string alphabet = U"3５.多米吨人亩平方升毫十千两 到-至~";
   const std::vector<std::string_view> order = {"length", "", "", "speed", "power", "weight",
                                                "person", "area", "num", "volume", "degree"};
-  for (int n = 0; n < 3000; ++n) {
-    std::u32string t;
-    const std::size_t len = (next() >> 16) % 10;
-    for (std::size_t i = 0; i < len; ++i) t += alphabet[(next() >> 16) % alphabet.size()];
-    regex::Subject s(t);
-    const TextProfile p = finder.profile(t);
-    LinkWordIndex all = finder.link_words_in(s), some = finder.link_words_in(s, &p);
-    ASSERT_EQ(all.size(), some.size()) << text::to_utf8(t);
-    for (std::size_t k = 0; k < all.size(); ++k) EXPECT_EQ(all[k], some[k]) << text::to_utf8(t);
-    std::vector<Findings> lists = finder.metrometers(s, {}, {});
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      if (order[k].empty()) continue;
-      EXPECT_EQ(shown(lists[k]), shown(finder.find(order[k], s))) << text::to_utf8(t) << " " << order[k];
+  for (const WordList* words : {&w, &with_alternation}) {
+    Finder finder(*words);
+    std::uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int n = 0; n < 3000; ++n) {
+      std::u32string t;
+      const std::size_t len = (next() >> 16) % 10;
+      for (std::size_t i = 0; i < len; ++i) t += alphabet[(next() >> 16) % alphabet.size()];
+      regex::Subject s(t);
+      const TextProfile p = finder.profile(t);
+      LinkWordIndex all = finder.link_words_in(s), some = finder.link_words_in(s, &p);
+      ASSERT_EQ(all.size(), some.size()) << text::to_utf8(t);
+      for (std::size_t k = 0; k < all.size(); ++k) EXPECT_EQ(all[k], some[k]) << text::to_utf8(t);
+      std::vector<Findings> lists = finder.metrometers(s, {}, {});
+      for (std::size_t k = 0; k < order.size(); ++k) {
+        if (order[k].empty()) continue;
+        EXPECT_EQ(shown(lists[k]), shown(finder.find(order[k], s))) << text::to_utf8(t) << " " << order[k];
+      }
     }
   }
 }

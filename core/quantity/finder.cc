@@ -80,21 +80,30 @@ TextProfile Finder::profile(std::u32string_view text) const {
   p.dimensions = unfiltered_dimensions_;
   p.link_words = unfiltered_links_;
   p.any_number = !prefilter_;
-  for (char32_t c : text) {
+  auto number_at = [&p](std::size_t i) {
+    if (p.any_number) return;
+    p.any_number = true;
+    p.first_number = i;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
     if (c < 0x10000 && !(bmp_used_[c / 64] >> (c % 64) & 1u)) {
       // no entry: only a decimal digit matters (none among the CJK ideographs and their punctuation)
       if (!p.any_number && (c < 0x80 ? (c >= U'0' && c <= U'9') : !(c >= 0x2E80 && c <= 0xA4CF) && text::is_decimal_digit(c)))
-        p.any_number = true;
+        number_at(i);
       continue;
     }
     auto it = char_use_.find(c);
     if (it == char_use_.end()) {
-      if (!p.any_number && text::is_decimal_digit(c)) p.any_number = true;
+      if (!p.any_number && text::is_decimal_digit(c)) number_at(i);
       continue;
     }
-    p.dimensions |= it->second.dimensions;
+    // A match is a number, then a unit: a unit character before the first
+    // character that can start a number rules no dimension in. (Without the
+    // prefilter any_number holds from the start.)
+    if (p.any_number) p.dimensions |= it->second.dimensions;
     p.link_words |= it->second.link_words;
-    if (it->second.numeral || text::is_decimal_digit(c)) p.any_number = true;
+    if (it->second.numeral || text::is_decimal_digit(c)) number_at(i);
   }
   return p;
 }
@@ -121,10 +130,15 @@ LinkWordIndex Finder::link_words_in(const regex::Subject& sent, const TextProfil
                                       profile ? profile->link_words : ~std::uint64_t{0});
 }
 
-Findings Finder::library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag) const {
+Findings Finder::library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag,
+                                  std::optional<zh::unit::PreparedText>& prepared) const {
   if (in.found) return *in.found;
-  if (in.model) return library_.parse(*in.model, sent, tag);
-  return {};
+  if (!in.model) return {};
+  if (const auto* unit_model = dynamic_cast<const zh::unit::UnitModel*>(in.model)) {
+    if (!prepared) prepared.emplace(sent);
+    return library_.from_results(unit_model->parse_prepared(*prepared), tag);
+  }
+  return library_.parse(*in.model, sent, tag);
 }
 
 std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
@@ -135,7 +149,7 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
   Clock clock(times);
   const TextProfile p = given ? *given : profile(sent.text());
   auto pattern = [&](std::size_t i) {
-    return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_) : Findings{};
+    return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_, p.first_number) : Findings{};
   };
   // kPatternDimensions indexes, "num" last
   static constexpr std::size_t kLength = 0, kWeight = 1, kSpeed = 2, kPower = 3, kPerson = 4, kVolume = 8,
@@ -149,8 +163,9 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
   out.reserve(11);
   out.push_back(pattern(kLength));
   clock.lap(Step::kPatterns);
-  out.push_back(library_findings(currency, sent.text(), kCurrency));
-  out.push_back(library_findings(age, sent.text(), kAge));
+  std::optional<zh::unit::PreparedText> prepared;
+  out.push_back(library_findings(currency, sent.text(), kCurrency, prepared));
+  out.push_back(library_findings(age, sent.text(), kAge, prepared));
   clock.lap(Step::kLibrary);
   for (std::size_t i : {kSpeed, kPower, kWeight, kPerson, kArea, kNum, kVolume, kDegree}) out.push_back(pattern(i));
   clock.lap(Step::kPatterns);
@@ -162,13 +177,16 @@ Findings Finder::recognize(std::u32string_view text, const LibraryInput& currenc
   Clock clock(times);
   regex::Subject sent(text);
   const TextProfile p = profile(text);
-  LinkWordIndex links = link_words_in(sent, &p);
-  clock.lap(Step::kLinkWords);
   std::vector<Findings> lists = metrometers(sent, currency, age, times, &p);
   clock = Clock(times);
-  Findings all;
   std::size_t total = 0;
   for (const Findings& l : lists) total += l.size();
+  // Most sentences hold no quantity: every stage maps no findings to none,
+  // and link words only join findings.
+  if (total == 0) return {};
+  LinkWordIndex links = link_words_in(sent, &p);
+  clock.lap(Step::kLinkWords);
+  Findings all;
   all.reserve(total);
   for (Findings& l : lists)
     for (Finding& f : l) all.push_back(std::move(f));

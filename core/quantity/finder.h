@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "core/quantity/word_list.h"
 #include "core/regex/regex.h"
 #include "core/zh/model.h"
+#include "core/zh/unit/unit_model.h"
 
 namespace tavin::quantity {
 
@@ -45,7 +47,12 @@ struct StepTimes {
 // in it, which dimensions can match and which link words can occur.
 struct TextProfile {
   bool any_number = false;
-  std::uint32_t dimensions = 0;  // bit i: dimension i (kPatternDimensions order, then "num")
+  // No pattern match starts before it: with the prefilter on, the first
+  // character that can start a number (so the searches skip the text before it).
+  std::size_t first_number = 0;
+  // bit i: dimension i (kPatternDimensions order, then "num") may match: one
+  // of its units' first characters occurs after the first number start
+  std::uint32_t dimensions = 0;
   std::uint64_t link_words = 0;  // bit k: link word k
 };
 
@@ -79,7 +86,10 @@ class Finder {
  private:
   const PatternDimension& dimension(std::string_view name) const;
   static std::size_t dimension_index(std::string_view name);
-  Findings library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag) const;
+  // `prepared`: the text made ready for unit models, on first need, so that
+  // the money and age models share one number scan.
+  Findings library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag,
+                            std::optional<zh::unit::PreparedText>& prepared) const;
 
   Words link_words_;
   std::vector<regex::Regex> link_regexes_;

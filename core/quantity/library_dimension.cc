@@ -56,9 +56,14 @@ Findings LibraryConverter::convert(const std::vector<LibraryResult>& results, co
 }
 
 Findings LibraryConverter::parse(const zh::Model& model, std::u32string_view sent, const Value& tag) const {
-  std::vector<LibraryResult> results;
-  for (const zh::Result& r : model.parse(sent)) results.push_back(from_model_result(r));
-  return convert(results, tag);
+  return from_results(model.parse(sent), tag);
+}
+
+Findings LibraryConverter::from_results(const std::vector<zh::Result>& results, const Value& tag) const {
+  std::vector<LibraryResult> read;
+  read.reserve(results.size());
+  for (const zh::Result& r : results) read.push_back(from_model_result(r));
+  return convert(read, tag);
 }
 
 }  // namespace tavin::quantity

@@ -37,6 +37,8 @@ class LibraryConverter {
   Findings convert(const std::vector<LibraryResult>& results, const Value& tag) const;
   // Returns the findings of `model` on `sent`.
   Findings parse(const zh::Model& model, std::u32string_view sent, const Value& tag) const;
+  // Returns the findings of a model's `results`.
+  Findings from_results(const std::vector<zh::Result>& results, const Value& tag) const;
   // The unit pattern \d+([\u4e00-\u9fa5]+) read by hand: the capture of its
   // first match in `text`, or "".
   std::u32string unit_of(std::u32string_view text) const;

@@ -8,21 +8,51 @@
 
 namespace tavin::regex {
 
+namespace {
+
+// Writes the UTF-8 form of `c` (at or above U+0080) at `out`; returns the end.
+char* encode_non_ascii(char* out, char32_t c) {
+  if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  return out;
+}
+
+}  // namespace
+
 void Subject::prepare() const {
   ready_ = true;
   const std::u32string_view text = text_;
-  utf8_.reserve(text.size() * 3);
-  byte_of_.reserve(text.size() + 1);
+  // Encoded in place into a buffer of the largest size: every search of
+  // every dimension reads this, so it is built without per-byte appends.
+  utf8_.resize(text.size() * 4);
+  byte_of_.resize(text.size() + 1);
+  char* const begin = utf8_.data();
+  char* out = begin;
   bool non_ascii_digit = false;
-  for (char32_t c : text) {
-    byte_of_.push_back(static_cast<std::uint32_t>(utf8_.size()));
-    text::append_utf8(utf8_, c);
-    if (c >= 0x80) {
-      if (c == 0x378 || c == 0xE000 || c == 0xF0000) has_stand_ins_ = true;
-      if (text::is_decimal_digit(c)) non_ascii_digit = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    byte_of_[i] = static_cast<std::uint32_t>(out - begin);
+    if (c < 0x80) {
+      *out++ = static_cast<char>(c);
+      continue;
     }
+    out = encode_non_ascii(out, c);
+    if (c == 0x378 || c == 0xE000 || c == 0xF0000) has_stand_ins_ = true;
+    // The CJK and Yi blocks (U+2E80..U+A4CF) hold no decimal digit; most
+    // non-ASCII text is there, so the digit table is rarely asked.
+    if (!non_ascii_digit && !(c >= 0x2E80 && c <= 0xA4CF) && text::is_decimal_digit(c)) non_ascii_digit = true;
   }
-  byte_of_.push_back(static_cast<std::uint32_t>(utf8_.size()));
+  byte_of_[text.size()] = static_cast<std::uint32_t>(out - begin);
+  utf8_.resize(static_cast<std::size_t>(out - begin));
   if (!non_ascii_digit) return;
   folded_.reserve(utf8_.size());
   for (char32_t c : text) {

@@ -59,13 +59,9 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
 }
 
-std::vector<Result> CurrencyModel::parse(std::u32string_view text) const {
-  return parse_with_numbers(text, numbers_for_units(text));
-}
-
-std::vector<Result> CurrencyModel::parse_with_numbers(std::u32string_view text,
-                                                      const std::vector<NumberSpan>& numbers) const {
-  const NormalizedText t(text);
+std::vector<Result> CurrencyModel::parse_prepared(const PreparedText& text) const {
+  const NormalizedText& t = text.normalized;
+  const std::vector<NumberSpan>& numbers = text.numbers;
   std::vector<Finding> found;
   std::size_t covered = 0;
   for (std::size_t i = 0; i < numbers.size(); ++i) {

@@ -29,18 +29,15 @@
 #include "core/zh/number/number_extractor.h"
 #include "core/zh/unit/finding.h"
 #include "core/zh/unit/unit_lexicon.h"
+#include "core/zh/unit/unit_model.h"
 
 namespace tavin::zh::unit {
 
-class CurrencyModel final : public Model {
+class CurrencyModel final : public UnitModel {
  public:
   explicit CurrencyModel(std::string_view lexicon_json);
 
-  std::vector<Result> parse(std::u32string_view text) const override;
-
-  // Returns the findings over `numbers`, the number spans of `text` in order.
-  std::vector<Result> parse_with_numbers(std::u32string_view text,
-                                         const std::vector<NumberSpan>& numbers) const;
+  std::vector<Result> parse_prepared(const PreparedText& text) const override;
 
  private:
   enum class Kind { kName, kSuffix, kCode, kSymbol, kFraction, kStandalone };

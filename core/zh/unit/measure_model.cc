@@ -43,20 +43,18 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
   }
 }
 
-std::vector<Result> MeasureModel::parse(std::u32string_view text) const {
-  return parse_with_numbers(text, numbers_for_units(text),
-                            [](std::u32string_view s) { return resolve_number(s); });
+std::vector<Result> MeasureModel::parse_prepared(const PreparedText& text) const {
+  static const NumberResolver kResolve = [](std::u32string_view s) { return resolve_number(s); };
+  return parse_prepared(text, kResolve);
 }
 
-std::vector<Result> MeasureModel::parse_with_numbers(std::u32string_view text,
-                                                     const std::vector<NumberSpan>& numbers,
-                                                     const NumberResolver& resolve) const {
-  const NormalizedText t(text);
+std::vector<Result> MeasureModel::parse_prepared(const PreparedText& text, const NumberResolver& resolve) const {
+  const NormalizedText& t = text.normalized;
   std::vector<Finding> found;
   std::size_t covered = 0;
-  for (const NumberSpan& n : numbers) {
+  for (const NumberSpan& n : text.numbers) {
     if (n.start < covered || after_money_mark(t, n)) continue;
-    if (auto f = after_number(t, text, n, covered, resolve)) {
+    if (auto f = after_number(t, text.text, n, covered, resolve)) {
       covered = f->end;
       found.push_back(std::move(*f));
     }

@@ -30,20 +30,19 @@
 #include "core/zh/number/number_extractor.h"
 #include "core/zh/unit/finding.h"
 #include "core/zh/unit/unit_lexicon.h"
+#include "core/zh/unit/unit_model.h"
 
 namespace tavin::zh::unit {
 
-class MeasureModel final : public Model {
+class MeasureModel final : public UnitModel {
  public:
   // `lexicon_json`: a unit lexicon; `type_name`: the results' type name.
   MeasureModel(std::string_view lexicon_json, std::string type_name);
 
-  std::vector<Result> parse(std::u32string_view text) const override;
+  std::vector<Result> parse_prepared(const PreparedText& text) const override;
 
-  // Returns the findings over `numbers`, the number spans of `text` in order.
-  std::vector<Result> parse_with_numbers(std::u32string_view text,
-                                         const std::vector<NumberSpan>& numbers,
-                                         const NumberResolver& resolve) const;
+  // Returns the findings in `text`, reading numbers with `resolve`.
+  std::vector<Result> parse_prepared(const PreparedText& text, const NumberResolver& resolve) const;
 
  private:
   struct Entry {

@@ -118,6 +118,10 @@ void FormTable::insert_sorted(std::vector<Form>& forms, Form f) {
 void FormTable::add(std::u32string_view form, int id, bool exact_case) {
   if (form.empty()) return;
   std::u32string text = exact_case ? glyph::fold_text(form) : lower_folded(form);
+  if (const char32_t c = text.front(); c < 0x10000) {
+    if (first_bmp_.size() <= c / 64) first_bmp_.resize(c / 64 + 1, 0);
+    first_bmp_[c / 64] |= std::uint64_t{1} << (c % 64);
+  }
   insert_sorted(by_first_[text.front()], Form{text, id, exact_case});
   insert_sorted(by_last_[text.back()], Form{text, id, exact_case});
 }

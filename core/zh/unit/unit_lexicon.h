@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -79,7 +80,12 @@ class FormTable {
   // allows). A form ending in an ASCII letter must not be followed by one:
   // "83MiB" has no "m" at 2.
   template <typename Accept>
-  std::optional<Match> longest_at(const NormalizedText& t, std::size_t pos, Accept accept) const;
+  std::optional<Match> longest_at(const NormalizedText& t, std::size_t pos, Accept accept) const {
+    // Inline, so that the scans over every position of a text (bare names)
+    // pay only a bit test where no form starts.
+    if (pos >= t.size() || (!may_start(t.lowered[pos]) && !may_start(t.folded[pos]))) return std::nullopt;
+    return longest_from(t, pos, accept);
+  }
   std::optional<Match> longest_at(const NormalizedText& t, std::size_t pos) const {
     return longest_at(t, pos, [](int) { return true; });
   }
@@ -93,8 +99,16 @@ class FormTable {
     int id;
     bool exact_case;
   };
+  template <typename Accept>
+  std::optional<Match> longest_from(const NormalizedText& t, std::size_t pos, Accept accept) const;
   bool matches_at(const Form& f, const NormalizedText& t, std::size_t pos) const;
+  // False when no form starts with `c`: most positions of a text start
+  // none, and the bit test is far cheaper than the hash lookup.
+  bool may_start(char32_t c) const {
+    return c >= 0x10000 || (c / 64 < first_bmp_.size() && (first_bmp_[c / 64] >> (c % 64) & 1u));
+  }
   static void insert_sorted(std::vector<Form>& forms, Form f);
+  std::vector<std::uint64_t> first_bmp_;  // bit c: a form starts with BMP character c
   std::unordered_map<char32_t, std::vector<Form>> by_first_;
   std::unordered_map<char32_t, std::vector<Form>> by_last_;
 };
@@ -126,14 +140,14 @@ bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& p
 std::vector<std::u32string> read_forms(const nlohmann::json& array);
 
 template <typename Accept>
-std::optional<FormTable::Match> FormTable::longest_at(const NormalizedText& t, std::size_t pos,
-                                                      Accept accept) const {
-  if (pos >= t.size()) return std::nullopt;
+std::optional<FormTable::Match> FormTable::longest_from(const NormalizedText& t, std::size_t pos,
+                                                        Accept accept) const {
   std::optional<Match> best;
   // Case-folded forms are keyed by their lower-case first letter, exact-case
   // ones by theirs as written: an upper-case letter needs both lists.
   const char32_t keys[2] = {t.lowered[pos], t.folded[pos]};
   for (int k = 0; k < (keys[0] == keys[1] ? 1 : 2); ++k) {
+    if (!may_start(keys[k])) continue;
     auto it = by_first_.find(keys[k]);
     if (it == by_first_.end()) continue;
     for (const Form& f : it->second) {

@@ -39,14 +39,6 @@ std::size_t Grammar::match_spaced(std::size_t pos, std::u32string_view word) con
   return pos;
 }
 
-bool Grammar::may_start(std::size_t pos) const {
-  char32_t c = at(pos);
-  if ((c >= U'0' && c <= U'9') || c == U'.' || c == U'-') return true;
-  CharKind k = lex_.kind(c);
-  return k == CharKind::kDigit || k == CharKind::kSmallScale || k == CharKind::kNegative ||
-         lex_.is_half(c);
-}
-
 // "二〇一八", "一二三": three or more plain digits read digit by digit. Two
 // digits (三四, 七八) and digits before a scale (二三十) are approximations
 // ("three or four", "twenty or thirty"), which carry no single value.

@@ -52,8 +52,14 @@ class Grammar {
   // Returns the position after the spaces from `pos`.
   std::size_t skip_spaces(std::size_t pos) const;
 
-  // Returns true when a number may start at `pos` (a cheap filter).
-  bool may_start(std::size_t pos) const;
+  // Returns true when a number may start at `pos` (a cheap filter, inline:
+  // the scan asks it at every position of the text).
+  bool may_start(std::size_t pos) const {
+    const char32_t c = at(pos);
+    if ((c >= U'0' && c <= U'9') || c == U'.' || c == U'-') return true;
+    const CharKind k = lex_.kind(c);
+    return k == CharKind::kDigit || k == CharKind::kSmallScale || k == CharKind::kNegative || lex_.is_half(c);
+  }
 
   // Returns the position after `word` matched at `pos` (spaces allowed
   // between its characters), or npos.
