@@ -36,22 +36,6 @@ bool check_normalized_unit(PyObject* const* params) {
   return false;
 }
 
-pybind::object read_word_list() {
-  pybind::module_ os_path = pybind::module_::import("os.path");
-  pybind::object dir = os_path.attr("abspath")(os_path.attr("join")(os_path.attr("dirname")(g_module_file), ".."));
-  pybind::object path = dir + pybind::str("/data/recognizer_word.json");
-  pybind::object file = pybind::module_::import("builtins").attr("open")(path, "encoding"_a = "utf-8");
-  pybind::object doc;
-  try {
-    doc = pybind::module_::import("json").attr("load")(file);
-  } catch (...) {
-    file.attr("close")();
-    throw;
-  }
-  file.attr("close")();
-  return doc;
-}
-
 // _convert_unit_to_float: never raises.
 pybind::object convert_unit_to_float(pybind::handle word, pybind::handle unit) {
   if (!PyUnicode_Check(word.ptr()) || !PyUnicode_Check(unit.ptr())) return pybind::none();
@@ -170,7 +154,7 @@ pybind::list normalize(pybind::object self, pybind::object sent) {
 }
 
 void construct(pybind::object self) {
-  pybind::object doc = read_word_list();
+  pybind::object doc = read_word_list(g_module_file);
   pybind::setattr(self, "quantity_finder", g_finder_class());
   pybind::setattr(self, "normalizer_pattern", doc[pybind::str("normalizer")]);
 }

@@ -58,22 +58,6 @@ quantity::Words words_of(pybind::handle list, const std::string& where) {
   return out;
 }
 
-pybind::object read_word_list() {
-  pybind::module_ os_path = pybind::module_::import("os.path");
-  pybind::object dir = os_path.attr("abspath")(os_path.attr("join")(os_path.attr("dirname")(g_package_dir_source), ".."));
-  pybind::object path = dir + pybind::str("/data/recognizer_word.json");
-  pybind::object file = pybind::module_::import("builtins").attr("open")(path, "encoding"_a = "utf-8");
-  pybind::object doc;
-  try {
-    doc = pybind::module_::import("json").attr("load")(file);
-  } catch (...) {
-    file.attr("close")();
-    throw;
-  }
-  file.attr("close")();
-  return doc;
-}
-
 struct AttrSource {
   const char* attr;
   const char* key;
@@ -100,7 +84,7 @@ constexpr AttrSource kAttributes[] = {
 };
 
 void construct(pybind::object self) {
-  pybind::object doc = read_word_list();
+  pybind::object doc = read_word_list(g_package_dir_source);
   for (const AttrSource& a : kAttributes) {
     pybind::object v = doc[pybind::str(a.key)];
     if (a.subkey) v = v[pybind::str(a.subkey)];

@@ -8,6 +8,23 @@
 #include "core/regex/regex.h"
 
 namespace tavin::py {
+
+pybind::object read_word_list(pybind::handle module_file) {
+  pybind::module_ os_path = pybind::module_::import("os.path");
+  pybind::object dir = os_path.attr("abspath")(os_path.attr("join")(os_path.attr("dirname")(module_file), ".."));
+  pybind::object path = dir + pybind::str("/data/recognizer_word.json");
+  pybind::object file = pybind::module_::import("builtins").attr("open")(path, pybind11::arg("encoding") = "utf-8");
+  pybind::object doc;
+  try {
+    doc = pybind::module_::import("json").attr("load")(file);
+  } catch (...) {
+    file.attr("close")();
+    throw;
+  }
+  file.attr("close")();
+  return doc;
+}
+
 namespace {
 
 using quantity::Finding;

@@ -38,6 +38,12 @@ enum Field : unsigned {
   kAllFields = (1u << 6) - 1,
 };
 
+// Returns the parsed word-list file of the package: the directory of the
+// module file `module_file`, joined with "..", made absolute, followed by
+// "/data/recognizer_word.json", read as UTF-8 JSON with the host's own open()
+// and json, so a missing, undecodable or malformed file raises the host's error.
+pybind::object read_word_list(pybind::handle module_file);
+
 class Crossing {
  public:
   // Returns the findings of the records of `iterable`, reading the fields of
