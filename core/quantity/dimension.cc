@@ -155,6 +155,7 @@ std::size_t end_of_number(std::u32string_view w, std::size_t first_digit) {
 
 std::u32string UnitExtractor::extract(std::u32string_view word) const {
   std::u32string w(word);
+  bool joined = false;  // a link word was removed: the word is a range
   for (const std::u32string& link : link_words_) {
     // str.replace with an empty old string inserts nothing between characters
     // that would change the text here: removing "" is a no-op.
@@ -166,13 +167,26 @@ std::u32string UnitExtractor::extract(std::u32string_view word) const {
     if (from == 0) continue;
     kept.append(w, from, std::u32string::npos);
     w = std::move(kept);
+    joined = true;
   }
   // kMatchUnitPattern, searched: every alternative starts with a digit run,
   // so the leftmost match starts at the first digit.
   std::size_t first = 0;
   while (first < w.size() && !text::is_decimal_digit(w[first])) ++first;
   if (first == w.size()) return {};
-  return w.substr(end_of_number(w, first));
+  std::size_t end = end_of_number(w, first);
+  // Without its link word a range of decimals runs its numbers together
+  // (3.5-4.5米 reads 3.54.5米): the unit follows the last of them, not the
+  // ".5" the first number leaves over.
+  while (joined && end < w.size()) {
+    if (text::is_decimal_digit(w[end]))
+      end = end_of_number(w, end);
+    else if (w[end] == U'.' && end + 1 < w.size() && text::is_decimal_digit(w[end + 1]))
+      end = end_of_number(w, end + 1);
+    else
+      break;
+  }
+  return w.substr(end);
 }
 
 Findings match_pattern(const regex::Regex& pattern, const regex::Subject& s, const Value& tag,

@@ -64,7 +64,8 @@ std::u32string build_expression(const Words& units);
 std::u32string build_matching_expression(const Words& units);
 
 // Cuts the unit off a matched word: link words are removed first (3-5米 reads
-// as 35米), then the unit is what follows the first number.
+// as 35米), then the unit is what follows the first number, or in a range of
+// decimals (3.5-4.5米) what follows the last.
 class UnitExtractor {
  public:
   explicit UnitExtractor(Words link_words);

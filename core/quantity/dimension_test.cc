@@ -43,6 +43,7 @@ TEST(PatternDimension, LengthTable) {
       {U"５米", "５米@0+2 unit=米"},
       {U"没有数字", ""},
       {U"12.5米", "12.5米@0+5 unit=米"},
+      {U"3.5-4.5米", "3.5-4.5米@0+8 unit=米"},  // not the ".5米" left after the first number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(text::to_utf8(c.sent));

@@ -844,6 +844,9 @@ def test_choice_caller_pattern_matching_empty_text_ends(word_list):
 
 
 def test_literal_decimal_range_unit(basic):
-    # The unit is cut after link words are removed: 3.5-4.5米 becomes 3.54.5米, whose first
-    # number is 3.54, so the unit text is ".5米". Kept as stated; flagged for the lead.
-    assert basic.run("finder().recognize_length('3.5-4.5米')") == [L("3.5-4.5米", 0, 8, ".5米")]
+    # The unit is cut after link words are removed: 3.5-4.5米 becomes 3.54.5米. Read
+    # literally, its first number is 3.54 and the unit ".5米", a plainly wrong unit; the
+    # unit of a range of decimals is what follows its last number.
+    assert basic.run("finder().recognize_length('3.5-4.5米')") == [L("3.5-4.5米", 0, 8, "米")]
+    assert basic.run("finder()._extract_unit('3.5多-4.5多米')") == "米"
+    assert basic.run("finder()._extract_unit('3.5米')") == "米"
