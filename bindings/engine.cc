@@ -178,15 +178,6 @@ PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
         return nullptr;
       }
     }
-    for (const auto& k : r.resolution.null_keys) {
-      PyObject* key = tavin::py::new_str_utf8(k);
-      int failed = key ? PyDict_SetItem(obj->resolution, key, Py_None) : -1;
-      Py_XDECREF(key);
-      if (failed) {
-        Py_DECREF(list);
-        return nullptr;
-      }
-    }
   }
   return list;
 }
