@@ -139,7 +139,7 @@ PyObject* record_setstate(PyObject* self, PyObject* state) {
   Py_RETURN_NONE;
 }
 
-PyTypeObject* make_type(const RecordTypeSpec* spec, PyTypeObject* base) {
+PyTypeObject* make_type(const RecordTypeSpec* layout_desc, PyTypeObject* base) {
   RecordLayout layout;
   Py_ssize_t basicsize = sizeof(PyObject);
   Py_ssize_t dict_offset = 0;
@@ -154,10 +154,10 @@ PyTypeObject* make_type(const RecordTypeSpec* spec, PyTypeObject* base) {
     basicsize = base->tp_basicsize;
   }
   std::vector<PyMemberDef> members;
-  for (int i = 0; i < spec->field_count; ++i) {
-    layout.field_names.emplace_back(spec->fields[i]);
+  for (int i = 0; i < layout_desc->field_count; ++i) {
+    layout.field_names.emplace_back(layout_desc->fields[i]);
     layout.field_offsets.push_back(basicsize);
-    members.push_back({spec->fields[i], T_OBJECT_EX, basicsize, 0, nullptr});
+    members.push_back({layout_desc->fields[i], T_OBJECT_EX, basicsize, 0, nullptr});
     basicsize += sizeof(PyObject*);
   }
   if (base == nullptr) {  // the root record carries the instance __dict__
@@ -167,29 +167,29 @@ PyTypeObject* make_type(const RecordTypeSpec* spec, PyTypeObject* base) {
   }
   members.push_back({nullptr, 0, 0, 0, nullptr});
 
-  if (spec->param_count > 8) {
+  if (layout_desc->param_count > 8) {
     PyErr_SetString(PyExc_SystemError, "a record takes at most eight parameters");
     return nullptr;
   }
-  for (int i = 0; i < spec->param_count; ++i) {
-    layout.param_names.emplace_back(spec->params[i]);
+  for (int i = 0; i < layout_desc->param_count; ++i) {
+    layout.param_names.emplace_back(layout_desc->params[i]);
     int field = -1;
     for (std::size_t f = 0; f < layout.field_names.size(); ++f)
-      if (layout.field_names[f] == spec->params[i]) field = static_cast<int>(f);
+      if (layout.field_names[f] == layout_desc->params[i]) field = static_cast<int>(f);
     if (field < 0) {
-      PyErr_Format(PyExc_SystemError, "record parameter %s names no field", spec->params[i]);
+      PyErr_Format(PyExc_SystemError, "record parameter %s names no field", layout_desc->params[i]);
       return nullptr;
     }
     layout.param_fields.push_back(field);
   }
-  layout.required = spec->required;
-  layout.check = spec->check;
-  const char* dot = std::strrchr(spec->qualified_name, '.');
-  layout.init_format = std::string(spec->required, 'O');
-  if (spec->param_count > spec->required)
-    layout.init_format += "|" + std::string(spec->param_count - spec->required, 'O');
+  layout.required = layout_desc->required;
+  layout.check = layout_desc->check;
+  const char* dot = std::strrchr(layout_desc->qualified_name, '.');
+  layout.init_format = std::string(layout_desc->required, 'O');
+  if (layout_desc->param_count > layout_desc->required)
+    layout.init_format += "|" + std::string(layout_desc->param_count - layout_desc->required, 'O');
   layout.init_format += ":";
-  layout.init_format += dot ? dot + 1 : spec->qualified_name;
+  layout.init_format += dot ? dot + 1 : layout_desc->qualified_name;
 
   static PyGetSetDef dict_getset[] = {
       {"__dict__", PyObject_GenericGetDict, PyObject_GenericSetDict, nullptr, nullptr},
@@ -212,9 +212,9 @@ PyTypeObject* make_type(const RecordTypeSpec* spec, PyTypeObject* base) {
     slots.push_back({Py_tp_getset, dict_getset});
     slots.push_back({Py_tp_methods, state_methods});
   }
-  if (spec->doc) slots.push_back({Py_tp_doc, const_cast<char*>(spec->doc)});
+  if (layout_desc->doc) slots.push_back({Py_tp_doc, const_cast<char*>(layout_desc->doc)});
   slots.push_back({0, nullptr});
-  PyType_Spec type_spec = {spec->qualified_name, static_cast<int>(basicsize), 0,
+  PyType_Spec type_spec = {layout_desc->qualified_name, static_cast<int>(basicsize), 0,
                            Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC,
                            slots.data()};
   PyObject* bases = base ? PyTuple_Pack(1, reinterpret_cast<PyObject*>(base)) : nullptr;
@@ -251,10 +251,10 @@ RecordApi api;
 
 int exec_module(PyObject* module) {
   static const char* fields[] = {"word", "offset", "length", "type_"};
-  static const RecordTypeSpec spec = {"tavin.nlp.ner.finding_record.FindingRecord", "返回字段格式类",
+  static const RecordTypeSpec layout_desc = {"tavin.nlp.ner.finding_record.FindingRecord", "返回字段格式类",
                                       fields, 4, fields, 4, 4, nullptr};
   if (api.finding_record == nullptr) {
-    api.finding_record = make_type(&spec, nullptr);
+    api.finding_record = make_type(&layout_desc, nullptr);
     if (api.finding_record == nullptr) return -1;
     api.make_type = make_type;
     api.new_record = new_record;

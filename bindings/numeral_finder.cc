@@ -86,9 +86,9 @@ PYBIND11_MODULE(numeral_finder, m) {
 
   static const char* fields[] = {"resolution"};
   static const char* params[] = {"word", "offset", "length", "resolution", "type_"};
-  static const tavin::py::RecordTypeSpec spec = {
+  static const tavin::py::RecordTypeSpec layout_desc = {
       "tavin.nlp.ner.numeral_finder.numeral_finder.NumeralFinding", nullptr, fields, 1, params, 5, 5, nullptr};
-  numeral_finding = record_api->make_type(&spec, record_api->finding_record);
+  numeral_finding = record_api->make_type(&layout_desc, record_api->finding_record);
   if (numeral_finding == nullptr) throw pybind::error_already_set();
   m.attr("NumeralFinding") = pybind::reinterpret_steal<pybind::object>(reinterpret_cast<PyObject*>(numeral_finding));
 

@@ -187,9 +187,9 @@ PYBIND11_MODULE(quantity_canonizer, m) {
 
   static const char* fields[] = {"unit", "normalized_value", "normalized_unit"};
   static const char* params[] = {"word", "offset", "length", "type_", "unit", "normalized_value", "normalized_unit"};
-  static RecordTypeSpec spec{"tavin.nlp.ner.measure_recognizer.quantity_canonizer.CanonizedFinding", nullptr,
+  static RecordTypeSpec layout_desc{"tavin.nlp.ner.measure_recognizer.quantity_canonizer.CanonizedFinding", nullptr,
                              fields, 3, params, 7, 5, check_normalized_unit};
-  g_canonized_type = g_api->make_type(&spec, g_api->finding_record);
+  g_canonized_type = g_api->make_type(&layout_desc, g_api->finding_record);
   if (g_canonized_type == nullptr) throw pybind::error_already_set();
   Py_INCREF(g_canonized_type);
   m.attr("CanonizedFinding") = pybind::reinterpret_steal<pybind::object>(reinterpret_cast<PyObject*>(g_canonized_type));

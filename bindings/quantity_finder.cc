@@ -458,9 +458,9 @@ PYBIND11_MODULE(quantity_finder, m) {
 
   static const char* fields[] = {"normalized", "unit"};
   static const char* params[] = {"word", "offset", "length", "type_", "normalized", "unit"};
-  static RecordTypeSpec spec{"tavin.nlp.ner.measure_recognizer.quantity_finder.QuantityFinding", "返回数据格式",
+  static RecordTypeSpec layout_desc{"tavin.nlp.ner.measure_recognizer.quantity_finder.QuantityFinding", "返回数据格式",
                              fields, 2, params, 6, 6, nullptr};
-  g_finding_type = api->make_type(&spec, api->finding_record);
+  g_finding_type = api->make_type(&layout_desc, api->finding_record);
   if (g_finding_type == nullptr) throw pybind::error_already_set();
   m.attr("QuantityFinding") = pybind::reinterpret_steal<pybind::object>(reinterpret_cast<PyObject*>(g_finding_type));
   Py_INCREF(g_finding_type);  // kept for the life of the process

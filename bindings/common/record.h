@@ -8,9 +8,9 @@
 //   const tavin::py::RecordApi* api = tavin::py::import_record_api();
 //   static const char* fields[] = {"normalized", "unit"};
 //   static const char* params[] = {"word", "offset", "length", "type_", "normalized", "unit"};
-//   tavin::py::RecordTypeSpec spec{"tavin.nlp.ner.measure_recognizer.quantity_finder.QuantityFinding",
+//   tavin::py::RecordTypeSpec layout_desc{"tavin.nlp.ner.measure_recognizer.quantity_finder.QuantityFinding",
 //                                  "返回数据格式", fields, 2, params, 6, 6, nullptr};
-//   PyTypeObject* qf = api->make_type(&spec, api->finding_record);
+//   PyTypeObject* qf = api->make_type(&layout_desc, api->finding_record);
 //   PyObject* values[6] = {word, offset, length, type_, normalized, unit};  // references stolen
 //   PyObject* record = api->new_record(qf, values, 6);
 #pragma once
@@ -35,7 +35,7 @@ struct RecordTypeSpec {
 struct RecordApi {
   PyTypeObject* finding_record;
   // Returns a new reference to a record type deriving from the record type `base`.
-  PyTypeObject* (*make_type)(const RecordTypeSpec* spec, PyTypeObject* base);
+  PyTypeObject* (*make_type)(const RecordTypeSpec* layout_desc, PyTypeObject* base);
   // Returns a new record of `type` (a record type made by make_type, or
   // FindingRecord) whose fields, in storage order, take `values`; the
   // references in `values` are stolen, also on failure (nullptr).
