@@ -8,6 +8,7 @@
 
 #include <unordered_map>
 
+#include "bindings/common/plain_class.h"
 #include "bindings/common/quantity_glue.h"
 #include "bindings/common/record.h"
 #include "bindings/common/text.h"
@@ -163,14 +164,6 @@ constexpr const char* kNormalizeDoc =
     "单位归一化\n        :param sent: [传输的字符串]\n        :type sent: str\n"
     "        :return: [格式化后并且归一化后的结果]\n        :rtype: List[CanonizedFinding]\n        ";
 
-template <typename Fn, typename... Extra>
-void method(pybind::object& cls, const char* name, Fn&& fn, const char* doc, Extra&&... extra) {
-  const char* fname = std::string_view(name) == "__init__" ? "_construct" : name;
-  pybind::cpp_function f = doc ? pybind::cpp_function(fn, pybind::name(fname), pybind::is_method(cls), extra..., doc)
-                               : pybind::cpp_function(fn, pybind::name(fname), pybind::is_method(cls), extra...);
-  pybind::setattr(cls, name, f);
-}
-
 }  // namespace
 }  // namespace tavin::py
 
@@ -203,21 +196,21 @@ PYBIND11_MODULE(quantity_canonizer, m) {
   m.attr("QuantityCanonizer") = cls;
 
   auto arg = [](const char* n) { return pybind::arg(n); };
-  method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
-  method(cls, "normalize", normalize, kNormalizeDoc, arg("sent"));
+  add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
+  add_method(cls, "normalize", normalize, kNormalizeDoc, arg("sent"));
   for (const Kind& k : kKinds) {
     const char* scaler = k.scaler_key;
     const char* unit_key = k.unit_key;
-    method(cls, k.method,
+    add_method(cls, k.method,
            [scaler, unit_key](pybind::object self, pybind::object word, pybind::object unit) {
              return normalize_unit_value(self, word, unit, pybind::str(scaler), pybind::str(unit_key));
            },
            k.doc, arg("word"), arg("unit"));
   }
-  method(cls, "_format_normalize_results", format_results, nullptr, arg("quantity_find_results"));
-  method(cls, "_normalize_unit_value", normalize_unit_value, nullptr, arg("word"), arg("unit"),
+  add_method(cls, "_format_normalize_results", format_results, nullptr, arg("quantity_find_results"));
+  add_method(cls, "_normalize_unit_value", normalize_unit_value, nullptr, arg("word"), arg("unit"),
          arg("scaler_pattern_key"), arg("unit_pattern_key"));
-  method(cls, "_convert_unit_to_float",
+  add_method(cls, "_convert_unit_to_float",
          [](pybind::object, pybind::object word, pybind::object unit) { return convert_unit_to_float(word, unit); },
          nullptr, arg("word"), arg("unit"));
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/plain_class.h"
 #include "bindings/common/quantity_glue.h"
 #include "bindings/common/record.h"
 #include "bindings/common/text.h"
@@ -434,14 +435,6 @@ pybind::object make_finder_class(pybind::module_& m) {
   return cls;
 }
 
-template <typename Fn, typename... Extra>
-void method(pybind::object& cls, const char* name, Fn&& fn, const char* doc, Extra&&... extra) {
-  const char* fname = std::string_view(name) == "__init__" ? "_construct" : name;
-  pybind::cpp_function f = doc ? pybind::cpp_function(fn, pybind::name(fname), pybind::is_method(cls), extra..., doc)
-                               : pybind::cpp_function(fn, pybind::name(fname), pybind::is_method(cls), extra...);
-  pybind::setattr(cls, name, f);
-}
-
 }  // namespace
 }  // namespace tavin::py
 
@@ -472,8 +465,8 @@ PYBIND11_MODULE(quantity_finder, m) {
   g_temperature = engine_model(engine.attr("NumberWithUnitRecognizer")(chinese).attr("get_temperature_model")().ptr());
 
   auto arg = [](const char* n) { return pybind::arg(n); };
-  method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
-  method(cls, "recognize",
+  add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
+  add_method(cls, "recognize",
          [](pybind::object self, pybind::object sent) {
            check_str(sent, "sent");
            FinderState& state = state_of(self);
@@ -483,54 +476,54 @@ PYBIND11_MODULE(quantity_finder, m) {
          kRecognizeDoc, arg("sent"));
   for (const PatternOp& op : kPatternOps) {
     std::string_view dim = op.dimension;
-    method(cls, op.name, [dim](pybind::object self, pybind::object sent) { return pattern_dimension(self, dim, sent); },
+    add_method(cls, op.name, [dim](pybind::object self, pybind::object sent) { return pattern_dimension(self, dim, sent); },
            op.doc, arg("sent"));
   }
-  method(cls, "recognize_rank_num", [](pybind::object, pybind::object) {}, "中文序号：如第一", arg("sent"));
-  method(cls, "recognize_dimension", [](pybind::object, pybind::object) {}, "维度：包含很多如长度，速度，重量等等",
+  add_method(cls, "recognize_rank_num", [](pybind::object, pybind::object) {}, "中文序号：如第一", arg("sent"));
+  add_method(cls, "recognize_dimension", [](pybind::object, pybind::object) {}, "维度：包含很多如长度，速度，重量等等",
          arg("sent"));
-  method(cls, "_get_metrometers", get_metrometers, "用到的度量器列表", arg("sent"));
-  method(cls, "_recognize", recognize_units, "单个度量器匹配", arg("units"), arg("sent"), arg("metrometer"));
-  method(cls, "_match", match, "根据正则表达式查询结果", arg("sent"), arg("pattern"), arg("metrometer"), arg("units"));
-  method(cls, "_extract_unit", extract_unit, nullptr, arg("word"));
-  method(cls, "recognize_time", recognize_time, "时间识别", arg("sent"));
-  method(cls, "recognize_percentage",
+  add_method(cls, "_get_metrometers", get_metrometers, "用到的度量器列表", arg("sent"));
+  add_method(cls, "_recognize", recognize_units, "单个度量器匹配", arg("units"), arg("sent"), arg("metrometer"));
+  add_method(cls, "_match", match, "根据正则表达式查询结果", arg("sent"), arg("pattern"), arg("metrometer"), arg("units"));
+  add_method(cls, "_extract_unit", extract_unit, nullptr, arg("word"));
+  add_method(cls, "recognize_time", recognize_time, "时间识别", arg("sent"));
+  add_method(cls, "recognize_percentage",
          [](pybind::object self, pybind::object sent) {
            return library_dimension(self, "percentage_model", &FinderState::percentage, U"percentage", sent);
          },
          "百分比识别", arg("sent"));
-  method(cls, "recognize_currency",
+  add_method(cls, "recognize_currency",
          [](pybind::object self, pybind::object sent) {
            return library_dimension(self, "currency_model", &FinderState::currency, U"currency", sent);
          },
          "货币识别", arg("sent"));
-  method(cls, "recognize_age",
+  add_method(cls, "recognize_age",
          [](pybind::object self, pybind::object sent) {
            return library_dimension(self, "age_model", &FinderState::age, U"age", sent);
          },
          "年龄识别", arg("sent"));
-  method(cls, "recognize_temperature", recognize_temperature, "温度识别", arg("sent"));
-  method(cls, "_trans_format",
+  add_method(cls, "recognize_temperature", recognize_temperature, "温度识别", arg("sent"));
+  add_method(cls, "_trans_format",
          [](pybind::object self, pybind::object match_results, pybind::object metrometer) {
            FinderState& state = state_of(self);
            Crossing crossing;
            return crossing.to_list(trans_format(state, match_results, metrometer, crossing), g_finding_type);
          },
          nullptr, arg("match_results"), arg("metrometer"));
-  method(cls, "_extract_link_word_index2text", link_word_index, kLinkIndexDoc, arg("sent"));
-  method(cls, "_merged_link_work_unit", merged_link_work_unit, nullptr, arg("results"), arg("link_word_index2text"));
-  method(cls, "_delete_duplication",
+  add_method(cls, "_extract_link_word_index2text", link_word_index, kLinkIndexDoc, arg("sent"));
+  add_method(cls, "_merged_link_work_unit", merged_link_work_unit, nullptr, arg("results"), arg("link_word_index2text"));
+  add_method(cls, "_delete_duplication",
          [](pybind::object self, pybind::object r) {
            return run_stage<tavin::quantity::delete_duplication>(self, r, kOffset | kWord);
          },
          nullptr, arg("recognize_results"));
-  method(cls, "_merged_around_word",
+  add_method(cls, "_merged_around_word",
          [](pybind::object self, pybind::object r) {
            return run_stage<tavin::quantity::merged_around_word>(self, r, kAllFields);
          },
          nullptr, arg("results"));
-  method(cls, "_filter_result",
+  add_method(cls, "_filter_result",
          [](pybind::object self, pybind::object r) { return run_stage<tavin::quantity::filter_result>(self, r, kType); },
          nullptr, arg("recognize_results"));
-  method(cls, "_add_qualifier", add_qualifier, nullptr, arg("results"), arg("sent"));
+  add_method(cls, "_add_qualifier", add_qualifier, nullptr, arg("results"), arg("sent"));
 }
