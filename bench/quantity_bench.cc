@@ -5,7 +5,7 @@
 //   ninja -C build/bench quantity_bench && build/bench/bench/quantity_bench
 //
 // Sentences come from bench/corpus/sentences.txt (bench/make_corpus.sh) or
-// the file named by TAVIN_CORPUS; without one a small built-in set is used.
+// the file named by TAVIN_BENCH_CORPUS; without one a small built-in set is used.
 // Money and age come from the Chinese engine's models, called in C++.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 
 #include "core/quantity/canonizer.h"
 #include "core/quantity/finder.h"
+#include "bench/corpus.h"
 #include "core/text/utf.h"
 
 #include "core/zh/engine.h"
@@ -37,22 +38,12 @@ const std::string& word_list_json() {
 }
 
 const std::vector<std::u32string>& corpus() {
-  static const std::vector<std::u32string> sentences = [] {
-    const char* env = std::getenv("TAVIN_CORPUS");
-    std::ifstream in(env ? env : std::string(TAVIN_SOURCE_DIR) + "/bench/corpus/sentences.txt");
-    std::vector<std::u32string> out;
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) out.push_back(text::from_utf8(line));
-    if (out.empty()) {
-      for (const char* s : {"全长约3.5公里，时速100公里，重2吨左右，共有30多人参加，面积5平方米",
+  static const std::vector<std::u32string> sentences = bench::load_sentences(
+      {"全长约3.5公里，时速100公里，重2吨左右，共有30多人参加，面积5平方米",
                             "该船长约120米，宽20米，排水量约1.2万吨，最高航速30节。",
                             "去年参观人数超过50万人次，门票收入约3000万元。",
                             "他今年25岁，身高1.8米，体重75公斤左右。",
-                            "在工具菜单中选择选项，然后单击确定按钮。"})
-        out.push_back(text::from_utf8(s));
-    }
-    return out;
-  }();
+                            "在工具菜单中选择选项，然后单击确定按钮。"});
   return sentences;
 }
 

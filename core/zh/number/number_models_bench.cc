@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/corpus.h"
 #include "core/text/utf.h"
 #include "core/zh/number/number_models.h"
 
@@ -23,18 +24,9 @@ namespace {
 using Factory = std::unique_ptr<Model> (*)();
 
 const std::vector<std::u32string>& sentences() {
-  static const std::vector<std::u32string> out = [] {
-    std::vector<std::u32string> s;
-    const char* env = std::getenv("TAVIN_BENCH_CORPUS");
-    std::ifstream in(env ? std::string(env) : std::string(TAVIN_SOURCE_DIR) + "/bench/corpus/sentences.txt");
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) s.push_back(text::from_utf8(line));
-    if (s.empty())
-      for (const char* line : {"他花了一千二百五十元，今年25岁，第三名，百分之五十", "四千五百六十九万八千三百一十一",
-                               "１, 2４4, ６６7.123 五点八", "这件衣服打八折，九成新", "我家在四川，十分重要"})
-        s.push_back(text::from_utf8(line));
-    return s;
-  }();
+  static const std::vector<std::u32string> out = bench::load_sentences(
+      {"他花了一千二百五十元，今年25岁，第三名，百分之五十", "四千五百六十九万八千三百一十一",
+                               "１, 2４4, ６６7.123 五点八", "这件衣服打八折，九成新", "我家在四川，十分重要"});
   return out;
 }
 

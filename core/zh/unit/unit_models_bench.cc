@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/corpus.h"
 #include "core/text/utf.h"
 #include "core/zh/unit/unit_models.h"
 
@@ -23,19 +24,10 @@ namespace {
 using Factory = std::unique_ptr<Model> (*)();
 
 const std::vector<std::u32string>& sentences() {
-  static const std::vector<std::u32string> out = [] {
-    std::vector<std::u32string> s;
-    const char* env = std::getenv("TAVIN_BENCH_CORPUS");
-    std::ifstream in(env ? std::string(env) : std::string(TAVIN_SOURCE_DIR) + "/bench/corpus/sentences.txt");
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) s.push_back(text::from_utf8(line));
-    if (s.empty())
-      for (const char* line : {"江苏彩民15元中大乐透1600万 奖池36.57亿", "这个手机壳五元三毛", "她已经满七周岁了，可以上小学了",
+  static const std::vector<std::u32string> out = bench::load_sentences(
+      {"江苏彩民15元中大乐透1600万 奖池36.57亿", "这个手机壳五元三毛", "她已经满七周岁了，可以上小学了",
                                "正常的温度是华氏温度98.6度", "阳西辣椒火辣上市日均20万公斤远销珠三角", "一元二次方程的解法",
-                               "绝对引用 ($A$1)", "数字可以是两位或三位的整数"})
-        s.push_back(text::from_utf8(line));
-    return s;
-  }();
+                               "绝对引用 ($A$1)", "数字可以是两位或三位的整数"});
   return out;
 }
 
