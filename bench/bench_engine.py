@@ -27,7 +27,7 @@ import sys
 import threading
 import time
 
-from timing import load_lines, seconds_per_pass
+from timing import load_lines, outputs_in_threads, seconds_per_pass
 
 BENCH_DIR = pathlib.Path(__file__).resolve().parent
 REPO_ROOT = BENCH_DIR.parent
@@ -228,18 +228,7 @@ def bench_threads(models, texts: list[str], long_text: str, threads: int = 4) ->
     for name in MODELS:
         model = models[name]
         serial = rendered(model, texts)
-        outputs: list[list[str] | None] = [None] * threads
-        barrier = threading.Barrier(threads)
-
-        def work(i: int) -> None:
-            barrier.wait()
-            outputs[i] = rendered(model, texts)
-
-        workers = [threading.Thread(target=work, args=(i,)) for i in range(threads)]
-        for w in workers:
-            w.start()
-        for w in workers:
-            w.join()
+        outputs = outputs_in_threads(lambda: rendered(model, texts), threads)
         same = all(out == serial for out in outputs)
         short_speedup = parallel_speedup(model.parse, texts, threads)
         long_speedup = parallel_speedup(model.parse, [long_text] * 20, threads)

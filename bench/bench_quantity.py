@@ -23,10 +23,9 @@ import pathlib
 import statistics
 import subprocess
 import sys
-import threading
 import time
 
-from timing import load_lines, seconds_per_pass
+from timing import load_lines, outputs_in_threads, seconds_per_pass
 
 BENCH_DIR = pathlib.Path(__file__).resolve().parent
 CORPUS = BENCH_DIR / "corpus" / "sentences.txt"
@@ -159,18 +158,7 @@ def fields(records) -> list[tuple]:
 def bench_threads(finder, corpus: list[str], threads: int = 4) -> dict:
     texts = corpus[:5000]
     serial = [fields(finder.recognize(t)) for t in texts]
-    outputs: list[list | None] = [None] * threads
-    barrier = threading.Barrier(threads)
-
-    def work(i: int) -> None:
-        barrier.wait()
-        outputs[i] = [fields(finder.recognize(t)) for t in texts]
-
-    workers = [threading.Thread(target=work, args=(i,)) for i in range(threads)]
-    for w in workers:
-        w.start()
-    for w in workers:
-        w.join()
+    outputs = outputs_in_threads(lambda: [fields(finder.recognize(t)) for t in texts], threads)
     same = all(out == serial for out in outputs)
     print(f"\nthreads: {threads} threads on one finder, {len(texts)} sentences each: "
           f"{'same as serial' if same else 'DIFFERENT FROM SERIAL'}")

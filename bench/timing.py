@@ -30,3 +30,22 @@ def seconds_per_pass(call, texts: list[str], rounds: int, min_seconds: float) ->
                 break
         best = min(best, elapsed / passes)
     return best
+
+
+def outputs_in_threads(work, threads: int) -> list:
+    """Returns what work() returns in each of `threads` threads started together."""
+    import threading
+
+    outputs: list = [None] * threads
+    barrier = threading.Barrier(threads)
+
+    def run(i: int) -> None:
+        barrier.wait()
+        outputs[i] = work()
+
+    workers = [threading.Thread(target=run, args=(i,)) for i in range(threads)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    return outputs

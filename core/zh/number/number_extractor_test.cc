@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "core/text/utf.h"
+#include "core/zh/number/testing.h"
 
 namespace tavin::zh {
 namespace {
-
-// "text=value" per finding, space separated: 一千二百五十=1250 25=25
-std::string describe(std::u32string_view text, const std::vector<NumberSpan>& spans) {
-  std::string out;
-  for (const NumberSpan& s : spans) {
-    if (!out.empty()) out += ' ';
-    out += text::to_utf8(text.substr(s.start, s.end - s.start)) + "=" + s.value;
-  }
-  return out;
-}
 
 struct Case {
   const char* input;
@@ -30,7 +21,7 @@ void check(const std::vector<Case>& cases, std::vector<NumberSpan> (*find)(std::
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     std::u32string text = text::from_utf8(c.input);
-    EXPECT_EQ(describe(text, find(text)), c.expected);
+    EXPECT_EQ(describe_spans(text, find(text)), c.expected);
   }
 }
 

@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/text/utf.h"
+#include "core/zh/number/testing.h"
 
 namespace tavin::zh {
 namespace {
-
-std::string describe(std::u32string_view text, const std::vector<NumberSpan>& spans) {
-  std::string out;
-  for (const NumberSpan& s : spans) {
-    if (!out.empty()) out += ' ';
-    out += text::to_utf8(text.substr(s.start, s.end - s.start)) + "=" + s.value;
-  }
-  return out;
-}
 
 TEST(FindPercentages, Forms) {
   struct Case {
@@ -51,13 +43,13 @@ TEST(FindPercentages, Forms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     std::u32string text = text::from_utf8(c.input);
-    EXPECT_EQ(describe(text, find_percentages(text)), c.expected);
+    EXPECT_EQ(describe_spans(text, find_percentages(text)), c.expected);
   }
 }
 
 TEST(FindShares, OnlySharesAndDiscounts) {
   std::u32string text = U"打八折，百分之五，五成";
-  EXPECT_EQ(describe(text, find_shares(text)), "八折=80% 五成=50%");
+  EXPECT_EQ(describe_spans(text, find_shares(text)), "八折=80% 五成=50%");
 }
 
 }  // namespace
