@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import pathlib
+import threading
 import time
 
 
@@ -34,8 +35,6 @@ def seconds_per_pass(call, texts: list[str], rounds: int, min_seconds: float) ->
 
 def outputs_in_threads(work, threads: int) -> list:
     """Returns what work() returns in each of `threads` threads started together."""
-    import threading
-
     outputs: list = [None] * threads
     barrier = threading.Barrier(threads)
 
