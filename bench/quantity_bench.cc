@@ -54,7 +54,7 @@ struct Models {
 
 Models models() {
   const auto& engine = zh::Engine::chinese();
-  return {&engine.currency(), &engine.age()};
+  return {&engine.model("currency"), &engine.model("age")};
 }
 
 const quantity::Finder& finder() {

@@ -11,10 +11,10 @@
 
 #include <cctype>
 #include <string>
-#include <unordered_map>
 
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/plain_class.h"
+#include "bindings/common/resolution.h"
 #include "bindings/common/text.h"
 #include "core/zh/engine.h"
 
@@ -117,21 +117,6 @@ PyType_Spec result_spec = {"tavin.nlp.ner.engine.ModelResult", sizeof(ModelResul
 PyTypeObject* result_type = nullptr;
 PyTypeObject* model_type = nullptr;
 
-// Returns a new reference to the str of `s`, one shared object per distinct
-// key or type name ("value", "number"), so a result does not pay for them.
-PyObject* shared_str(const std::string& s) {
-  static std::unordered_map<std::string, PyObject*>* cache = new std::unordered_map<std::string, PyObject*>();
-  auto it = cache->find(s);
-  if (it == cache->end()) {
-    if (cache->size() > 256) return tavin::py::new_str_utf8(s);
-    PyObject* str = tavin::py::new_str_utf8(s);
-    if (str == nullptr) return nullptr;
-    it = cache->emplace(s, str).first;
-  }
-  Py_INCREF(it->second);
-  return it->second;
-}
-
 // Returns a new list of ModelResult, or nullptr with an error set.
 PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(results.size()));
@@ -147,8 +132,8 @@ PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
     obj->text = tavin::py::new_str(r.text);
     obj->start = PyLong_FromSize_t(r.start);
     obj->end = PyLong_FromSize_t(r.end);
-    obj->type_name = shared_str(r.type_name);
-    obj->resolution = PyDict_New();
+    obj->type_name = tavin::py::shared_str(r.type_name);
+    obj->resolution = tavin::py::new_resolution(r.resolution);
     if (!obj->text || !obj->start || !obj->end || !obj->type_name || !obj->resolution) {
       Py_DECREF(list);
       return nullptr;
@@ -157,27 +142,6 @@ PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
     // form no cycle: the result leaves the collector's watch, so a long
     // text's many results do not trigger collections over all of them.
     PyObject_GC_UnTrack(obj);
-    // Null values first: "value" leads a resolution, as in {"value": None, "unit": "C"}.
-    for (const auto& k : r.resolution.null_keys) {
-      PyObject* key = shared_str(k);
-      int failed = key ? PyDict_SetItem(obj->resolution, key, Py_None) : -1;
-      Py_XDECREF(key);
-      if (failed) {
-        Py_DECREF(list);
-        return nullptr;
-      }
-    }
-    for (const auto& [k, v] : r.resolution.entries) {
-      PyObject* key = shared_str(k);
-      PyObject* value = key ? tavin::py::new_str_utf8(v) : nullptr;
-      int failed = value ? PyDict_SetItem(obj->resolution, key, value) : -1;
-      Py_XDECREF(key);
-      Py_XDECREF(value);
-      if (failed) {
-        Py_DECREF(list);
-        return nullptr;
-      }
-    }
   }
   return list;
 }
@@ -284,12 +248,10 @@ PyType_Slot model_slots[] = {
 PyType_Spec model_spec = {"tavin.nlp.ner.engine.Model", sizeof(ModelObject), 0,
                           Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, model_slots};
 
-using Getter = const tavin::zh::Model& (tavin::zh::Engine::*)() const;
-
-pybind::object model_of(Getter getter, const char* kind) {
+pybind::object model_of(const tavin::zh::Model& model, const char* kind) {
   auto* obj = reinterpret_cast<ModelObject*>(PyType_GenericAlloc(model_type, 0));
   if (obj == nullptr) throw pybind::error_already_set();
-  obj->model = &(tavin::zh::Engine::chinese().*getter)();
+  obj->model = &model;
   obj->kind = kind;
   return steal(reinterpret_cast<PyObject*>(obj));
 }
@@ -301,40 +263,27 @@ struct NumberWithUnitRecognizer {
   std::string culture;
 };
 
-struct Kind {
-  const char* getter;    // NumberRecognizer.get_number_model
-  const char* function;  // recognize_number
-  const char* type_name;
-  Getter model;
-};
-
-constexpr Kind kNumberKinds[] = {
-    {"get_number_model", "recognize_number", "number", &tavin::zh::Engine::number},
-    {"get_ordinal_model", "recognize_ordinal", "ordinal", &tavin::zh::Engine::ordinal},
-    {"get_percentage_model", "recognize_percentage", "percentage", &tavin::zh::Engine::percentage},
-};
-constexpr Kind kUnitKinds[] = {
-    {"get_currency_model", "recognize_currency", "currency", &tavin::zh::Engine::currency},
-    {"get_age_model", "recognize_age", "age", &tavin::zh::Engine::age},
-    {"get_temperature_model", "recognize_temperature", "temperature", &tavin::zh::Engine::temperature},
-    {"get_dimension_model", "recognize_dimension", "dimension", &tavin::zh::Engine::dimension},
-};
-
-template <typename Class, std::size_t N>
-void add_kinds(pybind::module_& m, Class& cls, const Kind (&kinds)[N]) {
-  for (const Kind& k : kinds) {
-    Getter getter = k.model;
-    const char* type_name = k.type_name;
-    cls.def(k.getter, [getter, type_name](const typename Class::type&) { return model_of(getter, type_name); },
-            (std::string("Returns the ") + type_name + " model.").c_str());
+// Adds a getter to `cls` and a recognize_ function to `m` for every model row
+// of `recognizer`.
+template <typename Class>
+void add_models(pybind::module_& m, Class& cls, tavin::zh::Recognizer recognizer) {
+  const auto rows = tavin::zh::model_rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const tavin::zh::ModelRow& row = rows[i];
+    if (row.recognizer != recognizer) continue;
+    const tavin::zh::Model* model = &tavin::zh::Engine::chinese().model_at(i);
+    const char* kind = row.name.data();  // the rows' names are literals
+    const std::string name(row.name);
+    cls.def(std::string(row.getter).c_str(), [model, kind](const typename Class::type&) { return model_of(*model, kind); },
+            ("Returns the " + name + " model.").c_str());
     m.def(
-        k.function,
-        [getter](pybind::handle query, pybind::handle culture) {
+        std::string(row.function).c_str(),
+        [model](pybind::handle query, pybind::handle culture) {
           check_culture(culture);
-          return steal(parse_with((tavin::zh::Engine::chinese().*getter)(), query.ptr()));
+          return steal(parse_with(*model, query.ptr()));
         },
         pybind::arg("query"), pybind::arg("culture"),
-        (std::string("Returns the ") + type_name + " results of the model of `culture` on `query`.").c_str());
+        ("Returns the " + name + " results of the model of `culture` on `query`.").c_str());
   }
 }
 
@@ -358,10 +307,10 @@ PYBIND11_MODULE(engine, m) {
 
   pybind::class_<NumberRecognizer> numbers(m, "NumberRecognizer", "Numbers, ordinals and percentages of a culture.");
   numbers.def(pybind::init([](pybind::handle c) { return NumberRecognizer{check_culture(c)}; }), pybind::arg("culture"));
-  add_kinds(m, numbers, kNumberKinds);
+  add_models(m, numbers, tavin::zh::Recognizer::number);
   pybind::class_<NumberWithUnitRecognizer> units(m, "NumberWithUnitRecognizer",
                                                  "Money, ages, temperatures and dimensions of a culture.");
   units.def(pybind::init([](pybind::handle c) { return NumberWithUnitRecognizer{check_culture(c)}; }),
             pybind::arg("culture"));
-  add_kinds(m, units, kUnitKinds);
+  add_models(m, units, tavin::zh::Recognizer::number_with_unit);
 }

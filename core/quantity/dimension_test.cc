@@ -130,10 +130,8 @@ TEST(LibraryConverter, UnitsAndNormalized) {
   EXPECT_EQ(from_model_result(r).normalized, Value::text(U"25岁"));  // empty resolution: the text
   r.resolution.entries = {{"unit", "Year"}};
   EXPECT_EQ(from_model_result(r).normalized, Value::none());        // no "value" entry
-  r.resolution.entries = {};
-  r.resolution.null_keys = {"value"};
+  r.resolution.entries = {{"value", zh::Value()}};
   EXPECT_EQ(from_model_result(r).normalized, Value::none());        // a null "value"
-  r.resolution.null_keys = {};
   r.resolution.entries = {{"value", "25"}};
   EXPECT_EQ(from_model_result(r).normalized, Value::text(U"25"));
 }

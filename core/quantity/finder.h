@@ -3,7 +3,7 @@
 //
 //   const auto& zh = tavin::zh::Engine::chinese();         // or any zh::Model
 //   tavin::quantity::Finder finder(word_list);
-//   Findings r = finder.recognize(U"全长约3.5公里", {&zh.currency()}, {&zh.age()});
+//   Findings r = finder.recognize(U"全长约3.5公里", {&zh.model("currency")}, {&zh.model("age")});
 //   // {"约3.5公里" at 2, length 6, "length", unit "公里"}
 #pragma once
 

@@ -6,7 +6,7 @@ namespace tavin::quantity {
 
 LibraryResult from_model_result(const zh::Result& r) {
   LibraryResult out{r.text, static_cast<std::int64_t>(r.start), Value::text(r.text)};
-  if (!r.resolution.entries.empty() || !r.resolution.null_keys.empty()) {
+  if (!r.resolution.empty()) {
     const std::string* v = r.resolution.find("value");
     out.normalized = v ? Value::text(text::from_utf8(*v)) : Value::none();
   }

@@ -1,7 +1,7 @@
 #include "core/zh/engine.h"
 
-#include "core/zh/number/number_models.h"
-#include "core/zh/unit/unit_models.h"
+#include <stdexcept>
+#include <string>
 
 namespace tavin::zh {
 
@@ -10,13 +10,15 @@ const Engine& Engine::chinese() {
   return engine;
 }
 
-Engine::Engine()
-    : number_(make_number_model()),
-      ordinal_(make_ordinal_model()),
-      percentage_(make_percent_model()),
-      currency_(make_currency_model()),
-      age_(make_age_model()),
-      temperature_(make_temperature_model()),
-      dimension_(make_dimension_model()) {}
+Engine::Engine() {
+  for (const ModelRow& row : model_rows()) models_.push_back(row.make());
+}
+
+const Model& Engine::model(std::string_view name) const {
+  const auto rows = model_rows();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].name == name) return *models_[i];
+  throw std::out_of_range("no model named '" + std::string(name) + "'");
+}
 
 }  // namespace tavin::zh

@@ -1,45 +1,46 @@
-// The result shape shared by every Chinese model of the engine.
+// The contract every Chinese model of the engine keeps: numbers, numbers with
+// units and date-times alike.
 //
-// A model takes a text of code points and returns what it found, in the shape
-// the number, unit and date-time recognizers speak:
+// A model takes a text of code points and a context, and returns what it
+// found in the shape the recognizers speak:
 //
-//   const tavin::zh::Model& m = ...;
+//   const tavin::zh::Model& m = tavin::zh::Engine::chinese().model("age");
 //   for (const tavin::zh::Result& r : m.parse(U"今年25岁")) {
 //     // r.text == U"25岁", r.start == 2, r.end == 4 (inclusive),
 //     // r.type_name == "age", r.resolution: {"value": "25", "unit": "Year"}
 //   }
+//
+// A date-time model reads the reference time of the context and returns
+// nested resolutions: {"values": [{"timex": "2016-11-08", "type": "date", "value": "2016-11-08"}]}.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "core/zh/resolution.h"
 
 namespace tavin::zh {
 
-// The resolved value of a result: an ordered list of (key, value) entries,
-// both UTF-8, such as {"value": "1250"}, {"unit": "Chinese yuan"}.
-struct Resolution {
-  std::vector<std::pair<std::string, std::string>> entries;
-  // Keys whose value is null (Python None), such as the "value" of a unit
-  // named on its own: 美元 -> {"value": null, "unit": "United States dollar"}.
-  std::vector<std::string> null_keys;
-
-  // Returns the value stored under `key`, or nullptr (also for a null value).
-  const std::string* find(std::string_view key) const {
-    for (const auto& [k, v] : entries)
-      if (k == key) return &v;
-    return nullptr;
-  }
-  bool operator==(const Resolution&) const = default;
+// What a parse call may be told besides the text.
+struct ParseContext {
+  // The "now" that relative date-time expressions (明天, 三天后) resolve
+  // against: a wall-clock time with no zone. Unset means the current local
+  // time at the call.
+  std::optional<std::chrono::local_seconds> reference;
+  // Model-specific switches; 0 is each model's default behaviour.
+  std::uint32_t options = 0;
 };
 
 struct Result {
   std::u32string text;     // the matched characters
   std::size_t start = 0;   // code-point index of the first matched character
   std::size_t end = 0;     // code-point index of the last matched character (inclusive)
-  std::string type_name;   // "number", "ordinal", "percentage", "currency", ...
+  std::string type_name;   // "number", "currency", "datetimeV2.date", ...
   Resolution resolution;
   bool operator==(const Result&) const = default;
 };
@@ -49,7 +50,13 @@ class Model {
  public:
   virtual ~Model() = default;
   // Returns every finding in `text`, in the order of their start.
-  virtual std::vector<Result> parse(std::u32string_view text) const = 0;
+  virtual std::vector<Result> parse(std::u32string_view text, const ParseContext& context) const = 0;
+  // The same with the default context.
+  std::vector<Result> parse(std::u32string_view text) const { return parse(text, ParseContext{}); }
 };
+
+// Returns the reference of `context`, or the current local wall-clock time
+// (to the second) when it has none.
+std::chrono::local_seconds reference_or_now(const ParseContext& context);
 
 }  // namespace tavin::zh

@@ -21,7 +21,8 @@ Result make_result(std::u32string_view text, const NumberSpan& s, const char* ty
 
 class NumberModel final : public Model {
  public:
-  std::vector<Result> parse(std::u32string_view text) const override {
+  using Model::parse;
+  std::vector<Result> parse(std::u32string_view text, const ParseContext&) const override {
     std::vector<Result> out;
     for (const NumberSpan& s : find_numbers(text)) {
       out.push_back(make_result(text, s, "number"));
@@ -33,7 +34,8 @@ class NumberModel final : public Model {
 
 class OrdinalModel final : public Model {
  public:
-  std::vector<Result> parse(std::u32string_view text) const override {
+  using Model::parse;
+  std::vector<Result> parse(std::u32string_view text, const ParseContext&) const override {
     std::vector<Result> out;
     for (const NumberSpan& s : find_ordinals(text)) {
       out.push_back(make_result(text, s, "ordinal"));
@@ -45,7 +47,8 @@ class OrdinalModel final : public Model {
 
 class PercentModel final : public Model {
  public:
-  std::vector<Result> parse(std::u32string_view text) const override {
+  using Model::parse;
+  std::vector<Result> parse(std::u32string_view text, const ParseContext&) const override {
     std::vector<Result> out;
     for (const NumberSpan& s : find_percentages(text)) {
       out.push_back(make_result(text, s, "percentage"));

@@ -17,7 +17,7 @@ TEST(NumberModels, ResultShape) {
   EXPECT_EQ(n[0].start, 2u);
   EXPECT_EQ(n[0].end, 7u);          // inclusive
   EXPECT_EQ(n[0].type_name, "number");
-  EXPECT_EQ(n[0].resolution.entries, (std::vector<std::pair<std::string, std::string>>{{"value", "12345"}}));
+  EXPECT_EQ(n[0].resolution.entries, (Value::Map{{"value", "12345"}}));
   EXPECT_EQ(n[1].text, U"-2.5 m");  // and to lower case
   EXPECT_EQ(*n[1].resolution.find("value"), "-2500000");
 
@@ -26,7 +26,7 @@ TEST(NumberModels, ResultShape) {
   EXPECT_EQ(o[0].text, U"第3");
   EXPECT_EQ(o[0].type_name, "ordinal");
   EXPECT_EQ(o[0].resolution.entries,
-            (std::vector<std::pair<std::string, std::string>>{{"value", "3"}, {"offset", "3"}, {"relativeTo", "start"}}));
+            (Value::Map{{"value", "3"}, {"offset", "3"}, {"relativeTo", "start"}}));
 
   std::vector<Result> p = make_percent_model()->parse(U"打八折");
   ASSERT_EQ(p.size(), 1u);

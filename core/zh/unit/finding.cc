@@ -106,7 +106,7 @@ Result to_result(const NormalizedText& t, const Finding& f, std::string_view typ
   if (f.value)
     r.resolution.entries.emplace_back("value", *f.value);
   else
-    r.resolution.null_keys.emplace_back("value");
+    r.resolution.entries.emplace_back("value", Value());
   r.resolution.entries.emplace_back("unit", f.unit);
   if (!f.iso.empty()) r.resolution.entries.emplace_back("isoCurrency", f.iso);
   return r;

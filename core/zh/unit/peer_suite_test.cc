@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text/utf.h"
+#include "core/zh/resolution_json.h"
 #include "core/zh/unit/unit_models.h"
 
 namespace tavin::zh {
@@ -36,10 +37,7 @@ fs::path suite_dir() {
 json to_json(const std::vector<Result>& results) {
   json out = json::array();
   for (const Result& r : results) {
-    json res = json::object();
-    for (const auto& [k, v] : r.resolution.entries) res[k] = v;
-    for (const auto& k : r.resolution.null_keys) res[k] = nullptr;
-    out.push_back({{"Text", text::to_utf8(r.text)}, {"TypeName", r.type_name}, {"Resolution", res},
+    out.push_back({{"Text", text::to_utf8(r.text)}, {"TypeName", r.type_name}, {"Resolution", to_json(r.resolution)},
                    {"Start", r.start}, {"End", r.end}});
   }
   return out;

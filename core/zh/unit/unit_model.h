@@ -3,7 +3,7 @@
 // sentence, so a caller running both scans for numbers only once.
 //
 //   const auto& zh = tavin::zh::Engine::chinese();
-//   auto* money = dynamic_cast<const tavin::zh::unit::UnitModel*>(&zh.currency());
+//   auto* money = dynamic_cast<const tavin::zh::unit::UnitModel*>(&zh.model("currency"));
 //   tavin::zh::unit::PreparedText t(U"花了15元，他今年25岁");
 //   money->parse_prepared(t);   // the same results as money->parse(t.text)
 #pragma once
@@ -33,7 +33,10 @@ class UnitModel : public Model {
   // Returns the findings in `t`, exactly as parse(t.text) would.
   virtual std::vector<Result> parse_prepared(const PreparedText& t) const = 0;
 
-  std::vector<Result> parse(std::u32string_view text) const final { return parse_prepared(PreparedText(text)); }
+  using Model::parse;
+  std::vector<Result> parse(std::u32string_view text, const ParseContext&) const final {
+    return parse_prepared(PreparedText(text));
+  }
 };
 
 }  // namespace tavin::zh::unit
