@@ -1,0 +1,80 @@
+// Calendar facts the date-time grammar needs beyond the Gregorian calendar:
+// the Chinese lunisolar calendar, the 24 solar terms, the holidays of
+// data/zh/holidays.json and the reign eras of data/zh/eras.json.
+//
+//   using namespace std::chrono;
+//   namespace cal = tavin::zh::datetime::calendar;
+//   cal::lunar_to_gregorian(2024, 1, 1);          // 2024-02-10 (春节 of 2024)
+//   cal::solar_term_date(2024, cal::SolarTerm::qingming);   // 2024-04-04
+//   const cal::Holiday* h = cal::find_holiday(U"中秋节");
+//   cal::holiday_date(*h, 2025);                   // 2025-10-06
+//   cal::find_era(U"康熙")->first_year;            // 1662 (康熙元年)
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavin::zh::datetime::calendar {
+
+// Returns the Gregorian date of day `day` (1..30) of lunar month `month`
+// (1..12, or the leap month that follows `month` when `leap`) of the lunar
+// year that begins in Gregorian year `year`; nullopt when that day does not
+// exist (a 30th of a short month, a leap month the year lacks) or the year is
+// outside the range the calendar covers.
+std::optional<std::chrono::year_month_day> lunar_to_gregorian(int year, unsigned month, unsigned day,
+                                                              bool leap = false);
+
+// The 24 solar terms in the order of the Gregorian year.
+enum class SolarTerm {
+  xiaohan, dahan, lichun, yushui, jingzhe, chunfen, qingming, guyu, lixia, xiaoman, mangzhong, xiazhi,
+  xiaoshu, dashu, liqiu, chushu, bailu, qiufen, hanlu, shuangjiang, lidong, xiaoxue, daxue, dongzhi,
+};
+
+// Returns the Gregorian date (China Standard Time) on which `term` falls in
+// Gregorian year `year`, or nullopt outside the covered range.
+std::optional<std::chrono::year_month_day> solar_term_date(int year, SolarTerm term);
+
+// A named holiday and the rule that dates it.
+struct Holiday {
+  enum class Rule { gregorian, lunar, lunar_new_year_eve, solar_term, nth_weekday };
+  std::string name;       // the canonical name, UTF-8: "中秋节"
+  std::string timex_name; // the library's English key where it has one ("MidAutumnFestival"), else ""
+  Rule rule = Rule::gregorian;
+  unsigned month = 0;     // gregorian, lunar, nth_weekday
+  unsigned day = 0;       // gregorian, lunar
+  SolarTerm term = SolarTerm::qingming;  // solar_term
+  unsigned weekday = 0;   // nth_weekday: 0 = Sunday .. 6 = Saturday
+  int nth = 0;            // nth_weekday: 1..5, or -1 for the last
+};
+
+// Returns the holiday that `name` names (any of its written forms: 中秋,
+// 中秋节, 八月节), or nullptr.
+const Holiday* find_holiday(std::u32string_view name);
+
+// Returns the length of the longest holiday name that starts `text`
+// (0 when none does), so a scanner can match names greedily.
+std::size_t holiday_prefix(std::u32string_view text);
+
+// Returns the Gregorian date of `h` in the Gregorian year `year` (for a
+// lunar holiday: in the lunar year that begins in `year`; 除夕 is the eve of
+// the next lunar new year, so it falls in January or February of `year`+1
+// only when that is the lunar year's last day, see the rule's tests), or
+// nullopt outside the covered range.
+std::optional<std::chrono::year_month_day> holiday_date(const Holiday& h, int year);
+
+// A reign era (年号) or the Republic's calendar (民国).
+struct Era {
+  std::string name;  // "康熙"
+  int first_year;    // the Gregorian year of its 元年: 1662
+  int last_year;     // the Gregorian year of its last year (for 民国, open: 9999)
+};
+
+// Returns the era named by `name`, or nullptr; holiday_prefix's twin for
+// eras is era_prefix.
+const Era* find_era(std::u32string_view name);
+std::size_t era_prefix(std::u32string_view text);
+
+}  // namespace tavin::zh::datetime::calendar
