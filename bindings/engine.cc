@@ -1,19 +1,24 @@
-// tavin.nlp.ner.engine: the Chinese number and number-with-unit recognizers.
+// tavin.nlp.ner.engine: the Chinese number, number-with-unit and date-time
+// recognizers.
 //
 // The object model of the recognizer library it stands in for: a recognizer
 // per culture hands out models, a model's parse(query) returns ModelResult
-// objects with text, start, end (inclusive), type_name and resolution. The
-// work runs in the C++ engine with the GIL released.
+// objects with text, start, end (inclusive), type_name and resolution. A
+// date-time model's parse(query, reference=None) resolves relative
+// expressions against `reference`, a naive datetime.datetime (the wall clock
+// of "now"). The work runs in the C++ engine with the GIL released.
 #include <Python.h>
 #include <structmember.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/plain_class.h"
+#include "bindings/common/reference.h"
 #include "bindings/common/resolution.h"
 #include "bindings/common/text.h"
 #include "core/zh/engine.h"
@@ -148,7 +153,7 @@ PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
 
 // Returns the findings of `model` in the str `query` as a new list, or
 // nullptr with TypeError set for any other argument.
-PyObject* parse_with(const tavin::zh::Model& model, PyObject* query) {
+PyObject* parse_with(const tavin::zh::Model& model, PyObject* query, const tavin::zh::ParseContext& context = {}) {
   if (!PyUnicode_Check(query)) {
     PyErr_Format(PyExc_TypeError, "query must be str, not %.200s", Py_TYPE(query)->tp_name);
     return nullptr;
@@ -159,7 +164,7 @@ PyObject* parse_with(const tavin::zh::Model& model, PyObject* query) {
   bool failed = false;
   auto run = [&] {
     try {
-      results = model.parse(text);
+      results = model.parse(text, context);
     } catch (const std::exception& e) {
       failed = true;  // raised once the GIL is back
       failure = e.what();
@@ -182,6 +187,23 @@ PyObject* parse_with(const tavin::zh::Model& model, PyObject* query) {
   return to_python(results);
 }
 
+// Reads the `options` of recognize_datetime (an int of flags, 0 for the
+// default) into `context`; returns false with a Python error otherwise.
+bool read_options(PyObject* options, tavin::zh::ParseContext& context) {
+  if (!PyLong_Check(options)) {
+    PyErr_Format(PyExc_TypeError, "options must be int, not %.200s", Py_TYPE(options)->tp_name);
+    return false;
+  }
+  const unsigned long long flags = PyLong_AsUnsignedLongLong(options);
+  if ((flags == static_cast<unsigned long long>(-1) && PyErr_Occurred()) || flags > UINT32_MAX) {
+    PyErr_Clear();
+    PyErr_SetString(PyExc_ValueError, "options must be a flag set between 0 and 2**32-1");
+    return false;
+  }
+  context.options = static_cast<std::uint32_t>(flags);
+  return true;
+}
+
 struct ModelObject {
   PyObject_HEAD
   const tavin::zh::Model* model;
@@ -202,6 +224,17 @@ PyObject* model_parse(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
   return parse_with(*reinterpret_cast<ModelObject*>(self)->model, query);
 }
 
+PyObject* datetime_model_parse(PyObject* self, PyObject* args, PyObject* kwargs) {
+  static const char* keywords[] = {"query", "reference", nullptr};
+  PyObject* query = nullptr;
+  PyObject* reference = Py_None;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|O:parse", const_cast<char**>(keywords), &query, &reference))
+    return nullptr;
+  tavin::zh::ParseContext context;
+  if (!tavin::py::read_reference(reference, context)) return nullptr;
+  return parse_with(*reinterpret_cast<ModelObject*>(self)->model, query, context);
+}
+
 PyObject* model_type_name(PyObject* self, void*) {
   return PyUnicode_FromString(reinterpret_cast<ModelObject*>(self)->kind);
 }
@@ -214,7 +247,7 @@ PyObject* model_capsule(PyObject* self, void*) {
 }
 
 PyObject* model_repr(PyObject* self) {
-  return PyUnicode_FromFormat("<tavin.nlp.ner.engine.Model %s>", reinterpret_cast<ModelObject*>(self)->kind);
+  return PyUnicode_FromFormat("<%s %s>", Py_TYPE(self)->tp_name, reinterpret_cast<ModelObject*>(self)->kind);
 }
 
 void model_dealloc(PyObject* self) {
@@ -226,6 +259,14 @@ void model_dealloc(PyObject* self) {
 PyMethodDef model_methods[] = {
     {"parse", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(model_parse)), METH_FASTCALL | METH_KEYWORDS,
      "Returns the findings in `query` as a list of ModelResult, in order of start."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMethodDef datetime_model_methods[] = {
+    {"parse", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(datetime_model_parse)),
+     METH_VARARGS | METH_KEYWORDS,
+     "Returns the date-time findings in `query` as a list of ModelResult, in order of start; relative expressions "
+     "resolve against `reference`, a naive datetime.datetime (None: the current local time)."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -245,11 +286,25 @@ PyType_Slot model_slots[] = {
     {0, nullptr},
 };
 
+PyType_Slot datetime_model_slots[] = {
+    {Py_tp_doc, const_cast<char*>("The date-time model of the Chinese engine; parse(query, reference=None) returns "
+                                  "its findings.")},
+    {Py_tp_methods, datetime_model_methods},
+    {Py_tp_getset, model_getset},
+    {Py_tp_repr, reinterpret_cast<void*>(model_repr)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(model_dealloc)},
+    {0, nullptr},
+};
+
 PyType_Spec model_spec = {"tavin.nlp.ner.engine.Model", sizeof(ModelObject), 0,
                           Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, model_slots};
+PyType_Spec datetime_model_spec = {"tavin.nlp.ner.engine.DateTimeModel", sizeof(ModelObject), 0,
+                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, datetime_model_slots};
 
-pybind::object model_of(const tavin::zh::Model& model, const char* kind) {
-  auto* obj = reinterpret_cast<ModelObject*>(PyType_GenericAlloc(model_type, 0));
+PyTypeObject* datetime_model_type = nullptr;
+
+pybind::object model_of(const tavin::zh::Model& model, const char* kind, PyTypeObject* type) {
+  auto* obj = reinterpret_cast<ModelObject*>(PyType_GenericAlloc(type, 0));
   if (obj == nullptr) throw pybind::error_already_set();
   obj->model = &model;
   obj->kind = kind;
@@ -262,11 +317,17 @@ struct NumberRecognizer {
 struct NumberWithUnitRecognizer {
   std::string culture;
 };
+struct DateTimeRecognizer {
+  std::string culture;
+};
 
 // Adds a getter to `cls` and a recognize_ function to `m` for every model row
-// of `recognizer`.
+// of `recognizer`. Date-time functions also take the library's `options` and
+// `reference`: recognize_datetime(query, culture, options=0, reference=None).
 template <typename Class>
 void add_models(pybind::module_& m, Class& cls, tavin::zh::Recognizer recognizer) {
+  const bool date_time = recognizer == tavin::zh::Recognizer::date_time;
+  PyTypeObject* type = date_time ? datetime_model_type : model_type;
   const auto rows = tavin::zh::model_rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const tavin::zh::ModelRow& row = rows[i];
@@ -274,16 +335,35 @@ void add_models(pybind::module_& m, Class& cls, tavin::zh::Recognizer recognizer
     const tavin::zh::Model* model = &tavin::zh::Engine::chinese().model_at(i);
     const char* kind = row.name.data();  // the rows' names are literals
     const std::string name(row.name);
-    cls.def(std::string(row.getter).c_str(), [model, kind](const typename Class::type&) { return model_of(*model, kind); },
+    cls.def(std::string(row.getter).c_str(),
+            [model, kind, type](const typename Class::type&) { return model_of(*model, kind, type); },
             ("Returns the " + name + " model.").c_str());
+    const std::string function(row.function);
+    const std::string doc = "Returns the " + name + " results of the model of `culture` on `query`.";
+    if (!date_time) {
+      m.def(
+          function.c_str(),
+          [model](pybind::handle query, pybind::handle culture) {
+            check_culture(culture);
+            return steal(parse_with(*model, query.ptr()));
+          },
+          pybind::arg("query"), pybind::arg("culture"), doc.c_str());
+      continue;
+    }
     m.def(
-        std::string(row.function).c_str(),
-        [model](pybind::handle query, pybind::handle culture) {
+        function.c_str(),
+        [model](pybind::handle query, pybind::handle culture, pybind::handle options, pybind::handle reference) {
           check_culture(culture);
-          return steal(parse_with(*model, query.ptr()));
+          tavin::zh::ParseContext context;
+          if (!read_options(options.ptr(), context) || !tavin::py::read_reference(reference.ptr(), context))
+            throw pybind::error_already_set();
+          return steal(parse_with(*model, query.ptr(), context));
         },
-        pybind::arg("query"), pybind::arg("culture"),
-        ("Returns the " + name + " results of the model of `culture` on `query`.").c_str());
+        pybind::arg("query"), pybind::arg("culture"), pybind::arg("options") = 0,
+        pybind::arg("reference") = pybind::none(),
+        (doc + " `options` are flags (0: the default behaviour); relative expressions resolve against "
+               "`reference`, a naive datetime.datetime (None: the current local time).")
+            .c_str());
   }
 }
 
@@ -293,17 +373,21 @@ PYBIND11_MODULE(engine, m) {
   pybind::options options;
   options.disable_function_signatures();
   m.doc() =
-      "Chinese number and number-with-unit recognizers: numbers, ordinals, percentages, money, ages, "
-      "temperatures and dimensions.";
+      "Chinese number, number-with-unit and date-time recognizers: numbers, ordinals, percentages, money, ages, "
+      "temperatures, dimensions, dates and times.";
 
   pybind::object culture = tavin::py::make_plain_class(m, "Culture", "Culture codes of the recognizers.");
   culture.attr("Chinese") = kChinese;
 
   result_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&result_spec));
   model_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&model_spec));
-  if (result_type == nullptr || model_type == nullptr) throw pybind::error_already_set();
+  datetime_model_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&datetime_model_spec));
+  if (result_type == nullptr || model_type == nullptr || datetime_model_type == nullptr)
+    throw pybind::error_already_set();
   m.attr("ModelResult") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(result_type));
   m.attr("Model") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(model_type));
+  m.attr("DateTimeModel") =
+      pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(datetime_model_type));
 
   pybind::class_<NumberRecognizer> numbers(m, "NumberRecognizer", "Numbers, ordinals and percentages of a culture.");
   numbers.def(pybind::init([](pybind::handle c) { return NumberRecognizer{check_culture(c)}; }), pybind::arg("culture"));
@@ -313,4 +397,7 @@ PYBIND11_MODULE(engine, m) {
   units.def(pybind::init([](pybind::handle c) { return NumberWithUnitRecognizer{check_culture(c)}; }),
             pybind::arg("culture"));
   add_models(m, units, tavin::zh::Recognizer::number_with_unit);
+  pybind::class_<DateTimeRecognizer> dates(m, "DateTimeRecognizer", "Dates, times, ranges and durations of a culture.");
+  dates.def(pybind::init([](pybind::handle c) { return DateTimeRecognizer{check_culture(c)}; }), pybind::arg("culture"));
+  add_models(m, dates, tavin::zh::Recognizer::date_time);
 }

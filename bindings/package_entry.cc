@@ -2,6 +2,7 @@
 // modules, in a fixed order and relative to the package, and exports their
 // classes. It is a multi-phase module so that the package attributes
 // (__path__, __package__) exist before its body runs the relative imports.
+// A module that fails to load fails the whole import with its own error.
 #include <Python.h>
 
 namespace {
@@ -11,12 +12,47 @@ struct Export {
   const char* name;
 };
 
-// In load order. A recognizer module joins this list when it is delivered.
+// In load order, which is also the order of __all__.
 constexpr Export kExports[] = {
     {"measure_recognizer.quantity_finder", "QuantityFinder"},
     {"numeral_finder.numeral_finder", "NumeralFinder"},
+    {"moment_finder.moment_finder", "MomentFinder"},
     {"measure_recognizer.quantity_canonizer", "QuantityCanonizer"},
 };
+
+// pybind11 reports an error raised in a module's body as
+// ImportError("initialization failed") raised from that error (once per
+// module the failure passes through). Puts the error itself back in their
+// place, so the importer sees what failed (a KeyError stays a KeyError)
+// rather than a wrapper that hides it.
+bool is_initialization_wrapper(PyObject* error) {
+  if (!PyErr_GivenExceptionMatches(error, PyExc_ImportError)) return false;
+  PyObject* message = reinterpret_cast<PyImportErrorObject*>(error)->msg;
+  if (message == nullptr || !PyUnicode_Check(message) ||
+      PyUnicode_CompareWithASCIIString(message, "initialization failed") != 0)
+    return false;
+  PyObject* cause = PyException_GetCause(error);
+  Py_XDECREF(cause);
+  return cause != nullptr;
+}
+
+void unwrap_initialization_error() {
+  PyObject *type, *value, *traceback;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyErr_NormalizeException(&type, &value, &traceback);
+  if (value != nullptr && traceback != nullptr) PyException_SetTraceback(value, traceback);
+  Py_XDECREF(type);
+  Py_XDECREF(traceback);
+  while (value != nullptr && is_initialization_wrapper(value)) {
+    PyObject* cause = PyException_GetCause(value);
+    Py_DECREF(value);
+    value = cause;
+  }
+  if (value == nullptr) return;  // nothing was set; the caller reports the failure
+  PyObject* error_type = reinterpret_cast<PyObject*>(Py_TYPE(value));
+  Py_INCREF(error_type);
+  PyErr_Restore(error_type, value, PyException_GetTraceback(value));
+}
 
 int exec_package(PyObject* package) {
   PyObject* all = PyList_New(0);
@@ -30,6 +66,7 @@ int exec_package(PyObject* package) {
                            : nullptr;
     Py_XDECREF(fromlist);
     Py_XDECREF(name);
+    if (module == nullptr) unwrap_initialization_error();
     PyObject* value = module ? PyObject_GetAttrString(module, e.name) : nullptr;
     Py_XDECREF(module);
     if (value == nullptr || PyModule_AddObject(package, e.name, value) < 0) {

@@ -152,18 +152,19 @@ pybind::list library_dimension(pybind::handle self, const char* model_attr, cons
 
 pybind::object engine_module() { return pybind::module_::import("tavin.nlp.ner.engine"); }
 
+// The engine's date-time model, taken from the engine module at load.
+const zh::Model* g_datetime = nullptr;
+
 pybind::list recognize_time(pybind::handle self, pybind::handle sent) {
   FinderState& state = state_of(self);
-  pybind::object engine = engine_module();
-  if (!pybind::hasattr(engine, "recognize_datetime"))
-  {
-    PyErr_SetString(PyExc_NotImplementedError,
-                    "recognize_time needs the date-time engine (tavin.nlp.ner.engine.recognize_datetime), "
-                    "which this build does not include yet");
-    throw pybind::error_already_set();
-  }
-  pybind::object results = engine.attr("recognize_datetime")(sent, engine.attr("Culture").attr("Chinese"));
+  static const Value kTag = Value::text(U"time");
   Crossing crossing;
+  if (g_datetime && PyUnicode_CheckExact(sent.ptr())) {
+    HeldModel model{pybind::none(), g_datetime};
+    return crossing.to_list(library_findings(state, model, sent, kTag, crossing), g_finding_type);
+  }
+  pybind::object engine = engine_module();
+  pybind::object results = engine.attr("recognize_datetime")(sent, engine.attr("Culture").attr("Chinese"));
   return crossing.to_list(trans_format(state, results, pybind::str("time"), crossing), g_finding_type);
 }
 
@@ -463,6 +464,7 @@ PYBIND11_MODULE(quantity_finder, m) {
   cls.attr("num_recognizer") = engine.attr("NumberRecognizer")(chinese);
   cls.attr("num_quantity_finder") = engine.attr("NumberWithUnitRecognizer")(chinese);
   g_temperature = engine_model(engine.attr("NumberWithUnitRecognizer")(chinese).attr("get_temperature_model")().ptr());
+  g_datetime = engine_model(engine.attr("DateTimeRecognizer")(chinese).attr("get_datetime_model")().ptr());
 
   auto arg = [](const char* n) { return pybind::arg(n); };
   add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);

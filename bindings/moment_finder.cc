@@ -1,0 +1,365 @@
+// tavin.nlp.ner.moment_finder.moment_finder: DateTimeFinding, RangeTimeFinding
+// and the single-instance MomentFinder over the engine's date-time model.
+//
+//   finder = MomentFinder()                        # the one instance of the process
+//   finder.recognize("我明天下午三点到五点在北京开会", reference=datetime(2026, 12, 19, 9, 0))
+//
+// A result whose type name holds "range" becomes a RangeTimeFinding (start and
+// end of its first resolved value), any other a DateTimeFinding (the value).
+// On the normal path the engine parses in C++ and the records are built here
+// from its results. When the module's recognize_datetime is replaced, or a
+// subclass or instance overrides _get_results or _recognize_result, those are
+// called through Python instead.
+#include <pybind11/pybind11.h>
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bindings/common/engine_handle.h"
+#include "bindings/common/plain_class.h"
+#include "bindings/common/record.h"
+#include "bindings/common/reference.h"
+#include "bindings/common/resolution.h"
+#include "bindings/common/text.h"
+
+namespace pybind = pybind11;
+
+namespace {
+
+const tavin::py::RecordApi* record_api = nullptr;
+PyTypeObject* datetime_finding = nullptr;
+PyTypeObject* range_finding = nullptr;
+
+// The engine's date-time model and function, and what the module itself
+// offers, looked up at load so a call can tell whether anything was replaced.
+const tavin::zh::Model* g_model = nullptr;
+PyObject* g_engine_function = nullptr;  // tavin.nlp.ner.engine.recognize_datetime
+PyObject* g_chinese = nullptr;          // Culture.Chinese
+PyObject* g_module_dict = nullptr;      // this module's globals
+PyObject* g_get_results = nullptr;      // MomentFinder._get_results as defined here
+PyObject* g_recognize_result = nullptr; // MomentFinder._recognize_result as defined here
+
+// Creation and set-up of the single instance run under this lock, taken with
+// the GIL released so a thread waiting for it never blocks the holder.
+std::mutex g_construction;
+
+std::unique_lock<std::mutex> lock_construction() {
+  std::unique_lock<std::mutex> lock(g_construction, std::defer_lock);
+  pybind::gil_scoped_release release;
+  lock.lock();
+  return lock;
+}
+
+pybind::object steal(PyObject* p) {
+  if (p == nullptr) throw pybind::error_already_set();
+  return pybind::reinterpret_steal<pybind::object>(p);
+}
+
+[[noreturn]] void raise_key_error(const char* key) {
+  PyErr_SetObject(PyExc_KeyError, pybind::str(key).ptr());
+  throw pybind::error_already_set();
+}
+
+[[noreturn]] void raise_index_error() {
+  PyErr_SetString(PyExc_IndexError, "list index out of range");
+  throw pybind::error_already_set();
+}
+
+// Returns the part of `type_name` after its first "." up to a second one
+// ("datetimeV2.date" gives "date"); raises IndexError when it holds no ".".
+std::string_view finding_type(std::string_view type_name) {
+  const std::size_t dot = type_name.find('.');
+  if (dot == std::string_view::npos) raise_index_error();
+  std::string_view rest = type_name.substr(dot + 1);
+  return rest.substr(0, rest.find('.'));
+}
+
+// Returns the first resolved value of an engine resolution,
+// {"values": [{...}, ...]}, with the host's errors where one is missing.
+const tavin::zh::Value::Map& first_value(const tavin::zh::Resolution& resolution) {
+  const tavin::zh::Value* values = resolution.entry("values");
+  if (values == nullptr) raise_key_error("values");
+  const tavin::zh::Value::List* list = values->list();
+  if (list == nullptr) throw pybind::type_error("resolution \"values\" must be a list");
+  if (list->empty()) raise_index_error();
+  const tavin::zh::Value::Map* first = list->front().map();
+  if (first == nullptr) throw pybind::type_error("a resolved value must be a dict");
+  return *first;
+}
+
+pybind::object value_entry(const tavin::zh::Value::Map& value, const char* key, bool required) {
+  const tavin::zh::Value* entry = tavin::zh::find_entry(value, key);
+  if (entry == nullptr) {
+    if (required) raise_key_error(key);
+    return pybind::none();  // an open range: 2016年以前 has an end and no start
+  }
+  return steal(tavin::py::new_value(*entry));
+}
+
+// Returns the record of one engine result, fields read in the order
+// word, offset, length, type_, then value or dur_start, dur_end.
+pybind::object record_of(const tavin::zh::Result& r) {
+  const bool range = r.type_name.find("range") != std::string::npos;
+  pybind::object word = steal(tavin::py::new_str(r.text));
+  pybind::object offset = steal(PyLong_FromSize_t(r.start));
+  pybind::object length = steal(PyLong_FromLongLong(static_cast<long long>(r.end) - static_cast<long long>(r.start) + 1));
+  pybind::object type = steal(tavin::py::shared_str(finding_type(r.type_name)));
+  const tavin::zh::Value::Map& first = first_value(r.resolution);
+  PyObject* record;
+  if (range) {
+    pybind::object start = value_entry(first, "start", false);
+    pybind::object end = value_entry(first, "end", false);
+    PyObject* values[6] = {word.release().ptr(), offset.release().ptr(), length.release().ptr(),
+                           type.release().ptr(),  start.release().ptr(),  end.release().ptr()};
+    record = record_api->new_record(range_finding, values, 6);
+  } else {
+    pybind::object value = value_entry(first, "value", true);
+    PyObject* values[5] = {word.release().ptr(), offset.release().ptr(), length.release().ptr(),
+                           type.release().ptr(), value.release().ptr()};
+    record = record_api->new_record(datetime_finding, values, 5);
+  }
+  return steal(record);
+}
+
+// Returns the engine's findings in the str `text` as records.
+pybind::list parse_natively(pybind::handle text, pybind::handle reference) {
+  if (!PyUnicode_Check(text.ptr()))
+    throw pybind::type_error(std::string("query must be str, not ") + Py_TYPE(text.ptr())->tp_name);
+  tavin::zh::ParseContext context;
+  if (!tavin::py::read_reference(reference.ptr(), context)) throw pybind::error_already_set();
+  const std::u32string u32 = tavin::py::to_u32(text.ptr());
+  std::vector<tavin::zh::Result> results;
+  std::string failure;
+  bool failed = false;
+  auto run = [&] {
+    try {
+      results = g_model->parse(u32, context);
+    } catch (const std::exception& e) {
+      failed = true;  // raised once the GIL is back
+      failure = e.what();
+    }
+  };
+  // As in the engine module: a sentence parses faster than the GIL changes
+  // hands, so only longer texts let it go.
+  constexpr std::size_t kReleaseFrom = 256;
+  if (u32.size() < kReleaseFrom) {
+    run();
+  } else {
+    pybind::gil_scoped_release release;
+    run();
+  }
+  if (failed) throw std::runtime_error(failure);
+  pybind::list out(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) out[i] = record_of(results[i]);
+  return out;
+}
+
+// Returns the record of one library result read through Python, as
+// _get_results reads it, with the host's errors.
+pybind::object record_from_python(pybind::handle r) {
+  pybind::object type_name = r.attr("type_name");
+  static PyObject* const kRange = PyUnicode_InternFromString("range");
+  const int range = PySequence_Contains(type_name.ptr(), kRange);
+  if (range < 0) throw pybind::error_already_set();
+  pybind::object word = r.attr("text");
+  pybind::object offset = r.attr("start");
+  pybind::object end = r.attr("end");
+  pybind::object length = steal(PyNumber_Subtract(end.ptr(), offset.ptr()));
+  length = steal(PyNumber_Add(length.ptr(), pybind::int_(1).ptr()));
+  pybind::object type = type_name.attr("split")(".")[pybind::int_(1)];
+  pybind::object first = r.attr("resolution")[pybind::str("values")][pybind::int_(0)];
+  PyObject* record;
+  if (range) {
+    auto bound = [&first](const char* key) -> pybind::object {
+      PyObject* v = PyObject_GetItem(first.ptr(), pybind::str(key).ptr());
+      if (v != nullptr) return steal(v);
+      if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw pybind::error_already_set();
+      PyErr_Clear();  // an open range keeps its other bound
+      return pybind::none();
+    };
+    pybind::object start = bound("start");
+    pybind::object stop = bound("end");
+    PyObject* values[6] = {word.release().ptr(), offset.release().ptr(), length.release().ptr(),
+                           type.release().ptr(),  start.release().ptr(),  stop.release().ptr()};
+    record = record_api->new_record(range_finding, values, 6);
+  } else {
+    pybind::object value = first[pybind::str("value")];
+    PyObject* values[5] = {word.release().ptr(), offset.release().ptr(), length.release().ptr(),
+                           type.release().ptr(), value.release().ptr()};
+    record = record_api->new_record(datetime_finding, values, 5);
+  }
+  return steal(record);
+}
+
+pybind::list get_results(pybind::handle results) {
+  pybind::list out;
+  for (pybind::handle r : pybind::iter(pybind::reinterpret_borrow<pybind::object>(results)))
+    out.append(record_from_python(r));
+  return out;
+}
+
+// Returns whether `self.<name>` is still the method this module defines.
+bool is_own_method(pybind::handle self, const char* name, PyObject* own) {
+  pybind::object method = self.attr(name);
+  return PyMethod_Check(method.ptr()) && PyMethod_GET_FUNCTION(method.ptr()) == own &&
+         PyMethod_GET_SELF(method.ptr()) == self.ptr();
+}
+
+// Calls fn(text, culture), adding reference= only when one is given, so a
+// caller's own two-argument function keeps working.
+pybind::object call_with_reference(pybind::handle fn, pybind::handle text, pybind::handle culture,
+                                   pybind::handle reference) {
+  if (reference.is_none()) return pybind::reinterpret_borrow<pybind::object>(fn)(text, culture);
+  return pybind::reinterpret_borrow<pybind::object>(fn)(text, culture, pybind::arg("reference") = reference);
+}
+
+// recognize: every finding of `text`, one record per library result.
+pybind::object recognize_all(pybind::handle self, pybind::handle text, pybind::handle reference) {
+  pybind::object culture = self.attr("culture");
+  PyObject* function = PyDict_GetItemString(g_module_dict, "recognize_datetime");  // borrowed
+  if (function == nullptr) throw pybind::attribute_error("module has no attribute 'recognize_datetime'");
+  const bool own_function = function == g_engine_function && g_model != nullptr;
+  if (own_function && is_own_method(self, "_get_results", g_get_results) &&
+      PyUnicode_Check(culture.ptr()) && PyUnicode_Compare(culture.ptr(), g_chinese) == 0)
+    return parse_natively(text, reference);
+  pybind::object results = call_with_reference(function, text, culture, reference);
+  return self.attr("_get_results")(results);
+}
+
+pybind::list recognize_result(pybind::handle self, pybind::handle text, pybind::handle time_type,
+                              pybind::handle reference) {
+  pybind::object all = recognize_all(self, text, reference);
+  pybind::object wanted = time_type.attr("split")(".")[pybind::int_(1)];
+  pybind::list out;
+  for (pybind::handle record : pybind::iter(all)) {
+    const int same = PyObject_RichCompareBool(record.attr("type_").ptr(), wanted.ptr(), Py_EQ);
+    if (same < 0) throw pybind::error_already_set();
+    if (same) out.append(record);
+  }
+  return out;
+}
+
+struct Filter {
+  const char* method;
+  const char* type_name;
+  const char* doc;
+};
+
+constexpr Filter kFilters[] = {
+    {"recognize_date", "datetimeV2.date", "识别日期"},
+    {"recognize_time", "datetimeV2.time", "识别时间"},
+    {"recognize_dur", "datetimeV2.timerange", "识别时段"},
+    {"recognize_date_time", "datetimeV2.datetime", "识别日期加时间"},
+    {"recognize_date_time_dur", "datetimeV2.datetimerange", "识别时段"},
+};
+
+pybind::object recognize_filtered(pybind::handle self, const Filter& filter, pybind::handle text,
+                                  pybind::handle reference) {
+  pybind::str time_type(filter.type_name);
+  if (is_own_method(self, "_recognize_result", g_recognize_result))
+    return recognize_result(self, text, time_type, reference);
+  pybind::object method = self.attr("_recognize_result");
+  if (reference.is_none()) return method(text, time_type);
+  return method(text, time_type, pybind::arg("reference") = reference);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(moment_finder, m) {
+  pybind::options options;
+  options.disable_function_signatures();
+
+  pybind::module_ engine = pybind::module_::import("tavin.nlp.ner.engine");
+  pybind::object culture = engine.attr("Culture");
+  pybind::object recognize_datetime = engine.attr("recognize_datetime");
+  m.attr("Culture") = culture;
+  m.attr("recognize_datetime") = recognize_datetime;
+  record_api = tavin::py::import_record_api();
+  if (record_api == nullptr) throw pybind::error_already_set();
+
+  g_engine_function = recognize_datetime.inc_ref().ptr();
+  g_chinese = pybind::object(culture.attr("Chinese")).release().ptr();
+  g_model = tavin::py::engine_model(engine.attr("DateTimeRecognizer")(culture.attr("Chinese"))
+                                        .attr("get_datetime_model")()
+                                        .ptr());
+  g_module_dict = pybind::reinterpret_borrow<pybind::object>(PyModule_GetDict(m.ptr())).inc_ref().ptr();
+
+  static const char* point_fields[] = {"value"};
+  static const char* point_params[] = {"word", "offset", "length", "type_", "value"};
+  static const tavin::py::RecordTypeSpec point_desc = {
+      "tavin.nlp.ner.moment_finder.moment_finder.DateTimeFinding", nullptr, point_fields, 1, point_params, 5, 5,
+      nullptr};
+  static const char* range_fields[] = {"dur_start", "dur_end"};
+  static const char* range_params[] = {"word", "offset", "length", "type_", "dur_start", "dur_end"};
+  static const tavin::py::RecordTypeSpec range_desc = {
+      "tavin.nlp.ner.moment_finder.moment_finder.RangeTimeFinding", nullptr, range_fields, 2, range_params, 6, 6,
+      nullptr};
+  datetime_finding = record_api->make_type(&point_desc, record_api->finding_record);
+  if (datetime_finding == nullptr) throw pybind::error_already_set();
+  m.attr("DateTimeFinding") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(datetime_finding));
+  range_finding = record_api->make_type(&range_desc, record_api->finding_record);
+  if (range_finding == nullptr) throw pybind::error_already_set();
+  m.attr("RangeTimeFinding") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(range_finding));
+
+  pybind::object cls = tavin::py::make_plain_class(m, "MomentFinder", nullptr);
+  cls.attr("instance") = pybind::none();
+  cls.attr("is_first") = pybind::bool_(true);
+
+  // Creation: the first call makes the bare object; every call returns it.
+  // Any arguments are accepted here and refused by the set-up, as a class
+  // whose __init__ takes none refuses them.
+  pybind::cpp_function create(
+      [](pybind::handle type, pybind::args, pybind::kwargs) {
+        auto lock = lock_construction();
+        pybind::object instance = type.attr("instance");
+        if (instance.is_none()) {
+          instance = steal(PyBaseObject_Type.tp_new(reinterpret_cast<PyTypeObject*>(type.ptr()),
+                                                    pybind::tuple().ptr(), nullptr));
+          type.attr("instance") = instance;
+        }
+        return instance;
+      },
+      pybind::name("__new__"));
+  pybind::setattr(cls, "__new__", steal(PyStaticMethod_New(create.ptr())));
+  tavin::py::add_method(
+      cls, "__init__",
+      [chinese = culture.attr("Chinese")](pybind::object self) {
+        auto lock = lock_construction();
+        pybind::object type = pybind::reinterpret_borrow<pybind::object>(pybind::type::handle_of(self));
+        if (pybind::bool_(type.attr("is_first"))) {
+          self.attr("culture") = chinese;
+          type.attr("is_first") = pybind::bool_(false);
+        }
+      },
+      nullptr);
+
+  tavin::py::add_method(
+      cls, "recognize",
+      [](pybind::object self, pybind::object text, pybind::object reference) {
+        return recognize_all(self, text, reference);
+      },
+      "识别三种类型知识点", pybind::arg("text"), pybind::kw_only(), pybind::arg("reference") = pybind::none());
+  for (const Filter& filter : kFilters)
+    tavin::py::add_method(
+        cls, filter.method,
+        [&filter](pybind::object self, pybind::object text, pybind::object reference) {
+          return recognize_filtered(self, filter, text, reference);
+        },
+        filter.doc, pybind::arg("text"), pybind::kw_only(), pybind::arg("reference") = pybind::none());
+  tavin::py::add_method(
+      cls, "_recognize_result",
+      [](pybind::object self, pybind::object text, pybind::object time_type, pybind::object reference) {
+        return recognize_result(self, text, time_type, reference);
+      },
+      nullptr, pybind::arg("text"), pybind::arg("time_type"), pybind::kw_only(),
+      pybind::arg("reference") = pybind::none());
+  tavin::py::add_method(
+      cls, "_get_results", [](pybind::object, pybind::object results) { return get_results(results); },
+      "处理识别结果", pybind::arg("results"));
+
+  // The functions as the class holds them, to tell an override from these.
+  g_get_results = pybind::object(cls.attr("_get_results")).release().ptr();
+  g_recognize_result = pybind::object(cls.attr("_recognize_result")).release().ptr();
+}
