@@ -105,3 +105,74 @@ def test_model_capsule_names_the_engine_model():
     capsule = e.NumberRecognizer(zh).get_number_model()._model_capsule
     assert type(capsule).__name__ == "PyCapsule"
     assert "tavin.nlp.ner.engine.Model" in repr(capsule)
+
+
+# --- date-time --------------------------------------------------------------------------------
+
+from datetime import date, datetime, timedelta, timezone, tzinfo  # noqa: E402
+
+REFERENCE = datetime(2016, 11, 7, 14, 7)
+
+
+class NoOffset(tzinfo):
+    """A tzinfo whose utcoffset is None: the datetime stays naive."""
+
+    def utcoffset(self, dt):
+        return None
+
+
+def test_datetime_recognizer_and_model():
+    model = e.DateTimeRecognizer(zh).get_datetime_model()
+    assert model.model_type_name == "datetime" and type(model) is e.DateTimeModel
+    assert model.parse("") == [] and model.parse("", REFERENCE) == [] and model.parse(query="", reference=None) == []
+    assert e.recognize_datetime("", zh) == [] and e.recognize_datetime("", zh, 0, REFERENCE) == []
+    assert e.recognize_datetime(query="", culture=zh, options=0, reference=REFERENCE) == []
+    with pytest.raises(ValueError):
+        e.DateTimeRecognizer("en-us")
+
+
+@pytest.mark.parametrize("reference, error", [
+    ("2016-11-07T14:07:00", TypeError),
+    (date(2016, 11, 7), TypeError),  # a date is no time of day
+    (1478527620, TypeError),
+    (REFERENCE.replace(tzinfo=timezone.utc), ValueError),  # aware: its wall clock is not local time
+    (REFERENCE.replace(tzinfo=timezone(timedelta(hours=-5))), ValueError),
+    (REFERENCE.replace(tzinfo=NoOffset()), None),
+    (type("Moment", (datetime,), {})(2016, 11, 7, 14, 7), None),
+    (None, None),
+])
+def test_datetime_reference_checks(reference, error):
+    model = e.DateTimeRecognizer(zh).get_datetime_model()
+    calls = [lambda: model.parse("明天", reference), lambda: model.parse("明天", reference=reference),
+             lambda: e.recognize_datetime("明天", zh, 0, reference), lambda: e.recognize_datetime("明天", zh,
+                                                                                              reference=reference)]
+    for call in calls:
+        if error is None:
+            assert isinstance(call(), list)
+        else:
+            with pytest.raises(error):
+                call()
+
+
+@pytest.mark.parametrize("options, error", [("0", TypeError), (None, TypeError), (-1, ValueError), (2**32, ValueError)])
+def test_datetime_options_checks(options, error):
+    with pytest.raises(error):
+        e.recognize_datetime("明天", zh, options)
+
+
+def test_datetime_query_and_culture_checks():
+    model = e.DateTimeRecognizer(zh).get_datetime_model()
+    for bad in (None, 5, b"x"):
+        with pytest.raises(TypeError):
+            model.parse(bad)
+        with pytest.raises(TypeError):
+            e.recognize_datetime(bad, zh)
+    with pytest.raises(ValueError):
+        e.recognize_datetime("明天", "xx-yy")
+    with pytest.raises(TypeError):
+        model.parse("明天", REFERENCE, "extra")
+
+
+def test_number_models_take_no_reference():
+    with pytest.raises(TypeError):
+        e.NumberRecognizer(zh).get_number_model().parse("五", reference=REFERENCE)

@@ -176,11 +176,19 @@ def test_a_model_error_reaches_the_caller(finder, monkeypatch):
         f.recognize("5米")
 
 
-def test_recognize_time_says_what_it_needs(finder):
-    if hasattr(engine, "recognize_datetime"):
-        pytest.skip("the date-time engine is present")
-    with pytest.raises(NotImplementedError, match="date-time"):
-        finder.recognize_time("明天8点")
+@pytest.mark.parametrize("sent", ["明天8点和8.30开会，2016年以前，下午三点到五点", ""])
+def test_recognize_time_converts_the_engines_date_times(finder, sent):
+    results = engine.recognize_datetime(sent, engine.Culture.Chinese)
+    expected = [fields(r) for r in finder._trans_format(results, "time")]
+    assert [fields(r) for r in finder.recognize_time(sent)] == expected
+    assert [fields(r) for r in finder.recognize_time(Text(sent))] == expected  # through Python
+    assert all(r.type_ == "time" and "." not in r.word for r in finder.recognize_time(sent))
+    with pytest.raises(TypeError):
+        finder.recognize_time(None)
+
+
+class Text(str):
+    pass
 
 
 # --- threads -------------------------------------------------------------------------------

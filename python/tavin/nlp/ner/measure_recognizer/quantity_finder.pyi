@@ -16,8 +16,6 @@ class QuantityFinder:
     expression engine cannot use (not a valid expression on its own, or one
     that lets an alternative match the empty text) raises ValueError naming
     the dimension and the unit; a non-str member of a list raises TypeError.
-    `recognize_time` raises NotImplementedError until the date-time engine is
-    part of the build.
     """
     num_recognizer: Any
     num_quantity_finder: Any
