@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
-"""Speed and memory of the number engine (tavin.nlp.ner.engine), beside the JavaScript port.
+"""Speed and memory of the engine (tavin.nlp.ner.engine), beside the JavaScript port.
 
     bash bench/run.sh engine                     # sets everything up, then runs this
     .venv/bin/python bench/bench_engine.py --only throughput --limit 5000
 
 Measures, all single-threaded unless said otherwise:
-  throughput  sentences per second per model on the corpus and on the peer-suite inputs,
-              ours timed from Python, the JS port timed inside node on the same list in the
-              same run, and the ratio ours/JS (target: at least 30x on every model);
+  throughput  sentences per second per model (numbers, units, date-times) on the corpus and
+              on the peer-suite inputs, ours timed from Python, the JS port timed inside node
+              on the same list in the same run, and the ratio ours/JS (target: at least 30x
+              on every model);
   build       time and resident memory of the first construction of the recognizers and
-              all seven models, in a fresh interpreter (targets: < 20 ms, < 30 MB);
+              all their models, in a fresh interpreter (targets: < 20 ms, < 30 MB);
   linearity   parse time of 1k to 1M-character texts: prose, a run of one digit,
-              a run of one numeral, a run of number-and-unit phrases (target: 1M well under 1 s);
+              a run of one numeral, a run of number-and-unit phrases, a run of dates and
+              times written with digits and 年月日点 only (target: 1M well under 1 s);
   threads     four threads parsing at once give the serial results, and how much faster
-              they finish than one thread doing the same work (the GIL is released in parse).
+              they finish than one thread doing the same work (the GIL is released in parse);
+  moment      MomentFinder().recognize per corpus sentence beside the date-time model's own
+              parse, and one call on 1M characters of prose and of dates and times.
 """
 
 from __future__ import annotations
@@ -40,12 +44,12 @@ import peer_suite  # noqa: E402
 MODELS = list(peer_suite.SUITE_FILES)
 CORPUS = BENCH_DIR / "corpus" / "sentences.txt"
 RATIO_TARGET = 30.0
-SECTIONS = ("throughput", "build", "linearity", "threads")
+SECTIONS = ("throughput", "build", "linearity", "threads", "moment")
 
 
 
 def peer_inputs(suites_dir: pathlib.Path) -> list[str]:
-    """Returns the distinct inputs of all seven suites, in suite order."""
+    """Returns the distinct inputs of all the suites, in suite order."""
     seen: dict[str, None] = {}
     for model in MODELS:
         for case in peer_suite.load_suite(suites_dir, model):
@@ -127,7 +131,7 @@ def bench_build(port, args) -> dict:
     mb = 1 / (1024 * 1024)
     print(f"\nbuild, fresh interpreter, median of {len(runs)} runs (targets: < 20 ms, < 30 MB)")
     print(f"  import of the module       {1e3 * result['import_s']:8.2f} ms  {result['import_rss'] * mb:7.2f} MB RSS")
-    print(f"  recognizers + 7 models     {1e3 * result['build_s']:8.2f} ms  {result['build_rss'] * mb:7.2f} MB RSS"
+    print(f"  recognizers + {len(MODELS)} models     {1e3 * result['build_s']:8.2f} ms  {result['build_rss'] * mb:7.2f} MB RSS"
           f"  (peak +{result['build_hwm'] * mb:.2f} MB)")
     print(f"  first parse on each model  {1e3 * result['first_parse_s']:8.2f} ms  "
           f"{result['first_parse_rss'] * mb:7.2f} MB RSS")
@@ -145,7 +149,8 @@ def bench_build(port, args) -> dict:
 
 
 def long_texts(corpus: list[str], size: int) -> dict[str, str]:
-    """Returns texts of exactly size characters: prose, one digit, one numeral, number-and-unit phrases."""
+    """Returns texts of exactly size characters: prose, one digit, one numeral, number-and-unit phrases,
+    dates and times of digits and 年月日点 alone."""
     prose = "。".join(corpus)
     while len(prose) < size:
         prose += "。" + prose
@@ -154,7 +159,17 @@ def long_texts(corpus: list[str], size: int) -> dict[str, str]:
         "digit 1": "1" * size,
         "numeral 一": "一" * size,
         "phrases": ("共3.5公里，价格1.5亿元，百分之五十，第三名，25岁，30摄氏度；" * (size // 30 + 1))[:size],
+        "dates": date_digits(size),
     }
+
+
+def date_digits(size: int) -> str:
+    """Returns size characters made only of digits and 年月日点: dates and times back to back."""
+    text, day = [], 0
+    while sum(map(len, text)) < size:
+        day += 1
+        text.append(f"{2000 + day % 30}年{1 + day % 12}月{1 + day % 28}日{day % 24}点")
+    return "".join(text)[:size]
 
 
 def predicted_seconds(times: list[float]) -> float:
@@ -185,6 +200,35 @@ def bench_linearity(models, corpus, args) -> list[dict]:
     if any(len(row["seconds"]) < len(sizes) for row in rows):
         print(f"  skipped: time grew so fast that the next size was expected to take over {args.linearity_stop:g} s")
     return rows
+
+
+def bench_moment(models, corpus: list[str], args) -> dict:
+    """MomentFinder().recognize per sentence beside the date-time model, and on 1M-character texts."""
+    from tavin.nlp.ner.moment_finder.moment_finder import MomentFinder
+
+    finder = MomentFinder()
+    model = models["DateTimeModel"]
+    per_sentence = {
+        "MomentFinder().recognize": seconds_per_pass(finder.recognize, corpus, args.rounds, args.min_seconds),
+        "date-time model parse": seconds_per_pass(model.parse, corpus, args.rounds, args.min_seconds),
+    }
+    found = sum(len(finder.recognize(t)) for t in corpus)
+    print(f"\nmoment: {len(corpus)} corpus sentences, {found} findings")
+    print(f"{'call':<34}{'us/sent':>10}{'sent/s':>12}")
+    for name, seconds in per_sentence.items():
+        print(f"{name:<34}{1e6 * seconds / len(corpus):>10.2f}{len(corpus) / seconds:>12,.0f}")
+    texts = long_texts(corpus, 1_000_000)
+    long_rows = {}
+    print(f"{'1M characters':<34}{'seconds':>10}{'found':>8}")
+    for kind in ("prose", "dates"):
+        for name, call in (("MomentFinder().recognize", finder.recognize), ("date-time model parse", model.parse)):
+            start = time.perf_counter()
+            n = len(call(texts[kind]))
+            seconds = time.perf_counter() - start
+            long_rows[f"{name} {kind}"] = {"seconds": seconds, "found": n}
+            print(f"{name + ', ' + kind:<34}{seconds:>10.4f}{n:>8}", flush=True)
+    return {"us_per_sentence": {k: 1e6 * v / len(corpus) for k, v in per_sentence.items()},
+            "found": found, "long_texts": long_rows}
 
 
 def rendered(model, texts: list[str]) -> list[str]:
@@ -301,6 +345,8 @@ def main() -> int:
         if "threads" in sections:
             figures["threads"] = bench_threads(models, corpus[:5000] + corpora.get("peer-suite inputs", []),
                                                long_texts(corpus, 100_000)["prose"])
+        if "moment" in sections:
+            figures["moment"] = bench_moment(models, corpus, args)
     finally:
         if port is not None:
             port.close()

@@ -3,6 +3,8 @@
 //
 //   {"op": "parse", "model": "NumberModel", "texts": ["三百", "第二"]}
 //     -> {"results": [[{"text": "三百", "start": 0, "end": 1, "typeName": "number", "resolution": {...}}], []]}
+//   {"op": "parse", "model": "DateTimeModel", "texts": ["明天"], "references": ["2016-11-07T16:12:00"]}
+//     (a reference is a wall-clock time, read as local time; null or none given means now)
 //   {"op": "time", "model": "NumberModel", "texts": [...], "rounds": 3, "min_seconds": 0.5}
 //     -> {"round_seconds": [...], "found": 1234}      (timed here, so process start is not counted)
 //   {"op": "info"} -> {"versions": {...}, "build_seconds": 0.12, "model_seconds": {...}}
@@ -15,8 +17,10 @@ const readline = require('readline');
 const started = process.hrtime.bigint();
 const number = require('@microsoft/recognizers-text-number');
 const withUnit = require('@microsoft/recognizers-text-number-with-unit');
+const dateTime = require('@microsoft/recognizers-text-date-time');
 const numberRecognizer = new number.NumberRecognizer(number.Culture.Chinese);
 const unitRecognizer = new withUnit.NumberWithUnitRecognizer(withUnit.Culture.Chinese);
+const dateTimeRecognizer = new dateTime.DateTimeRecognizer(dateTime.Culture.Chinese);
 const buildSeconds = Number(process.hrtime.bigint() - started) / 1e9;
 
 const getters = {
@@ -27,6 +31,7 @@ const getters = {
   CurrencyModel: () => unitRecognizer.getCurrencyModel(),
   TemperatureModel: () => unitRecognizer.getTemperatureModel(),
   DimensionModel: () => unitRecognizer.getDimensionModel(),
+  DateTimeModel: () => dateTimeRecognizer.getDateTimeModel(),
 };
 const models = {};
 const modelSeconds = {};
@@ -72,8 +77,12 @@ function timeRounds(m, texts, rounds, minSeconds) {
 
 function handle(request) {
   switch (request.op) {
-    case 'parse':
-      return { results: request.texts.map((t) => model(request.model).parse(t).map(plain)) };
+    case 'parse': {
+      const refs = request.references || [];
+      // An ISO date-time without a zone is local time in JavaScript: the wall clock, as the cases mean it.
+      const at = (i) => (refs[i] ? new Date(refs[i]) : new Date());
+      return { results: request.texts.map((t, i) => model(request.model).parse(t, at(i)).map(plain)) };
+    }
     case 'time':
       return timeRounds(model(request.model), request.texts, request.rounds || 3, request.min_seconds || 0);
     case 'info':
@@ -81,6 +90,7 @@ function handle(request) {
         versions: {
           '@microsoft/recognizers-text-number': version('@microsoft/recognizers-text-number'),
           '@microsoft/recognizers-text-number-with-unit': version('@microsoft/recognizers-text-number-with-unit'),
+          '@microsoft/recognizers-text-date-time': version('@microsoft/recognizers-text-date-time'),
           node: process.version,
         },
         build_seconds: buildSeconds,

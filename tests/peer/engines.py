@@ -1,20 +1,24 @@
-"""The engines the peer runner can score, each as model name -> parse_all(texts).
+"""The engines the peer runner can score, each as model name -> parse_all(texts, references).
 
 parse_all returns, for each text, the list of results in the suites' form
-({"Text", "TypeName", "Resolution", "Start", "End"}).
+({"Text", "TypeName", "Resolution", "Start", "End"}). references, one per text, are
+the cases' reference times ("2016-11-07T16:12:00", or None for now); only the
+date-time model reads them.
 
     models, close = open_engine("native")   # our tavin.nlp.ner.engine
     models["OrdinalModel"](["第三"])         # [[{"Text": "第三", "TypeName": "ordinal", ...}]]
+    models["DateTimeModel"](["明天"], ["2016-11-07T16:12:00"])
     close()
 """
 
 from __future__ import annotations
 
-from typing import Any, Callable
+import datetime
+from typing import Any, Callable, Optional
 
 from peer_suite import plain
 
-ParseAll = Callable[[list[str]], list[list[dict[str, Any]]]]
+ParseAll = Callable[[list[str], Optional[list[Optional[str]]]], list[list[dict[str, Any]]]]
 ENGINES = ("native", "js")
 
 # Model name -> (recognizer, getter) of tavin.nlp.ner.engine.
@@ -26,15 +30,24 @@ NATIVE_GETTERS = {
     "CurrencyModel": ("unit", "get_currency_model"),
     "TemperatureModel": ("unit", "get_temperature_model"),
     "DimensionModel": ("unit", "get_dimension_model"),
+    "DateTimeModel": ("datetime", "get_datetime_model"),
 }
+# The models whose parse takes a reference time.
+REFERENCED = {"DateTimeModel"}
 
 
 def native_models() -> dict[str, Any]:
     """Returns model name -> model object of our engine."""
-    from tavin.nlp.ner.engine import Culture, NumberRecognizer, NumberWithUnitRecognizer
+    from tavin.nlp.ner.engine import Culture, DateTimeRecognizer, NumberRecognizer, NumberWithUnitRecognizer
 
-    recognizers = {"number": NumberRecognizer(Culture.Chinese), "unit": NumberWithUnitRecognizer(Culture.Chinese)}
+    recognizers = {"number": NumberRecognizer(Culture.Chinese), "unit": NumberWithUnitRecognizer(Culture.Chinese),
+                   "datetime": DateTimeRecognizer(Culture.Chinese)}
     return {name: getattr(recognizers[owner], getter)() for name, (owner, getter) in NATIVE_GETTERS.items()}
+
+
+def reference_time(text: str | None) -> datetime.datetime | None:
+    """Returns a case's reference time as the naive datetime our engine takes."""
+    return None if text is None else datetime.datetime.fromisoformat(text)
 
 
 def native_result(r: Any) -> dict[str, Any]:
@@ -52,17 +65,27 @@ def open_engine(name: str) -> tuple[dict[str, ParseAll], Callable[[], None]]:
     if name == "native":
         models = native_models()
 
-        def native_parse_all(model):
-            return lambda texts: [[native_result(r) for r in model.parse(t)] for t in texts]
+        def native_parse_all(name, model):
+            def parse_all(texts, references=None):
+                if name not in REFERENCED or references is None:
+                    return [[native_result(r) for r in model.parse(t)] for t in texts]
+                return [[native_result(r) for r in model.parse(t, reference=reference_time(ref))]
+                        for t, ref in zip(texts, references)]
 
-        return {n: native_parse_all(m) for n, m in models.items()}, lambda: None
+            return parse_all
+
+        return {n: native_parse_all(n, m) for n, m in models.items()}, lambda: None
     if name == "js":
         from js_port import JsPort
 
         port = JsPort()
 
         def js_parse_all(model_name):
-            return lambda texts: [[js_result(r) for r in rs] for rs in port.parse(model_name, texts)]
+            def parse_all(texts, references=None):
+                refs = references if model_name in REFERENCED else None
+                return [[js_result(r) for r in rs] for rs in port.parse(model_name, texts, refs)]
+
+            return parse_all
 
         return {n: js_parse_all(n) for n in NATIVE_GETTERS}, port.close
     raise ValueError(f"unknown engine {name!r}; one of {ENGINES}")

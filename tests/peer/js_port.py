@@ -18,7 +18,8 @@ from typing import Any
 
 BENCH_DIR = pathlib.Path(__file__).resolve().parents[2] / "bench"
 DRIVER = BENCH_DIR / "js_driver.js"
-PACKAGES = ("@microsoft/recognizers-text-number", "@microsoft/recognizers-text-number-with-unit")
+PACKAGES = ("@microsoft/recognizers-text-number", "@microsoft/recognizers-text-number-with-unit",
+            "@microsoft/recognizers-text-date-time")
 
 
 class JsPortMissing(RuntimeError):
@@ -70,9 +71,17 @@ class JsPort:
             raise RuntimeError(f"js_driver: {reply['error']}")
         return reply
 
-    def parse(self, model: str, texts: list[str]) -> list[list[dict[str, Any]]]:
-        """Returns the port's results for each text, offsets converted to code points."""
-        batches = self.request({"op": "parse", "model": model, "texts": texts})["results"]
+    def parse(self, model: str, texts: list[str], references: list[str | None] | None = None
+              ) -> list[list[dict[str, Any]]]:
+        """Returns the port's results for each text, offsets converted to code points.
+
+        references, one per text, are wall-clock times ("2016-11-07T16:12:00") that
+        the date-time model resolves against; None means now.
+        """
+        message: dict[str, Any] = {"op": "parse", "model": model, "texts": texts}
+        if references is not None:
+            message["references"] = references
+        batches = self.request(message)["results"]
         for text, results in zip(texts, batches):
             to_code_points = utf16_to_code_points(text)
             for r in results:

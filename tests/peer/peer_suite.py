@@ -37,6 +37,7 @@ SUITE_FILES = {
     "CurrencyModel": "NumberWithUnit/Chinese/CurrencyModel.json",
     "TemperatureModel": "NumberWithUnit/Chinese/TemperatureModel.json",
     "DimensionModel": "NumberWithUnit/Chinese/DimensionModel.json",
+    "DateTimeModel": "DateTime/Chinese/DateTimeModel.json",
 }
 FIELDS = ("Text", "TypeName", "Resolution", "Start", "End")
 
@@ -67,13 +68,17 @@ class Case:
     index: int  # position in the suite file
     input: str
     expected: list[dict[str, Any]]
+    # Context.ReferenceDateTime, the wall-clock "now" of a date-time case
+    # ("2016-11-07T16:12:00"); None when the case gives none.
+    reference: str | None = None
 
 
 def load_suite(suites_dir: pathlib.Path, model: str) -> list[Case]:
     """Returns the cases of one model's suite file."""
     with open(suites_dir / SUITE_FILES[model], encoding="utf-8-sig") as f:
         raw = json.load(f)
-    return [Case(model, i, case["Input"], [{k: r.get(k) for k in FIELDS} for r in case["Results"]])
+    return [Case(model, i, case["Input"], [{k: r.get(k) for k in FIELDS} for r in case["Results"]],
+                 (case.get("Context") or {}).get("ReferenceDateTime"))
             for i, case in enumerate(raw)]
 
 
@@ -198,19 +203,20 @@ def load_floors(path: pathlib.Path = FLOORS_FILE) -> dict[str, float]:
 
 
 def score_model(model: str, cases: Sequence[Case], parse_all, known: Mapping[tuple[str, str], str]) -> ModelScore:
-    """Runs parse_all (list of inputs -> list of result lists, or raises) and scores the cases.
+    """Runs parse_all (inputs, references -> list of result lists, or raises) and scores the cases.
 
     When the batch call raises, the cases are run one by one so that one bad case
     shows as that case's error and the rest still count.
     """
     inputs = [c.input for c in cases]
+    references = [c.reference for c in cases]
     try:
-        batches = [(r, None) for r in parse_all(inputs)]
+        batches = [(r, None) for r in parse_all(inputs, references)]
     except Exception:  # noqa: BLE001 - reported per case below
         batches = []
-        for text in inputs:
+        for text, reference in zip(inputs, references):
             try:
-                batches.append((parse_all([text])[0], None))
+                batches.append((parse_all([text], [reference])[0], None))
             except Exception as e:  # noqa: BLE001 - a crash is a failing case, not a crashed run
                 batches.append((None, f"{type(e).__name__}: {e}"))
     outcomes, disagreements = [], []
