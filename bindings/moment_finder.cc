@@ -218,9 +218,10 @@ pybind::object call_with_reference(pybind::handle fn, pybind::handle text, pybin
 // recognize: every finding of `text`, one record per library result.
 pybind::object recognize_all(pybind::handle self, pybind::handle text, pybind::handle reference) {
   pybind::object culture = self.attr("culture");
-  PyObject* function = PyDict_GetItemString(g_module_dict, "recognize_datetime");  // borrowed
-  if (function == nullptr) throw pybind::attribute_error("module has no attribute 'recognize_datetime'");
-  const bool own_function = function == g_engine_function && g_model != nullptr;
+  PyObject* found = PyDict_GetItemString(g_module_dict, "recognize_datetime");  // borrowed
+  if (found == nullptr) throw pybind::attribute_error("module has no attribute 'recognize_datetime'");
+  pybind::object function = pybind::reinterpret_borrow<pybind::object>(found);
+  const bool own_function = function.ptr() == g_engine_function && g_model != nullptr;
   if (own_function && is_own_method(self, "_get_results", g_get_results) &&
       PyUnicode_Check(culture.ptr()) && PyUnicode_Compare(culture.ptr(), g_chinese) == 0)
     return parse_natively(text, reference);
