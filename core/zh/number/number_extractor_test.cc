@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/text/utf.h"
-#include "core/zh/number/testing.h"
 
 namespace tavin::zh {
 namespace {
@@ -21,7 +20,7 @@ void check(const std::vector<Case>& cases, std::vector<NumberSpan> (*find)(std::
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     std::u32string text = text::from_utf8(c.input);
-    EXPECT_EQ(describe_spans(text, find(text)), c.expected);
+    EXPECT_EQ(debug_string(text, find(text)), c.expected);
   }
 }
 

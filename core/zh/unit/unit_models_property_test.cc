@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/utf.h"
-#include "core/zh/unit/unit_lexicon.h"
+#include "core/text/fold.h"
 #include "core/zh/unit/unit_models.h"
 
 namespace tavin::zh {
@@ -25,7 +25,8 @@ TEST(UnitModelsPropertyTest, ResultsPointAtTheirCharacters) {
   for (int round = 0; round < 3000; ++round) {
     std::u32string input;
     for (std::size_t n = length(rng); n > 0; --n) input.push_back(alphabet[pick(rng)]);
-    const unit::NormalizedText normalized(input);
+    // Unit results report the text folded by the unit lexicons' policy.
+    const std::u32string lowered = text::fold(input, text::kQ2BLowerFold);
     for (const auto& model : models) {
       std::size_t next_free = 0;
       for (const Result& r : model->parse(input)) {
@@ -33,7 +34,7 @@ TEST(UnitModelsPropertyTest, ResultsPointAtTheirCharacters) {
         ASSERT_LE(r.start, r.end);
         ASSERT_LT(r.end, input.size());
         EXPECT_GE(r.start, next_free);
-        EXPECT_EQ(r.text, normalized.lowered.substr(r.start, r.end - r.start + 1));
+        EXPECT_EQ(r.text, lowered.substr(r.start, r.end - r.start + 1));
         next_free = r.end + 1;
       }
     }

@@ -22,9 +22,6 @@ std::string integral_text(double v) {
 
 }  // namespace
 
-Grammar::Grammar(std::u32string_view original)
-    : original_(original), folded_(fold_text(original)), lex_(Lexicon::get()) {}
-
 std::size_t Grammar::skip_spaces(std::size_t pos) const {
   while (pos < folded_.size() && folded_[pos] == U' ') ++pos;
   return pos;
