@@ -15,9 +15,7 @@ char32_t fold_mark(char32_t c) {
   }
 }
 
-// The part of the fold that reaches beyond ASCII; `c` >= 0x80.
-char32_t fold_wide(char32_t c, const FoldPolicy& p) {
-  if (!p.kept.empty() && p.kept.find(c) != std::u32string_view::npos) return c;
+char32_t fold_wide_unkept(char32_t c, const FoldPolicy& p) {
   if (p.width != Width::kKeep) {
     const char32_t low = p.width == Width::kHalfFromFF00 ? 0xFF00 : 0xFF01;
     if (c >= low && c <= 0xFF5E) {
@@ -28,6 +26,14 @@ char32_t fold_wide(char32_t c, const FoldPolicy& p) {
   }
   if (p.minus_signs && (c == 0x2212 || c == 0xFE63)) return U'-';
   if (p.cjk_marks) return fold_mark(c);
+  return c;
+}
+
+// The part of the fold that reaches beyond ASCII; `c` >= 0x80. The kept
+// marks are looked up only for a character that would change.
+char32_t fold_wide(char32_t c, const FoldPolicy& p) {
+  const char32_t r = fold_wide_unkept(c, p);
+  if (r == c || p.kept.empty() || p.kept.find(c) == std::u32string_view::npos) return r;
   return c;
 }
 
@@ -44,10 +50,11 @@ char32_t fold_char(char32_t c, const FoldPolicy& p) {
 
 std::u32string fold(std::u32string_view s, const FoldPolicy& p) {
   std::u32string out(s);
+  const bool wide = p.width != Width::kKeep || p.minus_signs || p.cjk_marks;
   for (char32_t& c : out) {
     if (c < 0x80) {
       if (p.lower && c >= U'A' && c <= U'Z') c += U'a' - U'A';
-    } else if (!untouched_wide(c)) {
+    } else if (wide && !untouched_wide(c)) {
       c = fold_wide(c, p);
     }
   }

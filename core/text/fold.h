@@ -56,6 +56,9 @@ inline constexpr std::u32string_view kQ2BKeptMarks = U"~！@#￥%……&*+·-=�
 // the unit lexicons match: the marks above kept.
 inline constexpr FoldPolicy kQ2BFold{Width::kHalfFromFF00, false, false, true, kQ2BKeptMarks};
 
+// ASCII letters lower-cased, nothing else: kQ2BFold followed by it is kQ2BLowerFold.
+inline constexpr FoldPolicy kLowerFold{Width::kKeep, true, false, false, {}};
+
 // kQ2BFold lower-cased: what unit forms match unless they are exact-case,
 // and what unit results report.
 inline constexpr FoldPolicy kQ2BLowerFold{Width::kHalfFromFF00, true, false, true, kQ2BKeptMarks};

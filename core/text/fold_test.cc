@@ -48,6 +48,7 @@ const Policy kPolicies[] = {
     {"q2b char", kQ2BCharFold, reference_q2b_char},
     {"q2b", kQ2BFold, reference_q2b},
     {"q2b lower", kQ2BLowerFold, reference_q2b_lower},
+    {"lower", kLowerFold, lower},
 };
 
 std::u32string every_code_point() {
@@ -77,6 +78,15 @@ TEST(FoldTest, EveryCodePointAgreesWithTheReference) {
       }
     }
   }
+}
+
+// PreparedText makes its lower-case form from the Q2B one.
+TEST(FoldTest, PreparedFormsAreTheirPolicies) {
+  const std::u32string all = every_code_point();
+  const PreparedText t(all);
+  EXPECT_TRUE(t.grammar() == fold(all, kGrammarFold));
+  EXPECT_TRUE(t.q2b() == fold(all, kQ2BFold));
+  EXPECT_TRUE(t.lowered() == fold(all, kQ2BLowerFold));
 }
 
 TEST(FoldTest, PoliciesDifferWhereTheirReadersNeedIt) {

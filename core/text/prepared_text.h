@@ -33,8 +33,11 @@ class PreparedText {
   std::u32string_view grammar() const { return form(grammar_, kGrammarFold); }
   // kQ2BFold of the text.
   std::u32string_view q2b() const { return form(q2b_, kQ2BFold); }
-  // kQ2BLowerFold of the text.
-  std::u32string_view lowered() const { return form(lowered_, kQ2BLowerFold); }
+  // kQ2BLowerFold of the text (made from q2b(), which units read too).
+  std::u32string_view lowered() const {
+    if (!lowered_) lowered_ = fold(q2b(), kLowerFold);
+    return *lowered_;
+  }
 
   // Returns the raw offset of position `pos` of any form: the same, as no
   // fold changes a length.
