@@ -96,7 +96,9 @@ class Grammar {
   std::optional<ArabicDigits> arabic_integer(std::size_t pos) const;
   std::optional<ArabicDigits> arabic_decimal(std::size_t pos) const;
   std::optional<Reading> arabic_number(std::size_t pos) const;
+  friend class SectionReader;
   std::optional<Reading> chinese_integer(std::size_t pos) const;
+  bool digit_pair_at(std::size_t pos) const;
   std::optional<Reading> digit_sequence(std::size_t pos) const;
   std::optional<Reading> with_chinese_decimal(Reading integer) const;
   std::optional<Reading> fraction_tail(const Reading& denominator) const;
