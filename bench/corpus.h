@@ -3,7 +3,7 @@
 // $TAVIN_BENCH_CORPUS instead, or a benchmark's own few sentences when there
 // is neither.
 //
-//   const auto& lines = tavin::bench::sentences({"他花了一千二百五十元", "今年25岁"});
+//   const auto lines = tavin::bench::load_sentences({"他花了一千二百五十元", "今年25岁"});
 #pragma once
 
 #include <cstdlib>

@@ -8,16 +8,6 @@
 namespace tavin::quantity {
 namespace {
 
-std::string shown(const Findings& fs) {
-  std::string out;
-  for (const Finding& f : fs) {
-    if (!out.empty()) out += " ";
-    out += text::to_utf8(f.word) + "@" + std::to_string(f.offset) + "+" + std::to_string(f.length) +
-           " unit=" + text::to_utf8(f.unit.content);
-  }
-  return out;
-}
-
 TEST(BuildExpression, FlatAlternationByShapeThenLongestUnit) {
   const std::u32string e = build_expression({U"米", U"千米"});
   // shape 1 without its bar, then 千米 before 米 in every shape group
@@ -32,23 +22,23 @@ TEST(PatternDimension, LengthTable) {
   PatternDimension length(U"length", {U"米", U"千米"});
   struct Case { std::u32string sent; std::string want; };
   const Case cases[] = {
-      {U"长10米宽5米", "10米@1+3 unit=米 5米@5+2 unit=米"},
-      {U"5千米", "5千米@0+3 unit=千米"},
-      {U"10-20米", "10-20米@0+6 unit=米"},
-      {U"1,000米", "1,000米@0+6 unit=米"},
-      {U"1，000米", "000米@2+4 unit=米"},   // the full-width comma is no thousands mark
-      {U"3.5米", "3.5米@0+4 unit=米"},
-      {U"3多米", "3多米@0+3 unit=米"},
-      {U"三十五米", "三十五米@0+4 unit="},  // no digit: no unit
-      {U"５米", "５米@0+2 unit=米"},
+      {U"长10米宽5米", "10米@1+3:length unit=米 5米@5+2:length unit=米"},
+      {U"5千米", "5千米@0+3:length unit=千米"},
+      {U"10-20米", "10-20米@0+6:length unit=米"},
+      {U"1,000米", "1,000米@0+6:length unit=米"},
+      {U"1，000米", "000米@2+4:length unit=米"},   // the full-width comma is no thousands mark
+      {U"3.5米", "3.5米@0+4:length unit=米"},
+      {U"3多米", "3多米@0+3:length unit=米"},
+      {U"三十五米", "三十五米@0+4:length"},  // no digit: no unit
+      {U"５米", "５米@0+2:length unit=米"},
       {U"没有数字", ""},
-      {U"12.5米", "12.5米@0+5 unit=米"},
-      {U"3.5-4.5米", "3.5-4.5米@0+8 unit=米"},  // not the ".5米" left after the first number
+      {U"12.5米", "12.5米@0+5:length unit=米"},
+      {U"3.5-4.5米", "3.5-4.5米@0+8:length unit=米"},  // not the ".5米" left after the first number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(text::to_utf8(c.sent));
     regex::Subject s(c.sent);
-    EXPECT_EQ(shown(length.find(s, units)), c.want);
+    EXPECT_EQ(debug_string(length.find(s, units)), c.want);
   }
 }
 
@@ -57,17 +47,17 @@ TEST(PatternDimension, NumbersTable) {
   PatternDimension num(U"num", {U""});
   struct Case { std::u32string sent; std::string want; };
   const Case cases[] = {
-      {U"共3.5和12", "3.5@1+3 unit= 12@5+2 unit="},
+      {U"共3.5和12", "3.5@1+3:num 12@5+2:num"},
       // the decimal and thousands shapes come before the range shape, so a
       // number with a long integer part is read whole
-      {U"12.5", "12.5@0+4 unit="},
-      {U"12,000", "12,000@0+6 unit="},
-      {U"10-20", "10-20@0+5 unit="},
+      {U"12.5", "12.5@0+4:num"},
+      {U"12,000", "12,000@0+6:num"},
+      {U"10-20", "10-20@0+5:num"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(text::to_utf8(c.sent));
     regex::Subject s(c.sent);
-    EXPECT_EQ(shown(num.find(s, units)), c.want);
+    EXPECT_EQ(debug_string(num.find(s, units)), c.want);
   }
 }
 
@@ -76,7 +66,7 @@ TEST(PatternDimension, LongestUnitWhateverTheFileOrder) {
   for (const Words& list : {Words{U"米", U"米每秒"}, Words{U"米每秒", U"米"}}) {
     PatternDimension speed(U"speed", list);
     regex::Subject s(U"5米每秒");
-    EXPECT_EQ(shown(speed.find(s, units)), "5米每秒@0+4 unit=米每秒");
+    EXPECT_EQ(debug_string(speed.find(s, units)), "5米每秒@0+4:speed unit=米每秒");
   }
 }
 
@@ -157,17 +147,17 @@ TEST(Finder, PipelineTable) {
   const Case cases[] = {
       {U"", ""},
       {U"只有12和3", ""},  // bare numbers are dropped
-      {U"全长约3.5公里，时速100公里", "约3.5公里@2+6 unit=公里 时速100公里@9+7 unit=公里/时速"},
-      {U"3到5米", "3到5米@0+4 unit=米"},
-      {U"五到六米", "五到六米@0+4 unit="},
-      {U"5米到6", "5米到6@0+4 unit=米"},        // a number tail keeps the length
-      {U"重12.5万吨", "12.5万吨@1+6 unit="},  // the number joins 万吨 (unit from 万吨), read whole
-      {U"约5米，约5米", "约5米@0+3 unit=米 约5米@4+3 unit=米"},
-      {U"30多人参加", "30多人@0+4 unit=人"},
+      {U"全长约3.5公里，时速100公里", "约3.5公里@2+6:length unit=公里 norm=3.5公里 时速100公里@9+7:speed unit=公里/时速"},
+      {U"3到5米", "3到5米@0+4:length unit=米"},
+      {U"五到六米", "五到六米@0+4:length norm=六米"},
+      {U"5米到6", "5米到6@0+4:length unit=米 norm=6"},        // a number tail keeps the length
+      {U"重12.5万吨", "12.5万吨@1+6:weight norm=万吨"},  // the number joins 万吨 (unit from 万吨), read whole
+      {U"约5米，约5米", "约5米@0+3:length unit=米 norm=5米 约5米@4+3:length unit=米 norm=5米"},
+      {U"30多人参加", "30多人@0+4:person unit=人"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(text::to_utf8(c.sent));
-    EXPECT_EQ(shown(finder.recognize(c.sent, {}, {})), c.want);
+    EXPECT_EQ(debug_string(finder.recognize(c.sent, {}, {})), c.want);
   }
 }
 
@@ -208,7 +198,7 @@ TEST(BuildMatchingExpression, FindsWhatTheFlatExpressionFinds) {
       for (std::size_t i = 0; i < len; ++i) t += alphabet[(next() >> 16) % alphabet.size()];
       regex::Subject s(t);
       const Value tag = Value::text(U"x");
-      ASSERT_EQ(shown(match_pattern(compact, s, tag, extract)), shown(match_pattern(flat, s, tag, extract)))
+      ASSERT_EQ(debug_string(match_pattern(compact, s, tag, extract)), debug_string(match_pattern(flat, s, tag, extract)))
           << text::to_utf8(t) << " with " << text::to_utf8(build_matching_expression(units));
     }
   }
@@ -280,7 +270,7 @@ TEST(Finder, SkippingDimensionsChangesNothing) {
       std::vector<Findings> lists = finder.metrometers(s, {}, {});
       for (std::size_t k = 0; k < order.size(); ++k) {
         if (order[k].empty()) continue;
-        EXPECT_EQ(shown(lists[k]), shown(finder.find(order[k], s))) << text::to_utf8(t) << " " << order[k];
+        EXPECT_EQ(debug_string(lists[k]), debug_string(finder.find(order[k], s))) << text::to_utf8(t) << " " << order[k];
       }
     }
   }

@@ -108,12 +108,6 @@ TextProfile Finder::profile(std::u32string_view text) const {
   return p;
 }
 
-std::size_t Finder::dimension_index(std::string_view name) {
-  for (std::size_t i = 0; i < kPatternDimensions.size(); ++i)
-    if (kPatternDimensions[i] == name) return i;
-  throw std::out_of_range("no pattern dimension named " + std::string(name));
-}
-
 const PatternDimension& Finder::dimension(std::string_view name) const {
   if (name == "num") return dimensions_.back();
   for (std::size_t i = 0; i < kPatternDimensions.size(); ++i)
@@ -130,15 +124,10 @@ LinkWordIndex Finder::link_words_in(const regex::Subject& sent, const TextProfil
                                       profile ? profile->link_words : ~std::uint64_t{0});
 }
 
-Findings Finder::library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag,
-                                  std::optional<zh::unit::PreparedText>& prepared) const {
+Findings Finder::library_findings(const LibraryInput& in, const zh::Sentence& sentence, const Value& tag) const {
   if (in.found) return *in.found;
   if (!in.model) return {};
-  if (const auto* unit_model = dynamic_cast<const zh::unit::UnitModel*>(in.model)) {
-    if (!prepared) prepared.emplace(sent);
-    return library_.from_results(unit_model->parse_prepared(*prepared), tag);
-  }
-  return library_.parse(*in.model, sent, tag);
+  return library_.from_results(in.model->parse_sentence(sentence, {}), tag);
 }
 
 std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
@@ -163,9 +152,9 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
   out.reserve(11);
   out.push_back(pattern(kLength));
   clock.lap(Step::kPatterns);
-  std::optional<zh::unit::PreparedText> prepared;
-  out.push_back(library_findings(currency, sent.text(), kCurrency, prepared));
-  out.push_back(library_findings(age, sent.text(), kAge, prepared));
+  const zh::Sentence sentence(sent.text());
+  out.push_back(library_findings(currency, sentence, kCurrency));
+  out.push_back(library_findings(age, sentence, kAge));
   clock.lap(Step::kLibrary);
   for (std::size_t i : {kSpeed, kPower, kWeight, kPerson, kArea, kNum, kVolume, kDegree}) out.push_back(pattern(i));
   clock.lap(Step::kPatterns);

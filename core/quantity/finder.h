@@ -23,7 +23,7 @@
 #include "core/quantity/word_list.h"
 #include "core/regex/regex.h"
 #include "core/zh/model.h"
-#include "core/zh/unit/unit_model.h"
+#include "core/zh/number/number_extractor.h"
 
 namespace tavin::quantity {
 
@@ -85,11 +85,9 @@ class Finder {
 
  private:
   const PatternDimension& dimension(std::string_view name) const;
-  static std::size_t dimension_index(std::string_view name);
-  // `prepared`: the text made ready for unit models, on first need, so that
-  // the money and age models share one number scan.
-  Findings library_findings(const LibraryInput& in, std::u32string_view sent, const Value& tag,
-                            std::optional<zh::unit::PreparedText>& prepared) const;
+  // `sentence`: the text folded and scanned for numbers once, so that the
+  // money and age models share one number scan.
+  Findings library_findings(const LibraryInput& in, const zh::Sentence& sentence, const Value& tag) const;
 
   Words link_words_;
   std::vector<regex::Regex> link_regexes_;

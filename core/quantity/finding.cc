@@ -16,16 +16,14 @@ std::string value_text(const Value& v) {
 
 }  // namespace
 
-std::string to_debug_string(const Finding& f) {
-  return value_text(f.type) + " " + text::to_utf8(f.word) + " [" + std::to_string(f.offset) + "," +
-         std::to_string(f.end()) + ") unit=" + value_text(f.unit) + " norm=" + value_text(f.normalized);
-}
-
-std::string to_debug_string(const Findings& fs) {
+std::string debug_string(const Findings& fs) {
   std::string out;
   for (const Finding& f : fs) {
-    if (!out.empty()) out += " | ";
-    out += to_debug_string(f);
+    if (!out.empty()) out += " ";
+    out += text::to_utf8(f.word) + "@" + std::to_string(f.offset) + "+" + std::to_string(f.length) + ":" +
+           value_text(f.type);
+    if (!f.unit.is(U"")) out += " unit=" + value_text(f.unit);
+    if (!f.normalized.is(f.word)) out += " norm=" + value_text(f.normalized);
   }
   return out;
 }

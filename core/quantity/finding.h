@@ -6,7 +6,7 @@
 // which the caller's layer finds the original object again:
 //
 //   Finding f{U"5米", 0, 2, Value::text(U"length"), Value::text(U"5米"), Value::text(U"米")};
-//   to_debug_string(f);   // "length 5米 [0,2) unit=米 norm=5米"
+//   debug_string({f});   // "5米@0+2:length unit=米"
 #pragma once
 
 #include <cstdint>
@@ -54,8 +54,10 @@ struct Finding {
 
 using Findings = std::vector<Finding>;
 
-// Returns "tag word [offset,end) unit=U norm=N" for test output.
-std::string to_debug_string(const Finding& f);
-std::string to_debug_string(const Findings& fs);
+// Returns the compact form in which tests print findings: per finding
+// "word@offset+length:type", then " unit=U" unless the unit is empty and
+// " norm=N" unless the normalized value is the word, space separated. A
+// value that is no text prints as None or <object handle>.
+std::string debug_string(const Findings& fs);
 
 }  // namespace tavin::quantity

@@ -20,17 +20,6 @@ Finding F(std::u32string word, std::int64_t offset, std::u32string type, std::u3
   return f;
 }
 
-// "word@offset+length:type" per finding, in order.
-std::string shown(const Findings& fs) {
-  std::string out;
-  for (const Finding& f : fs) {
-    if (!out.empty()) out += " ";
-    out += text::to_utf8(f.word) + "@" + std::to_string(f.offset) + "+" + std::to_string(f.length) + ":" +
-           text::to_utf8(f.type.content);
-  }
-  return out;
-}
-
 std::vector<std::int32_t> sources(const Findings& fs) {
   std::vector<std::int32_t> out;
   for (const Finding& f : fs) out.push_back(f.source);
@@ -50,7 +39,7 @@ TEST(DeleteDuplication, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(shown(delete_duplication(c.in)), c.want);
+    EXPECT_EQ(debug_string(delete_duplication(c.in)), c.want);
   }
 }
 
@@ -64,10 +53,10 @@ TEST(MergedLinkWorkUnit, Table) {
   struct Case { const char* name; Findings in; LinkWordIndex links; std::string want; };
   const Case cases[] = {
       {"head and tail join with the tail's type",
-       {F(U"3", 0, U"num"), F(U"5米", 2, U"length", U"米")}, links({{1, U"到"}}), "3到5米@0+4:length"},
+       {F(U"3", 0, U"num"), F(U"5米", 2, U"length", U"米")}, links({{1, U"到"}}), "3到5米@0+4:length unit=米 norm=5米"},
       {"head test wins in 3-5-7",
        {F(U"3", 0, U"num"), F(U"5", 2, U"num"), F(U"7", 4, U"num")}, links({{1, U"-"}, {3, U"-"}}),
-       "3@0+1:num 5-7@2+3:num"},
+       "3@0+1:num 5-7@2+3:num norm=7"},
       {"only a head passes through", {F(U"5米", 0, U"length")}, links({{2, U"到"}}), "5米@0+2:length"},
       {"offset 0 is never a tail", {F(U"5米", 0, U"length")}, links({{-1, U"到"}}), "5米@0+2:length"},
       {"two heads: the later one only",
@@ -76,14 +65,14 @@ TEST(MergedLinkWorkUnit, Table) {
        "3@0+1:num 5@2+1:num"},
       // a bare-number tail leaves the head's type: 5米到6 is a length, not a number to drop
       {"number tail keeps the head's type",
-       {F(U"5米", 0, U"length", U"米"), F(U"6", 3, U"num")}, links({{2, U"到"}}), "5米到6@0+4:length"},
+       {F(U"5米", 0, U"length", U"米"), F(U"6", 3, U"num")}, links({{2, U"到"}}), "5米到6@0+4:length unit=米 norm=6"},
       {"output sorted by offset",
        {F(U"9", 8, U"num"), F(U"1", 0, U"num"), F(U"2", 2, U"num")}, links({{1, U"到"}}),
-       "1到2@0+3:num 9@8+1:num"},
+       "1到2@0+3:num norm=2 9@8+1:num"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(shown(merged_link_work_unit(c.in, c.links)), c.want);
+    EXPECT_EQ(debug_string(merged_link_work_unit(c.in, c.links)), c.want);
   }
 }
 
@@ -101,20 +90,20 @@ TEST(MergedAroundWord, Table) {
   struct Case { const char* name; Findings in; std::string want; };
   const Case cases[] = {
       {"empty", {}, ""},
-      {"number joins what follows", {F(U"3", 0, U"num"), F(U"万吨", 1, U"weight")}, "3万吨@0+3:weight"},
+      {"number joins what follows", {F(U"3", 0, U"num"), F(U"万吨", 1, U"weight")}, "3万吨@0+3:weight norm=万吨"},
       {"a gap prevents it", {F(U"3", 0, U"num"), F(U"万吨", 2, U"weight")}, "3@0+1:num 万吨@2+2:weight"},
-      {"numbers chain", {F(U"3", 0, U"num"), F(U"4", 1, U"num"), F(U"米", 2, U"length")}, "34米@0+3:length"},
+      {"numbers chain", {F(U"3", 0, U"num"), F(U"4", 1, U"num"), F(U"米", 2, U"length")}, "34米@0+3:length norm=米"},
       {"same end: longer stays", {F(U"5米", 1, U"length"), F(U"a5米", 0, U"speed")}, "a5米@0+3:speed"},
       {"same end, same length: first stays", {F(U"5米", 1, U"length"), F(U"5米", 1, U"speed")},
        "5米@1+2:length"},
       {"two after one number: only the first joins",
-       {F(U"3", 0, U"num"), F(U"米", 1, U"length"), F(U"米宽", 1, U"area")}, "3米@0+2:length 米宽@1+2:area"},
+       {F(U"3", 0, U"num"), F(U"米", 1, U"length"), F(U"米宽", 1, U"area")}, "3米@0+2:length norm=米 米宽@1+2:area"},
       {"a non-number is never joined", {F(U"3米", 0, U"length"), F(U"宽", 2, U"area")},
        "3米@0+2:length 宽@2+1:area"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(shown(merged_around_word(c.in)), c.want);
+    EXPECT_EQ(debug_string(merged_around_word(c.in)), c.want);
   }
 }
 
@@ -131,27 +120,27 @@ TEST(AddQualifier, Table) {
   Qualifiers q{{U"时速", U"每小时"}, {U"约", U"大约", U"增加"}, {U"左右", U"多"}};
   struct Case { const char* name; std::u32string sent; Finding in; std::string want; std::u32string unit; };
   const Case cases[] = {
-      {"time prefix makes a speed", U"时速100公里", F(U"100公里", 2, U"length", U"公里"), "时速100公里@0+7:speed",
+      {"time prefix makes a speed", U"时速100公里", F(U"100公里", 2, U"length", U"公里"), "时速100公里@0+7:speed unit=公里/时速",
        U"公里/时速"},
-      {"time prefix needs a length", U"每小时5公里", F(U"5公里", 3, U"speed", U"公里"), "5公里@3+3:speed", U"公里"},
-      {"suffix", U"5米左右", F(U"5米", 0, U"length", U"米"), "5米左右@0+4:length", U"米"},
-      {"prefix", U"约5米", F(U"5米", 1, U"length", U"米"), "约5米@0+3:length", U"米"},
-      {"prefix with 了", U"增加了5米", F(U"5米", 3, U"length", U"米"), "增加了5米@0+5:length", U"米"},
-      {"suffix then prefix", U"约5米左右", F(U"5米", 1, U"length", U"米"), "约5米左右@0+5:length", U"米"},
-      {"list order, no retry", U"5米多左右", F(U"5米", 0, U"length", U"米"), "5米多@0+3:length", U"米"},
-      {"first listed prefix wins", U"大约5米", F(U"5米", 2, U"length", U"米"), "约5米@1+3:length", U"米"},
-      {"not adjacent", U"约 5米", F(U"5米", 2, U"length", U"米"), "5米@2+2:length", U"米"},
+      {"time prefix needs a length", U"每小时5公里", F(U"5公里", 3, U"speed", U"公里"), "5公里@3+3:speed unit=公里", U"公里"},
+      {"suffix", U"5米左右", F(U"5米", 0, U"length", U"米"), "5米左右@0+4:length unit=米 norm=5米", U"米"},
+      {"prefix", U"约5米", F(U"5米", 1, U"length", U"米"), "约5米@0+3:length unit=米 norm=5米", U"米"},
+      {"prefix with 了", U"增加了5米", F(U"5米", 3, U"length", U"米"), "增加了5米@0+5:length unit=米 norm=5米", U"米"},
+      {"suffix then prefix", U"约5米左右", F(U"5米", 1, U"length", U"米"), "约5米左右@0+5:length unit=米 norm=5米", U"米"},
+      {"list order, no retry", U"5米多左右", F(U"5米", 0, U"length", U"米"), "5米多@0+3:length unit=米 norm=5米", U"米"},
+      {"first listed prefix wins", U"大约5米", F(U"5米", 2, U"length", U"米"), "约5米@1+3:length unit=米 norm=5米", U"米"},
+      {"not adjacent", U"约 5米", F(U"5米", 2, U"length", U"米"), "5米@2+2:length unit=米", U"米"},
       // the qualifier attaches where it stands, also when the same text occurred before
-      {"second occurrence", U"约5米，约5米", F(U"5米", 5, U"length", U"米"), "约5米@4+3:length", U"米"},
+      {"second occurrence", U"约5米，约5米", F(U"5米", 5, U"length", U"米"), "约5米@4+3:length unit=米 norm=5米", U"米"},
       {"second time prefix", U"时速5公里，时速5公里", F(U"5公里", 8, U"length", U"公里"),
-       "时速5公里@6+5:speed", U"公里/时速"},
-      {"second suffix", U"5米左右，5米左右", F(U"5米", 5, U"length", U"米"), "5米左右@5+4:length", U"米"},
+       "时速5公里@6+5:speed unit=公里/时速", U"公里/时速"},
+      {"second suffix", U"5米左右，5米左右", F(U"5米", 5, U"length", U"米"), "5米左右@5+4:length unit=米 norm=5米", U"米"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Findings r = {c.in};
     add_qualifier(r, c.sent, q);
-    EXPECT_EQ(shown(r), c.want);
+    EXPECT_EQ(debug_string(r), c.want);
     EXPECT_EQ(r[0].unit.content, c.unit);
   }
 }
@@ -161,7 +150,7 @@ TEST(AddQualifier, TimePrefixOnANonTextUnitRaisesAfterTheEarlierChanges) {
   Findings r = {F(U"5公里", 2, U"length")};
   r[0].unit = Value::none();
   EXPECT_THROW(add_qualifier(r, U"时速5公里", q), ValueTypeError);
-  EXPECT_EQ(shown(r), "时速5公里@0+5:speed");
+  EXPECT_EQ(debug_string(r), "时速5公里@0+5:speed unit=None norm=5公里");
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 
 #include <ctime>
 
+#include "core/zh/number/number_extractor.h"
+
 namespace tavin::zh {
+
+std::vector<Result> Model::parse_sentence(const Sentence& sentence, const ParseContext& context) const {
+  return parse(sentence.raw(), context);
+}
 
 std::chrono::local_seconds reference_or_now(const ParseContext& context) {
   if (context.reference) return *context.reference;

@@ -26,6 +26,8 @@
 
 namespace tavin::zh {
 
+class Sentence;  // core/zh/number/number_extractor.h
+
 // What a parse call may be told besides the text.
 struct ParseContext {
   // The "now" that relative date-time expressions (明天, 三天后) resolve
@@ -53,6 +55,11 @@ class Model {
   virtual std::vector<Result> parse(std::u32string_view text, const ParseContext& context) const = 0;
   // The same with the default context.
   std::vector<Result> parse(std::u32string_view text) const { return parse(text, ParseContext{}); }
+  // Returns what parse(sentence.raw(), context) returns. Models that read the
+  // sentence's folds and its one number scan override it, so that a caller
+  // running several models over one sentence (money and age in the quantity
+  // finder) folds and scans it once.
+  virtual std::vector<Result> parse_sentence(const Sentence& sentence, const ParseContext& context) const;
 };
 
 // Returns the reference of `context`, or the current local wall-clock time

@@ -1,5 +1,6 @@
 #include "core/zh/number/number_extractor.h"
 
+#include "core/text/utf.h"
 #include "core/zh/number/internal/grammar.h"
 #include "core/zh/number/internal/number_scan.h"
 #include "core/zh/number/number_format.h"
@@ -9,51 +10,109 @@ namespace tavin::zh {
 
 namespace {
 
-NumberSpan to_span(const number::Reading& r) {
-  return {r.start, r.end, r.integer ? format_integer(r.value) : format_number(r.value)};
+std::string value_text(const number::Reading& r) {
+  return r.integer ? format_integer(r.value) : format_number(r.value);
+}
+
+// Fills in how `r` was written: its leading digits and thousands commas.
+NumberSpan to_span(const number::Grammar& g, const number::Reading& r) {
+  NumberSpan s{r.start, r.end, value_text(r)};
+  s.chinese = r.chinese;
+  s.integer = r.integer;
+  std::size_t p = r.start;
+  if (p < r.end && (g.at(p) == U'-' || g.kind(p) == number::CharKind::kNegative)) ++p;
+  for (; p < r.end; ++p) {
+    if (g.is_digit(p) || g.kind(p) == number::CharKind::kDigit) ++s.digits;
+    else if (g.at(p) != U',') break;
+  }
+  // The grammar reads a comma only between groups of digits (1,050; 3万4,000).
+  for (p = r.start; p < r.end; ++p) {
+    if (g.at(p) != U',') continue;
+    s.grouped = true;
+    s.clause_comma = s.clause_comma || g.original_at(p) == U'，';
+  }
+  return s;
 }
 
 }  // namespace
 
-std::vector<NumberSpan> find_all_numbers(std::u32string_view text) {
-  number::Grammar g(text);
-  std::vector<NumberSpan> out;
-  for (const number::Reading& r : number::scan_numbers(g)) out.push_back(to_span(r));
-  return out;
+const std::vector<NumberSpan>& Sentence::numbers() const {
+  if (!numbers_) {
+    const number::Grammar g(text_);
+    std::vector<NumberSpan> out;
+    for (const number::Reading& r : number::scan_numbers(g)) out.push_back(to_span(g, r));
+    numbers_ = std::move(out);
+  }
+  return *numbers_;
 }
 
-std::vector<NumberSpan> find_numbers(std::u32string_view text) {
-  number::Grammar g(text);
-  std::vector<number::Reading> readings = number::scan_numbers(g);
+std::optional<std::string> Sentence::value_of(std::size_t start, std::size_t end) const {
+  const number::Grammar g = number::Grammar(text_).part(start, end);
+  const std::size_t size = end - start;
+  // 半 standing alone, or 负半
+  if (size > 0 && g.lexicon().is_half(g.at(size - 1)) &&
+      (size == 1 || (size == 2 && g.kind(0) == number::CharKind::kNegative)))
+    return size == 1 ? "0.5" : "-0.5";
+  std::optional<number::Reading> r = g.number(0);
+  if (!r || r->rejected || r->end != size) return std::nullopt;
+  return value_text(*r);
+}
+
+std::vector<NumberSpan> Sentence::split_at_clause_commas(const NumberSpan& n) const {
+  if (!n.clause_comma) return {n};
+  const number::Grammar g(text_);
+  std::vector<NumberSpan> pieces;
+  std::size_t from = n.start;
+  for (std::size_t i = n.start; i <= n.end; ++i) {
+    if (i < n.end && g.original_at(i) != U'，') continue;
+    const number::Grammar piece = g.part(from, i);
+    std::optional<number::Reading> r = piece.number(0);
+    if (!r || r->rejected || r->end != i - from) return {n};
+    NumberSpan s = to_span(piece, *r);
+    s.start += from;
+    s.end += from;
+    pieces.push_back(std::move(s));
+    from = i + 1;
+  }
+  return pieces;
+}
+
+std::vector<NumberSpan> find_all_numbers(std::u32string_view text) { return Sentence(text).numbers(); }
+
+std::vector<NumberSpan> find_numbers(const Sentence& sentence) {
+  const number::Grammar g(sentence.text());
+  const std::vector<NumberSpan>& numbers = sentence.numbers();
   std::vector<NumberSpan> shares;
-  for (const number::Reading& r : readings) {
-    if (g.lexicon().is_discount(g.at(g.skip_spaces(r.end)))) {
-      shares = find_shares(text);
+  for (const NumberSpan& n : numbers) {
+    if (g.lexicon().is_discount(g.at(g.skip_spaces(n.end)))) {
+      shares = find_shares(sentence);
       break;
     }
   }
   std::vector<NumberSpan> out;
   std::size_t s = 0;
-  for (const number::Reading& r : readings) {
-    if (number::lone_digit_before_name(g, r)) continue;
-    if (r.chinese && g.at(r.end) == U'%') continue;  // 二％: a percentage, no count (but 3.75% keeps 3.75)
-    while (s < shares.size() && shares[s].end <= r.start) ++s;
+  for (const NumberSpan& n : numbers) {
+    if (number::lone_digit_before_name(g, n.start, n.end)) continue;
+    if (n.chinese && g.at(n.end) == U'%') continue;  // 二％: a percentage, no count (but 3.75% keeps 3.75)
+    while (s < shares.size() && shares[s].end <= n.start) ++s;
     // 八折: a discount, no count (五成 keeps its 五, as the recognizers report it)
-    if (s < shares.size() && shares[s].start < r.end && g.lexicon().is_discount(g.at(shares[s].end - 1))) continue;
-    out.push_back(to_span(r));
+    if (s < shares.size() && shares[s].start < n.end && g.lexicon().is_discount(g.at(shares[s].end - 1))) continue;
+    out.push_back(n);
   }
   return out;
 }
 
 std::optional<std::string> resolve_number(std::u32string_view text) {
-  number::Grammar g(text);
-  // 半 standing alone, or 负半
-  if (!text.empty() && g.lexicon().is_half(text.back()) &&
-      (text.size() == 1 || (text.size() == 2 && g.kind(0) == number::CharKind::kNegative)))
-    return text.size() == 1 ? "0.5" : "-0.5";
-  std::optional<number::Reading> r = g.number(0);
-  if (!r || r->rejected || r->end != text.size()) return std::nullopt;
-  return r->integer ? format_integer(r->value) : format_number(r->value);
+  return Sentence(text).value_of(0, text.size());
+}
+
+std::string debug_string(std::u32string_view text, const std::vector<NumberSpan>& spans) {
+  std::string out;
+  for (const NumberSpan& s : spans) {
+    if (!out.empty()) out += ' ';
+    out += text::to_utf8(text.substr(s.start, s.end - s.start)) + "=" + s.value;
+  }
+  return out;
 }
 
 }  // namespace tavin::zh

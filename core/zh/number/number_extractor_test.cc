@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/text/utf.h"
-#include "core/zh/number/testing.h"
 
 namespace tavin::zh {
 namespace {
@@ -21,7 +20,7 @@ void check(const std::vector<Case>& cases, std::vector<NumberSpan> (*find)(std::
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     std::u32string text = text::from_utf8(c.input);
-    EXPECT_EQ(describe_spans(text, find(text)), c.expected);
+    EXPECT_EQ(debug_string(text, find(text)), c.expected);
   }
 }
 
@@ -151,6 +150,72 @@ TEST(ResolveNumber, WholeTextOnly) {
   EXPECT_EQ(resolve_number(U"-5"), "-5");
   EXPECT_EQ(resolve_number(U"三点五元"), std::nullopt);
   EXPECT_EQ(resolve_number(U""), std::nullopt);
+}
+
+// What the grammars built on numbers read from a span besides its value.
+TEST(SentenceNumbers, SpansSayHowTheNumberWasWritten) {
+  struct Row {
+    std::u32string_view text;
+    const char* value;
+    bool chinese, integer;
+    int digits;
+    bool grouped, clause_comma;
+  } rows[] = {
+      {U"2018", "2018", false, true, 4, false, false},
+      {U"二〇一八", "2018", true, true, 4, false, false},
+      {U"08", "8", false, true, 2, false, false},
+      {U"１，０５０.5", "1050.5", false, false, 4, true, true},  // full-width: a clause comma too
+      {U"1,050", "1050", false, true, 4, true, false},
+      {U"20，300", "20300", false, true, 5, true, true},
+      {U"3万4，000", "34000", true, true, 1, true, true},  // the comma after the scale counts
+      {U"一千二百五", "1250", true, true, 1, false, false},
+      {U"十五", "15", true, true, 0, false, false},       // starts with a scale word
+      {U"三点五", "3.5", true, false, 1, false, false},
+      {U"-5", "-5", false, true, 1, false, false},
+      {U"负三", "-3", true, true, 1, false, false},
+      {U"2.5e3", "2500", false, false, 1, false, false},  // digits before the point only
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(text::to_utf8(r.text));
+    const Sentence s(r.text);
+    ASSERT_EQ(s.numbers().size(), 1u);
+    const NumberSpan& n = s.numbers()[0];
+    EXPECT_EQ(n.start, 0u);
+    EXPECT_EQ(n.end, r.text.size());
+    EXPECT_EQ(n.value, r.value);
+    EXPECT_EQ(n.chinese, r.chinese);
+    EXPECT_EQ(n.integer, r.integer);
+    EXPECT_EQ(n.digits, r.digits);
+    EXPECT_EQ(n.grouped, r.grouped);
+    EXPECT_EQ(n.clause_comma, r.clause_comma);
+  }
+}
+
+TEST(SentenceNumbers, ClauseCommasSplitOnlyIntoNumbers) {
+  struct Row {
+    std::u32string_view text;
+    const char* pieces;  // debug_string of the split
+  } rows[] = {
+      {U"20，300", "20=20 300=300"},
+      {U"1,000，300米", "1,000=1000 300=300"},
+      {U"20,300", "20,300=20300"},  // an ASCII comma only groups
+      {U"3万4，000", "3万4=30004 000=0"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(text::to_utf8(r.text));
+    const Sentence s(r.text);
+    ASSERT_FALSE(s.numbers().empty());
+    EXPECT_EQ(debug_string(r.text, s.split_at_clause_commas(s.numbers()[0])), r.pieces);
+  }
+}
+
+TEST(SentenceNumbers, ValueOfReadsAPartAlone) {
+  const Sentence s(U"12千米和三点五万");
+  EXPECT_EQ(s.value_of(0, 2), "12");   // 12 of 12千米, as if 千 did not follow
+  EXPECT_EQ(s.value_of(0, 3), "12000");
+  EXPECT_EQ(s.value_of(5, 8), "3.5");  // 三点五 without its 万
+  EXPECT_EQ(s.value_of(4, 5), std::nullopt);
+  EXPECT_EQ(s.value_of(5, 5), std::nullopt);
 }
 
 TEST(FindNumbers, LongRunsStayWhole) {

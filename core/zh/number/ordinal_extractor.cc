@@ -5,10 +5,11 @@
 
 namespace tavin::zh {
 
-std::vector<NumberSpan> find_ordinals(std::u32string_view text) {
+std::vector<NumberSpan> find_ordinals(const Sentence& sentence) {
   const char32_t prefix = number::Lexicon::get().ordinal_prefix();
-  if (text.find(prefix) == std::u32string_view::npos) return {};  // most texts: no 第 at all
-  number::Grammar g(text);
+  // Most texts hold no 第 at all (which no fold touches) and need no folding.
+  if (sentence.raw().find(prefix) == std::u32string_view::npos) return {};
+  const number::Grammar g(sentence.text());
   std::vector<NumberSpan> out;
   std::size_t i = 0;
   while (i < g.size()) {

@@ -14,6 +14,7 @@ namespace tavin::zh {
 
 // Returns the ordinals (第 and an integer) in `text`, non-overlapping, in
 // order; `value` is the integer ("250").
-std::vector<NumberSpan> find_ordinals(std::u32string_view text);
+std::vector<NumberSpan> find_ordinals(const Sentence& sentence);
+inline std::vector<NumberSpan> find_ordinals(std::u32string_view text) { return find_ordinals(Sentence(text)); }
 
 }  // namespace tavin::zh

@@ -141,8 +141,8 @@ std::optional<Found> percent_at(const Grammar& g, std::size_t pos) {
   return Found{pos, pos, 0, false, x->end};
 }
 
-std::vector<NumberSpan> scan(std::u32string_view text, bool shares_only) {
-  Grammar g(text);
+std::vector<NumberSpan> scan(const Sentence& sentence, bool shares_only) {
+  const Grammar g(sentence.text());
   const auto urls = number::url_spans(g.folded());
   std::vector<NumberSpan> out;
   std::size_t i = 0;
@@ -166,8 +166,8 @@ std::vector<NumberSpan> scan(std::u32string_view text, bool shares_only) {
 
 }  // namespace
 
-std::vector<NumberSpan> find_percentages(std::u32string_view text) { return scan(text, false); }
+std::vector<NumberSpan> find_percentages(const Sentence& sentence) { return scan(sentence, false); }
 
-std::vector<NumberSpan> find_shares(std::u32string_view text) { return scan(text, true); }
+std::vector<NumberSpan> find_shares(const Sentence& sentence) { return scan(sentence, true); }
 
 }  // namespace tavin::zh

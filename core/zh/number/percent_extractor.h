@@ -15,10 +15,13 @@ namespace tavin::zh {
 
 // Returns the percentages in `text`, non-overlapping, in order; `value` is
 // the percentage as the percent model prints it ("2.2%", "6E-05%").
-std::vector<NumberSpan> find_percentages(std::u32string_view text);
+std::vector<NumberSpan> find_percentages(const Sentence& sentence);
+inline std::vector<NumberSpan> find_percentages(std::u32string_view text) {
+  return find_percentages(Sentence(text));
+}
 
 // Returns only the shares and discounts (X成, X折) among find_percentages:
 // the numbers inside them are no counts of their own.
-std::vector<NumberSpan> find_shares(std::u32string_view text);
+std::vector<NumberSpan> find_shares(const Sentence& sentence);
 
 }  // namespace tavin::zh

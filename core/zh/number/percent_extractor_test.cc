@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/text/utf.h"
-#include "core/zh/number/testing.h"
 
 namespace tavin::zh {
 namespace {
@@ -43,13 +42,13 @@ TEST(FindPercentages, Forms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     std::u32string text = text::from_utf8(c.input);
-    EXPECT_EQ(describe_spans(text, find_percentages(text)), c.expected);
+    EXPECT_EQ(debug_string(text, find_percentages(text)), c.expected);
   }
 }
 
 TEST(FindShares, OnlySharesAndDiscounts) {
   std::u32string text = U"打八折，百分之五，五成";
-  EXPECT_EQ(describe_spans(text, find_shares(text)), "八折=80% 五成=50%");
+  EXPECT_EQ(debug_string(text, find_shares(Sentence(text))), "八折=80% 五成=50%");
 }
 
 }  // namespace

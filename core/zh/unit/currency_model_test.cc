@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/text/utf.h"
-#include "core/zh/unit/finding.h"
 #include "core/zh/unit/unit_models.h"
 
 namespace tavin::zh {
@@ -9,7 +8,7 @@ namespace {
 
 struct Case {
   const char* input;
-  const char* expected;  // unit::describe of the results; "" for none
+  const char* expected;  // debug_string of the results; "" for none
 };
 
 class CurrencyModelTest : public ::testing::Test {
@@ -19,7 +18,7 @@ class CurrencyModelTest : public ::testing::Test {
   static void check(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.input);
-      EXPECT_EQ(unit::describe(model_->parse(text::from_utf8(c.input))), c.expected);
+      EXPECT_EQ(debug_string(model_->parse(text::from_utf8(c.input))), c.expected);
     }
   }
   static inline Model* model_ = nullptr;

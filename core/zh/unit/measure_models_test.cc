@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/text/utf.h"
-#include "core/zh/unit/finding.h"
 #include "core/zh/unit/unit_models.h"
 
 namespace tavin::zh {
@@ -11,13 +10,13 @@ namespace {
 
 struct Case {
   const char* input;
-  const char* expected;  // unit::describe of the results; "" for none
+  const char* expected;  // debug_string of the results; "" for none
 };
 
 void check(const Model& model, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(unit::describe(model.parse(text::from_utf8(c.input))), c.expected);
+    EXPECT_EQ(debug_string(model.parse(text::from_utf8(c.input))), c.expected);
   }
 }
 

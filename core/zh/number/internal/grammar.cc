@@ -1,15 +1,14 @@
 #include "core/zh/number/internal/grammar.h"
 
+#include "core/zh/number/internal/section_reader.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace tavin::zh::number {
 
 namespace {
-
-constexpr double kNoScale = std::numeric_limits<double>::infinity();
 
 double parse_ascii(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
@@ -21,9 +20,6 @@ std::string integral_text(double v) {
 }
 
 }  // namespace
-
-Grammar::Grammar(std::u32string_view original)
-    : original_(original), folded_(fold_text(original)), lex_(Lexicon::get()) {}
 
 std::size_t Grammar::skip_spaces(std::size_t pos) const {
   while (pos < folded_.size() && folded_[pos] == U' ') ++pos;
@@ -67,190 +63,27 @@ std::optional<Reading> Grammar::digit_sequence(std::size_t pos) const {
   return r;
 }
 
-// The section grammar of Chinese integers, over digits (Chinese, or Arabic as
-// in 3万4000), small scales 十百千 (strictly decreasing within a section) and
-// big scales 万亿兆 (which multiply everything before them when larger:
-// 四万万, 一万五千亿). A last digit right after a scale counts one step down
-// (一万三 is 13000, 两千四百五 is 2450) unless 零 stands between. Spaces may
-// stand between tokens; the reading ends after the last token that fits.
+// "二〇一八", "一两", "三四": two Chinese digits in a row start a digit
+// sequence (read digit by digit, or refused as a rough pair), not a section.
+// With 两 only the approximations 一两, 两三, 三两 and 两两 pair up; 二两 is two taels.
+bool Grammar::digit_pair_at(std::size_t pos) const {
+  const CharInfo& first = lex_.info(at(pos));
+  const CharInfo& second = lex_.info(at(pos + 1));
+  if (first.kind != CharKind::kDigit || second.kind != CharKind::kDigit) return false;
+  if (first.liang) return second.liang || second.value == 3;
+  if (second.liang) return first.value == 1 || first.value == 3;
+  // A leading 零 is a gap (一元零五分, 三点零五: 零五 is 5) unless more
+  // digits follow (〇一二三) or 年 does. 零八年 is a year written with its last
+  // two digits: a date fact, kept here only because the number model must go
+  // on reporting no number in it (its results would otherwise change to
+  // 零八=8); the date-time grammar reads the year itself.
+  if (first.value == 0) return kind(pos + 2) == CharKind::kDigit || at(pos + 2) == U'年';
+  return true;
+}
+
 std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
-  {
-    const CharInfo& first = lex_.info(at(pos));
-    const CharInfo& second = lex_.info(at(pos + 1));
-    if (first.kind == CharKind::kDigit && second.kind == CharKind::kDigit) {  // 零八 is a digit pair too
-      // With 两 only the approximations 一两, 两三, 三两 and 两两 pair up; 二两 is two taels.
-      bool pair = !first.liang && !second.liang;
-      if (first.liang) pair = second.liang || second.value == 3;
-      else if (second.liang) pair = first.value == 1 || first.value == 3;
-      // 零八年 is a year's two digits; 一元零五分 and 三点零五 read 零 as a gap.
-      if (first.value == 0 && kind(pos + 2) != CharKind::kDigit && at(pos + 2) != U'年') pair = false;
-      if (pair) return digit_sequence(pos);
-    }
-  }
-  double total = 0, section = 0, cur = 0;
-  bool has_cur = false, cur_single = false, cur_after_zero = false, zero = false;
-  bool after_scale = false, has_chinese = false, weak_only = true;
-  double last_small = kNoScale, abbrev = 1;
-  int tokens = 0;
-  Reading r;
-  r.start = pos;
-  std::size_t p = pos, committed = pos;
-
-  bool has_digit = false;
-  bool cur_liang = false;        // the pending digit is 两 or an Arabic decimal (十1.5万), which needs a scale after it
-  std::size_t before_cur = pos;  // where the reading ends without the pending digit
-  auto finish = [&]() -> std::optional<Reading> {
-    if (has_cur && cur_liang && tokens > 1) {  // 十两百, 十6.9十: no scale to go with
-      has_cur = false;
-      --tokens;
-      committed = before_cur;
-    }
-    if (tokens == 0) return std::nullopt;
-    double last = 0;
-    if (has_cur) last = (cur_single && after_scale && !cur_after_zero) ? cur * abbrev : cur;
-    r.value = total + section + last;
-    r.end = committed;
-    r.chinese = has_chinese;
-    r.tokens = tokens;
-    r.lone_weak = tokens == 1 && weak_only;
-    r.has_digit = has_digit;
-    return r;
-  };
-
-  while (true) {
-    std::size_t q = p == pos ? p : skip_spaces(p);
-    char32_t c = at(q);
-    const CharInfo& info = lex_.info(c);
-    bool first = tokens == 0 && !zero;
-    if (c >= U'0' && c <= U'9') {
-      if (has_cur || (tokens > 0 && !after_scale)) break;  // 零 27 is two numbers
-      std::optional<ArabicDigits> d = arabic_decimal(q);
-      bool decimal = d->ascii.find('.') != std::string::npos;
-      CharKind after = kind(skip_spaces(d->end));
-      if (decimal && after != CharKind::kSmallScale && after != CharKind::kBigScale) break;
-      before_cur = committed;
-      has_digit = true;
-      cur = parse_ascii(d->ascii);
-      has_cur = true;
-      cur_liang = decimal;
-      cur_single = false;
-      cur_after_zero = zero;
-      weak_only = false;
-      ++tokens;
-      committed = p = d->end;
-      continue;
-    }
-    switch (info.kind) {
-      case CharKind::kDigit: {
-        if (info.value == 0) {
-          if (has_cur || zero) return finish();  // one 零 stands for any gap
-          zero = true;
-          has_digit = true;
-          if (first) {
-            ++tokens;
-            has_chinese = true;
-            weak_only = weak_only && info.weak;
-            committed = q + 1;
-          }
-          p = q + 1;
-          continue;
-        }
-        if (has_cur) return finish();
-        if (info.liang) {
-          // 两 counts before a scale, or standing alone.
-          CharKind next = kind(skip_spaces(q + 1));
-          if (next != CharKind::kSmallScale && next != CharKind::kBigScale) {
-            if (!first) return finish();
-            // 二两, 十两: after a numeral 两 is the weight unit tael.
-            if (pos > 0 && lex_.is_numeral(at(pos - 1))) return std::nullopt;
-            cur = 2;
-            has_cur = true;
-            ++tokens;
-            has_chinese = true;
-            weak_only = false;
-            committed = q + 1;
-            return finish();
-          }
-        }
-        before_cur = committed;
-        has_digit = true;
-        cur_liang = info.liang;
-        cur = info.value;
-        has_cur = true;
-        cur_single = true;
-        cur_after_zero = zero;
-        weak_only = weak_only && info.weak;
-        has_chinese = true;
-        ++tokens;
-        committed = p = q + 1;
-        continue;
-      }
-      case CharKind::kSmallScale: {
-        if (unit_prefix_at(q)) return finish();
-        double v = info.value;
-        if (v >= last_small) return finish();
-        double m = 1;
-        if (has_cur) {
-          m = cur;
-        } else if (first && v != 10) {
-          r.bare_scale = true;  // 百三, 千三, 百万
-        } else if (v != 10) {
-          return finish();
-        }
-        section += m * v;
-        last_small = v;
-        abbrev = v / 10;
-        has_cur = false;
-        zero = false;
-        after_scale = true;
-        has_chinese = true;
-        weak_only = weak_only && info.weak;
-        ++tokens;
-        committed = p = q + 1;
-        continue;
-      }
-      case CharKind::kBigScale: {
-        if (first) return std::nullopt;
-        if (unit_prefix_at(q)) return finish();
-        double b = info.value;
-        double sec = section + (has_cur ? cur : 0);
-        if (!has_cur && section == 0 && total == 0 && !zero) return finish();
-        if (sec == 0) total *= b;
-        else if (total > 0 && total < b) total = (total + sec) * b;
-        else total += sec * b;
-        section = 0;
-        has_cur = false;
-        zero = false;
-        last_small = kNoScale;
-        abbrev = b / 10;
-        after_scale = true;
-        has_chinese = true;
-        weak_only = false;
-        ++tokens;
-        committed = p = q + 1;
-        continue;
-      }
-      case CharKind::kApprox: {
-        // 十多万, 二十几万, 五百 余万: "some" before a big scale adds nothing.
-        if (first) return finish();
-        std::size_t s = skip_spaces(q + 1);
-        if (kind(s) != CharKind::kBigScale) return finish();
-        p = s;
-        continue;
-      }
-      case CharKind::kDozen: {
-        if (first || !has_chinese) return finish();
-        std::optional<Reading> whole = finish();
-        if (q != committed) return whole;  // 打 must follow the numeral directly
-        whole->value *= 12;
-        whole->end = q + 1;
-        return whole;
-      }
-      default:
-        return finish();
-    }
-  }
-  return finish();
+  if (digit_pair_at(pos)) return digit_sequence(pos);
+  return SectionReader(*this, pos).read();
 }
 
 // "三点五", "四百 点 五", "两千万点五五四四", "三点五万": a Chinese decimal
@@ -264,7 +97,9 @@ std::optional<Reading> Grammar::with_chinese_decimal(Reading r) const {
     digits.push_back(static_cast<char>('0' + static_cast<int>(lex_.info(at(p)).value)));
     ++p;
   }
-  // 九点二十: a clock time, whose minutes are no decimal digits.
+  // 九点二十 is a clock time, whose minutes are no decimal digits: a date
+  // fact, kept here because the number model reports 九 and 二十 in it, not
+  // 9.2 and 十 (the date-time grammar reads the time from those two spans).
   if (digits.empty() || lex_.kind(at(p)) == CharKind::kSmallScale) return r;
   r.value = parse_ascii(integral_text(r.value) + "." + digits);
   r.end = p;

@@ -1,12 +1,13 @@
 // The number grammar: reads one number (Chinese, Arabic or mixed, with
 // decimals, fractions, signs and scale words) at a position of a text.
 //
-//   std::u32string text = U"花了一千二百五十元";
+//   tavin::text::PreparedText text(U"花了一千二百五十元");
 //   tavin::zh::number::Grammar g(text);
 //   auto r = g.number(2);   // r->end == 9, r->value == 1250
 //
-// Every reading works on the folded text (full-width digits read as ASCII);
-// positions are code points of the original text. A reading looks ahead at
+// Every reading works on the text folded by text::kGrammarFold (full-width
+// digits read as ASCII), made once by the prepared text; positions are code
+// points of the original text. A reading looks ahead at
 // most over the number it returns plus a bounded number of tokens, so a scan
 // that resumes after each reading stays linear in the text length.
 #pragma once
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/prepared_text.h"
 #include "core/zh/number/internal/lexicon.h"
 
 namespace tavin::zh::number {
@@ -36,7 +38,18 @@ struct Reading {
 
 class Grammar {
  public:
-  explicit Grammar(std::u32string_view original);
+  // Reads the grammar form of `text`, which must outlive the grammar.
+  explicit Grammar(const text::PreparedText& text) : Grammar(text.grammar(), text.raw()) {}
+
+  // Reads `folded`, the text::kGrammarFold form of `original` (both views).
+  Grammar(std::u32string_view folded, std::u32string_view original)
+      : original_(original), folded_(folded), lex_(Lexicon::get()) {}
+
+  // Returns the grammar of [start, end) alone, as if nothing stood around it;
+  // positions in it count from `start`.
+  Grammar part(std::size_t start, std::size_t end) const {
+    return Grammar(folded_.substr(start, end - start), original_.substr(start, end - start));
+  }
 
   // Returns the number starting exactly at `pos`, with its sign, fraction and
   // mixed-fraction parts, or nullopt.
@@ -83,7 +96,9 @@ class Grammar {
   std::optional<ArabicDigits> arabic_integer(std::size_t pos) const;
   std::optional<ArabicDigits> arabic_decimal(std::size_t pos) const;
   std::optional<Reading> arabic_number(std::size_t pos) const;
+  friend class SectionReader;
   std::optional<Reading> chinese_integer(std::size_t pos) const;
+  bool digit_pair_at(std::size_t pos) const;
   std::optional<Reading> digit_sequence(std::size_t pos) const;
   std::optional<Reading> with_chinese_decimal(Reading integer) const;
   std::optional<Reading> fraction_tail(const Reading& denominator) const;
@@ -93,7 +108,7 @@ class Grammar {
   bool unit_prefix_at(std::size_t pos) const;
 
   std::u32string_view original_;
-  std::u32string folded_;
+  std::u32string_view folded_;
   const Lexicon& lex_;
 };
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/text/fold.h"
+
 namespace tavin::zh::number {
 
 namespace {
@@ -97,8 +99,8 @@ std::optional<Reading> Grammar::arabic_number(std::size_t pos) const {
     }
   }
   std::size_t s = skip_spaces(q);
-  char32_t letter = original_at(s);
-  if (letter >= 0xFF01 && letter <= 0xFF5E) letter -= 0xFEE0;  // case kept: M is mega, m metres
+  // Case kept: M is mega, m metres.
+  const char32_t letter = text::fold_char(original_at(s), text::kWidthFold);
   if (double factor = lex_.arabic_suffix(letter); factor > 0 && !is_letter(s + 1)) {
     r.value *= factor;
     r.end = s + 1;

@@ -8,20 +8,6 @@
 
 namespace tavin::zh::number {
 
-char32_t fold_char(char32_t c) {
-  if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;
-  else if (c == 0x3000) return U' ';
-  else if (c == 0x2212 || c == 0xFE63) return U'-';
-  if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
-  return c;
-}
-
-std::u32string fold_text(std::u32string_view text) {
-  std::u32string out(text.size(), U'\0');
-  for (std::size_t i = 0; i < text.size(); ++i) out[i] = fold_char(text[i]);
-  return out;
-}
-
 namespace {
 
 std::u32string u32(const nlohmann::json& j) { return text::from_utf8(j.get<std::string>()); }

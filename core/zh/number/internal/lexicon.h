@@ -1,10 +1,10 @@
 // The characters of the Chinese number grammar, loaded once from
-// data/zh/numerals.json, and the text folding the grammar reads through.
+// data/zh/numerals.json. The grammar reads them in text folded by
+// text::kGrammarFold (core/text/fold.h).
 //
 //   const tavin::zh::number::Lexicon& lex = tavin::zh::number::Lexicon::get();
 //   lex.info(U'萬');        // {CharKind::kBigScale, 10000}
 //   lex.info(U'两').liang;  // true: 2, but only before a scale or alone
-//   fold_char(U'５');       // U'5'
 #pragma once
 
 #include <cstdint>
@@ -33,12 +33,6 @@ struct CharInfo {
   bool weak = false;   // a number only inside a longer numeral (伍, 陆, 拾)
   double value = 0;
 };
-
-// Returns the half-width, lower-case form the grammar matches on: full-width
-// ASCII folds to ASCII, the ideographic space to ' ', A-Z to a-z, U+2212 to
-// '-'. Every code point maps to exactly one, so offsets never move.
-char32_t fold_char(char32_t c);
-std::u32string fold_text(std::u32string_view text);
 
 class Lexicon {
  public:

@@ -27,10 +27,10 @@ bool keep(const Grammar& g, const Reading& r) {
 
 }  // namespace
 
-bool lone_digit_before_name(const Grammar& g, const Reading& r) {
-  if (!r.chinese || r.tokens != 1 || r.end != r.start + 1 || g.kind(r.start) != CharKind::kDigit) return false;
+bool lone_digit_before_name(const Grammar& g, std::size_t start, std::size_t end) {
+  if (end != start + 1 || g.kind(start) != CharKind::kDigit) return false;
   for (const std::u32string& w : g.lexicon().not_after_lone_digit())
-    if (g.folded().substr(r.end, w.size()) == w) return true;
+    if (g.folded().substr(end, w.size()) == w) return true;
   return false;
 }
 

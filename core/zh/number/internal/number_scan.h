@@ -17,8 +17,8 @@ namespace tavin::zh::number {
 // word (一切) or a web address are dropped.
 std::vector<Reading> scan_numbers(const Grammar& g);
 
-// Returns true for a single Chinese digit directly followed by a word that
-// makes it part of a name (一美元).
-bool lone_digit_before_name(const Grammar& g, const Reading& r);
+// Returns true when the number [start, end) of `g` is a single Chinese digit
+// directly followed by a word that makes it part of a name (一美元).
+bool lone_digit_before_name(const Grammar& g, std::size_t start, std::size_t end);
 
 }  // namespace tavin::zh::number

@@ -1,4 +1,4 @@
-#include "core/zh/unit/finding.h"
+#include "core/zh/unit/internal/finding.h"
 
 #include <algorithm>
 
@@ -56,12 +56,12 @@ bool counts_nothing(std::u32string_view text, const NumberSpan& n, const NumberS
 
 }  // namespace
 
-bool after_money_mark(const NormalizedText& t, const NumberSpan& n) {
+bool after_money_mark(const UnitText& t, const NumberSpan& n) {
   const std::size_t q = skip_gap_back(t, n.start);
   return q > 0 && UnitGrammar::has(grammar().money_marks, t.folded[q - 1]);
 }
 
-std::size_t unit_start_after(const NormalizedText& t, const NumberSpan& n) {
+std::size_t unit_start_after(const UnitText& t, const NumberSpan& n) {
   std::size_t u = skip_gap(t, n.end);
   if (n.end > n.start && UnitGrammar::has(grammar().scales, t.folded[n.end - 1]))
     for (const auto& a : grammar().approximate_after_scale)
@@ -69,37 +69,25 @@ std::size_t unit_start_after(const NormalizedText& t, const NumberSpan& n) {
   return u;
 }
 
-std::vector<NumberSpan> numbers_for_units(std::u32string_view text) {
-  std::vector<NumberSpan> numbers = find_all_numbers(text);
+std::vector<NumberSpan> numbers_for_units(const Sentence& sentence) {
+  const std::vector<NumberSpan>& numbers = sentence.numbers();
   std::vector<NumberSpan> out;
   out.reserve(numbers.size());
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    NumberSpan& n = numbers[i];
-    if (counts_nothing(text, n, i > 0 ? &numbers[i - 1] : nullptr)) continue;
-    if (std::u32string_view(text).substr(n.start, n.end - n.start).find(U'，') == std::u32string_view::npos) {
-      out.push_back(std::move(n));
+    const NumberSpan& n = numbers[i];
+    if (counts_nothing(sentence.raw(), n, i > 0 ? &numbers[i - 1] : nullptr)) continue;
+    if (!n.clause_comma) {
+      out.push_back(n);
       continue;
     }
-    std::vector<NumberSpan> pieces;
-    std::size_t from = n.start;
-    for (std::size_t i = n.start; i <= n.end; ++i) {
-      if (i < n.end && text[i] != U'，') continue;
-      auto value = resolve_number(text.substr(from, i - from));
-      if (!value) break;
-      pieces.push_back(NumberSpan{from, i, std::move(*value)});
-      from = i + 1;
-    }
-    if (pieces.size() > 1 && pieces.back().end == n.end)
-      out.insert(out.end(), pieces.begin(), pieces.end());
-    else
-      out.push_back(std::move(n));
+    for (NumberSpan& piece : sentence.split_at_clause_commas(n)) out.push_back(std::move(piece));
   }
   return out;
 }
 
-Result to_result(const NormalizedText& t, const Finding& f, std::string_view type_name) {
+Result to_result(const UnitText& t, const Finding& f, std::string_view type_name) {
   Result r;
-  r.text = t.lowered.substr(f.start, f.end - f.start);
+  r.text = std::u32string(t.lowered.substr(f.start, f.end - f.start));
   r.start = f.start;
   r.end = f.end - 1;
   r.type_name = std::string(type_name);
@@ -119,30 +107,17 @@ int number_starting_at(const std::vector<NumberSpan>& numbers, std::size_t pos) 
   return static_cast<int>(it - numbers.begin());
 }
 
-std::size_t skip_gap(const NormalizedText& t, std::size_t pos) {
+std::size_t skip_gap(const UnitText& t, std::size_t pos) {
   while (pos < t.size() && is_gap_space(t.folded[pos])) ++pos;
   return pos;
 }
 
-std::size_t skip_gap_back(const NormalizedText& t, std::size_t pos) {
+std::size_t skip_gap_back(const UnitText& t, std::size_t pos) {
   while (pos > 0 && is_gap_space(t.folded[pos - 1])) --pos;
   return pos;
 }
 
-std::string describe(const std::vector<Result>& results) {
-  std::string out;
-  for (const Result& r : results) {
-    if (!out.empty()) out += " | ";
-    out += text::to_utf8(r.text) + "[" + std::to_string(r.start) + "," + std::to_string(r.end) + "]";
-    const std::string* value = r.resolution.find("value");
-    out += " " + (value ? *value : std::string("null"));
-    for (const char* key : {"unit", "isoCurrency"})
-      if (const std::string* v = r.resolution.find(key)) out += " " + *v;
-  }
-  return out;
-}
-
-std::vector<Result> sorted_results(const NormalizedText& t, std::vector<Finding> found,
+std::vector<Result> sorted_results(const UnitText& t, std::vector<Finding> found,
                                    std::string_view type_name) {
   // Findings after numbers come in order; only names found on their own are
   // appended out of it, so order positions rather than move findings around.

@@ -1,23 +1,20 @@
-#include "core/zh/unit/unit_lexicon.h"
+#include "core/zh/unit/internal/unit_lexicon.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
-#include "core/glyph/glyph.h"
+#include "core/text/fold.h"
 #include "core/text/utf.h"
 
 namespace tavin::zh::unit {
 namespace {
 
-char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
 
-std::u32string lower_folded(std::u32string_view s) {
-  std::u32string out = glyph::fold_text(s);
-  for (char32_t& c : out) c = ascii_lower(c);
-  return out;
-}
+// Lexicon forms fold as the text they are matched against.
+std::u32string lower_folded(std::u32string_view s) { return text::fold(s, text::kQ2BLowerFold); }
+std::u32string folded(std::u32string_view s) { return text::fold(s, text::kQ2BFold); }
 
 bool is_sentence_end(char32_t c) {
   return c == U'。' || c == U'！' || c == U'？' || c == U'；' || c == U'!' || c == U'?' ||
@@ -32,13 +29,13 @@ bool contains_any(std::u32string_view s, const std::vector<std::u32string>& word
 
 // Returns the part of the sentence around [start, end) that lies within
 // `window` code points of it.
-std::u32string_view sentence_window(const std::u32string& s, std::size_t start, std::size_t end,
+std::u32string_view sentence_window(std::u32string_view s, std::size_t start, std::size_t end,
                                     std::size_t window) {
   std::size_t lo = start;
   while (lo > 0 && start - lo < window && !is_sentence_end(s[lo - 1])) --lo;
   std::size_t hi = end;
   while (hi < s.size() && hi - end < window && !is_sentence_end(s[hi])) ++hi;
-  return std::u32string_view(s).substr(lo, hi - lo);
+  return s.substr(lo, hi - lo);
 }
 
 bool is_lone_scale(std::u32string_view number) {
@@ -47,16 +44,6 @@ bool is_lone_scale(std::u32string_view number) {
 }
 
 }  // namespace
-
-NormalizedText::NormalizedText(std::u32string_view text) : folded(text) {
-  // Width folding touches only U+2000..U+33FF (CJK marks, the ideographic
-  // space) and the full-width forms from U+FF00: the ASCII and ideographs in
-  // between skip the glyph tables.
-  for (char32_t& c : folded)
-    if (!(c < 0x2000 || (c >= 0x3400 && c < 0xFF00))) c = glyph::is_fold_exempt(c) ? c : glyph::fold_char(c);
-  lowered = folded;
-  for (char32_t& c : lowered) c = ascii_lower(c);
-}
 
 std::vector<std::u32string> read_forms(const nlohmann::json& array) {
   std::vector<std::u32string> out;
@@ -84,13 +71,13 @@ GateMap parse_gates(const nlohmann::json& gates) {
       gate.cues = read_forms(c["cues"]);
       gate.vetoes = read_forms(c.value("vetoes", nlohmann::json()));
     }
-    out[glyph::fold_text(text::from_utf8(key))] = std::move(gate);
+    out[folded(text::from_utf8(key))] = std::move(gate);
   }
   for (const auto& [key, g] : gates.items()) {
     if (!g.contains("same_as")) continue;
-    auto it = out.find(glyph::fold_text(text::from_utf8(g["same_as"].get<std::string>())));
+    auto it = out.find(folded(text::from_utf8(g["same_as"].get<std::string>())));
     if (it == out.end()) throw std::runtime_error("gate same_as names no gate: " + key);
-    out[glyph::fold_text(text::from_utf8(key))] = it->second;
+    out[folded(text::from_utf8(key))] = it->second;
   }
   return out;
 }
@@ -117,7 +104,7 @@ void FormTable::insert_sorted(std::vector<Form>& forms, Form f) {
 
 void FormTable::add(std::u32string_view form, int id, bool exact_case) {
   if (form.empty()) return;
-  std::u32string text = exact_case ? glyph::fold_text(form) : lower_folded(form);
+  std::u32string text = exact_case ? folded(form) : lower_folded(form);
   if (const char32_t c = text.front(); c < 0x10000) {
     if (first_bmp_.size() <= c / 64) first_bmp_.resize(c / 64 + 1, 0);
     first_bmp_[c / 64] |= std::uint64_t{1} << (c % 64);
@@ -126,14 +113,14 @@ void FormTable::add(std::u32string_view form, int id, bool exact_case) {
   insert_sorted(by_last_[text.back()], Form{text, id, exact_case});
 }
 
-bool FormTable::matches_at(const Form& f, const NormalizedText& t, std::size_t pos) const {
-  const std::u32string& s = f.exact_case ? t.folded : t.lowered;
+bool FormTable::matches_at(const Form& f, const UnitText& t, std::size_t pos) const {
+  const std::u32string_view s = f.exact_case ? t.folded : t.lowered;
   if (pos + f.text.size() > s.size() || s.compare(pos, f.text.size(), f.text) != 0) return false;
   std::size_t end = pos + f.text.size();
   return !(is_ascii_letter(f.text.back()) && end < s.size() && is_ascii_letter(s[end]));
 }
 
-std::optional<FormTable::Match> FormTable::longest_ending_at(const NormalizedText& t,
+std::optional<FormTable::Match> FormTable::longest_ending_at(const UnitText& t,
                                                               std::size_t end) const {
   if (end == 0 || end > t.size()) return std::nullopt;
   std::optional<Match> best;
@@ -145,7 +132,7 @@ std::optional<FormTable::Match> FormTable::longest_ending_at(const NormalizedTex
       if (best && f.text.size() <= best->length) break;
       if (f.text.size() > end) continue;
       std::size_t pos = end - f.text.size();
-      const std::u32string& s = f.exact_case ? t.folded : t.lowered;
+      const std::u32string_view s = f.exact_case ? t.folded : t.lowered;
       if (s.compare(pos, f.text.size(), f.text) != 0) continue;
       // "usd" in "busd" is no prefix of its own.
       if (is_ascii_letter(f.text.front()) && pos > 0 && is_ascii_letter(s[pos - 1])) continue;
@@ -156,7 +143,7 @@ std::optional<FormTable::Match> FormTable::longest_ending_at(const NormalizedTex
   return best;
 }
 
-bool gate_passes(const Gate& gate, const NormalizedText& t, const GateQuery& q) {
+bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q) {
   std::u32string_view rest = std::u32string_view(t.lowered).substr(q.after);
   if (starts_with_any(rest, gate.blocked_after)) return false;
   if (!gate.allowed_after.empty() && !rest.empty() && is_han(rest[0]) &&

@@ -1,27 +1,19 @@
-#include "core/zh/unit/unit_lexicon.h"
+#include "core/zh/unit/internal/unit_lexicon.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/glyph/glyph.h"
 #include "core/text/utf.h"
-#include "core/zh/unit/amount.h"
+#include "core/zh/unit/internal/amount.h"
 
 namespace tavin::zh::unit {
 namespace {
 
-TEST(NormalizedTextTest, FoldsWidthAndCaseWithoutMovingOffsets) {
-  NormalizedText t(U"１６８ＣＭ和Kg");
-  EXPECT_EQ(t.folded, U"168CM和Kg");
-  EXPECT_EQ(t.lowered, U"168cm和kg");
-}
-
-// The fast path of the folding agrees with the glyph tools on every BMP code point.
-TEST(NormalizedTextTest, FoldsAsGlyphToolsDo) {
-  std::u32string all;
-  for (char32_t c = 0; c < 0x10000; ++c) all.push_back(c);
-  all += U"\U0001F600\U00020000\U0010FFFF";
-  EXPECT_TRUE(NormalizedText(all).folded == glyph::fold_text(all));
+TEST(UnitTextTest, FoldsWidthAndCaseWithoutMovingOffsets) {
+  const Sentence s(U"１６８ＣＭ和Kg，２０，３００");
+  const UnitText t(s);
+  EXPECT_EQ(t.folded, U"168CM和Kg，20，300");  // the clause comma stays as written
+  EXPECT_EQ(t.lowered, U"168cm和kg，20，300");
 }
 
 class FormTableTest : public ::testing::Test {
@@ -35,7 +27,8 @@ class FormTableTest : public ::testing::Test {
     table_.add(U"W", 6, true);
   }
   int id_at(std::u32string_view text, std::size_t pos) {
-    auto m = table_.longest_at(NormalizedText(text), pos);
+    const Sentence s(text);
+    auto m = table_.longest_at(UnitText(s), pos);
     return m ? m->id : -1;
   }
   FormTable table_;
@@ -64,11 +57,11 @@ TEST_F(FormTableTest, LongestFormCaseAndWordEnd) {
 }
 
 TEST_F(FormTableTest, LongestEndingAt) {
-  NormalizedText t(U"面积平方米");
-  auto m = table_.longest_ending_at(t, 5);
+  const Sentence area(U"面积平方米"), word(U"xMB");
+  auto m = table_.longest_ending_at(UnitText(area), 5);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->id, 2);
-  EXPECT_FALSE(table_.longest_ending_at(NormalizedText(U"xMB"), 3));  // "MB" inside a word
+  EXPECT_FALSE(table_.longest_ending_at(UnitText(word), 3));  // "MB" inside a word
 }
 
 TEST(GateTest, SameAsCopiesAGate) {

@@ -27,17 +27,19 @@
 
 #include "core/zh/model.h"
 #include "core/zh/number/number_extractor.h"
-#include "core/zh/unit/finding.h"
-#include "core/zh/unit/unit_lexicon.h"
-#include "core/zh/unit/unit_model.h"
+#include "core/zh/unit/internal/finding.h"
+#include "core/zh/unit/internal/unit_lexicon.h"
 
 namespace tavin::zh::unit {
 
-class CurrencyModel final : public UnitModel {
+class CurrencyModel final : public Model {
  public:
   explicit CurrencyModel(std::string_view lexicon_json);
 
-  std::vector<Result> parse_prepared(const PreparedText& text) const override;
+  std::vector<Result> parse(std::u32string_view text, const ParseContext& context) const override {
+    return parse_sentence(Sentence(text), context);
+  }
+  std::vector<Result> parse_sentence(const Sentence& sentence, const ParseContext& context) const override;
 
  private:
   enum class Kind { kName, kSuffix, kCode, kSymbol, kFraction, kStandalone };
@@ -56,17 +58,17 @@ class CurrencyModel final : public UnitModel {
     std::vector<Fraction> fractions;  // falling scale
   };
 
-  std::optional<Finding> after_number(const NormalizedText& t,
+  std::optional<Finding> after_number(const UnitText& t,
                                       const std::vector<NumberSpan>& numbers, std::size_t index,
                                       std::size_t not_before) const;
-  std::size_t add_fractions(const NormalizedText& t, const std::vector<NumberSpan>& numbers,
+  std::size_t add_fractions(const UnitText& t, const std::vector<NumberSpan>& numbers,
                             int currency, std::size_t pos, std::string& value) const;
-  std::size_t add_tenths(const NormalizedText& t, std::size_t pos, std::string& value) const;
-  bool gate_allows(const NormalizedText& t, std::size_t form_start, std::size_t form_end,
+  std::size_t add_tenths(const UnitText& t, std::size_t pos, std::string& value) const;
+  bool gate_allows(const UnitText& t, std::size_t form_start, std::size_t form_end,
                    const GateQuery& q) const;
-  static bool symbol_stands_alone(const NormalizedText& t, std::size_t symbol_start,
+  static bool symbol_stands_alone(const UnitText& t, std::size_t symbol_start,
                                   const NumberSpan& n);
-  void add_bare_names(const NormalizedText& t, std::vector<Finding>& found) const;
+  void add_bare_names(const UnitText& t, std::vector<Finding>& found) const;
   int add_form(FormTable& table, std::u32string_view text, Form form, bool exact_case = false);
 
   std::vector<Currency> currencies_;

@@ -28,21 +28,20 @@
 
 #include "core/zh/model.h"
 #include "core/zh/number/number_extractor.h"
-#include "core/zh/unit/finding.h"
-#include "core/zh/unit/unit_lexicon.h"
-#include "core/zh/unit/unit_model.h"
+#include "core/zh/unit/internal/finding.h"
+#include "core/zh/unit/internal/unit_lexicon.h"
 
 namespace tavin::zh::unit {
 
-class MeasureModel final : public UnitModel {
+class MeasureModel final : public Model {
  public:
   // `lexicon_json`: a unit lexicon; `type_name`: the results' type name.
   MeasureModel(std::string_view lexicon_json, std::string type_name);
 
-  std::vector<Result> parse_prepared(const PreparedText& text) const override;
-
-  // Returns the findings in `text`, reading numbers with `resolve`.
-  std::vector<Result> parse_prepared(const PreparedText& text, const NumberResolver& resolve) const;
+  std::vector<Result> parse(std::u32string_view text, const ParseContext& context) const override {
+    return parse_sentence(Sentence(text), context);
+  }
+  std::vector<Result> parse_sentence(const Sentence& sentence, const ParseContext& context) const override;
 
  private:
   struct Entry {
@@ -65,16 +64,14 @@ class MeasureModel final : public UnitModel {
     std::string value;
   };
 
-  std::optional<Finding> after_number(const NormalizedText& t, std::u32string_view text,
-                                      const NumberSpan& n, std::size_t not_before,
-                                      const NumberResolver& resolve) const;
-  std::optional<Candidate> unit_candidate(const NormalizedText& t, std::u32string_view text,
-                                          const NumberSpan& n, const NumberResolver& resolve) const;
-  bool passes_gate(const NormalizedText& t, std::size_t unit_start, const FormTable::Match& m,
+  std::optional<Finding> after_number(const UnitText& t, const NumberSpan& n,
+                                      std::size_t not_before) const;
+  std::optional<Candidate> unit_candidate(const UnitText& t, const NumberSpan& n) const;
+  bool passes_gate(const UnitText& t, std::size_t unit_start, const FormTable::Match& m,
                    const GateQuery& q) const;
-  std::size_t add_tail(const NormalizedText& t, std::size_t unit_start, std::size_t unit_end,
+  std::size_t add_tail(const UnitText& t, std::size_t unit_start, std::size_t unit_end,
                        std::string& value) const;
-  void add_bare(const NormalizedText& t, std::vector<Finding>& found) const;
+  void add_bare(const UnitText& t, std::vector<Finding>& found) const;
 
   std::string type_name_;
   std::vector<Entry> entries_;

@@ -1,8 +1,9 @@
-// The building blocks the unit models share: the text as the lexicons see it,
-// a sorted lexicon of unit forms (longest form first), and the gates that keep
-// an ambiguous unit from firing where Chinese uses the character otherwise.
+// The building blocks the unit models share: the sentence as the lexicons see
+// it, a sorted lexicon of unit forms (longest form first), and the gates that
+// keep an ambiguous unit from firing where Chinese uses the character otherwise.
 //
-//   tavin::zh::unit::NormalizedText t(U"身高168ＣＭ");
+//   tavin::zh::Sentence s(U"身高168ＣＭ");
+//   tavin::zh::unit::UnitText t(s);
 //   // t.lowered == U"身高168cm": full-width folded, ASCII lower-cased, same length
 //   tavin::zh::unit::FormTable table;
 //   table.add(U"cm", /*id=*/7, /*exact_case=*/false);
@@ -20,15 +21,20 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/zh/number/number_extractor.h"
+
 namespace tavin::zh::unit {
 
-// The text in the two forms the lexicons match against. Both have exactly as
-// many code points as the input, so offsets carry over unchanged.
-struct NormalizedText {
-  std::u32string folded;   // full-width forms folded to ASCII
-  std::u32string lowered;  // `folded` with ASCII letters lower-cased; what results report
-  explicit NormalizedText(std::u32string_view text);
+// The two forms of a sentence the lexicons match against (views of the
+// sentence's own folds, text::kQ2BFold and text::kQ2BLowerFold: full-width
+// clause marks such as '，' stay as written, so 20，300元 is two amounts to
+// a unit grammar). Both have as many code points as the sentence.
+struct UnitText {
+  explicit UnitText(const Sentence& s) : folded(s.text().q2b()), lowered(s.text().lowered()), sentence(s) {}
   std::size_t size() const { return folded.size(); }
+  std::u32string_view folded;   // full-width forms folded to ASCII; exact-case forms match it
+  std::u32string_view lowered;  // `folded` with ASCII letters lower-cased; what results report
+  const Sentence& sentence;
 };
 
 // Conditions on the text around a unit form. An empty member imposes nothing.
@@ -80,18 +86,18 @@ class FormTable {
   // allows). A form ending in an ASCII letter must not be followed by one:
   // "83MiB" has no "m" at 2.
   template <typename Accept>
-  std::optional<Match> longest_at(const NormalizedText& t, std::size_t pos, Accept accept) const {
+  std::optional<Match> longest_at(const UnitText& t, std::size_t pos, Accept accept) const {
     // Inline, so that the scans over every position of a text (bare names)
     // pay only a bit test where no form starts.
     if (pos >= t.size() || (!may_start(t.lowered[pos]) && !may_start(t.folded[pos]))) return std::nullopt;
     return longest_from(t, pos, accept);
   }
-  std::optional<Match> longest_at(const NormalizedText& t, std::size_t pos) const {
+  std::optional<Match> longest_at(const UnitText& t, std::size_t pos) const {
     return longest_at(t, pos, [](int) { return true; });
   }
 
   // Returns the longest form ending exactly at `end` (exclusive).
-  std::optional<Match> longest_ending_at(const NormalizedText& t, std::size_t end) const;
+  std::optional<Match> longest_ending_at(const UnitText& t, std::size_t end) const;
 
  private:
   struct Form {
@@ -100,8 +106,8 @@ class FormTable {
     bool exact_case;
   };
   template <typename Accept>
-  std::optional<Match> longest_from(const NormalizedText& t, std::size_t pos, Accept accept) const;
-  bool matches_at(const Form& f, const NormalizedText& t, std::size_t pos) const;
+  std::optional<Match> longest_from(const UnitText& t, std::size_t pos, Accept accept) const;
+  bool matches_at(const Form& f, const UnitText& t, std::size_t pos) const;
   // False when no form starts with `c`: most positions of a text start
   // none, and the bit test is far cheaper than the hash lookup.
   bool may_start(char32_t c) const {
@@ -131,7 +137,7 @@ struct GateQuery {
 };
 
 // Returns true when `gate` lets the unit stand where `q` says.
-bool gate_passes(const Gate& gate, const NormalizedText& t, const GateQuery& q);
+bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q);
 
 // Returns true if `s` starts with any of `prefixes`.
 bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& prefixes);
@@ -140,7 +146,7 @@ bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& p
 std::vector<std::u32string> read_forms(const nlohmann::json& array);
 
 template <typename Accept>
-std::optional<FormTable::Match> FormTable::longest_from(const NormalizedText& t, std::size_t pos,
+std::optional<FormTable::Match> FormTable::longest_from(const UnitText& t, std::size_t pos,
                                                         Accept accept) const {
   std::optional<Match> best;
   // Case-folded forms are keyed by their lower-case first letter, exact-case

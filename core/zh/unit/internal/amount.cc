@@ -1,4 +1,4 @@
-#include "core/zh/unit/amount.h"
+#include "core/zh/unit/internal/amount.h"
 
 #include <cstdio>
 #include <cstdlib>

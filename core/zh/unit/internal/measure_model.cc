@@ -1,4 +1,4 @@
-#include "core/zh/unit/measure_model.h"
+#include "core/zh/unit/internal/measure_model.h"
 
 #include <algorithm>
 #include <set>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text/utf.h"
-#include "core/zh/unit/amount.h"
+#include "core/zh/unit/internal/amount.h"
 
 namespace tavin::zh::unit {
 
@@ -43,18 +43,13 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
   }
 }
 
-std::vector<Result> MeasureModel::parse_prepared(const PreparedText& text) const {
-  static const NumberResolver kResolve = [](std::u32string_view s) { return resolve_number(s); };
-  return parse_prepared(text, kResolve);
-}
-
-std::vector<Result> MeasureModel::parse_prepared(const PreparedText& text, const NumberResolver& resolve) const {
-  const NormalizedText& t = text.normalized;
+std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const ParseContext&) const {
+  const UnitText t(sentence);
   std::vector<Finding> found;
   std::size_t covered = 0;
-  for (const NumberSpan& n : text.numbers) {
+  for (const NumberSpan& n : numbers_for_units(sentence)) {
     if (n.start < covered || after_money_mark(t, n)) continue;
-    if (auto f = after_number(t, text.text, n, covered, resolve)) {
+    if (auto f = after_number(t, n, covered)) {
       covered = f->end;
       found.push_back(std::move(*f));
     }
@@ -63,10 +58,10 @@ std::vector<Result> MeasureModel::parse_prepared(const PreparedText& text, const
   return sorted_results(t, std::move(found), type_name_);
 }
 
-bool MeasureModel::passes_gate(const NormalizedText& t, std::size_t unit_start,
+bool MeasureModel::passes_gate(const UnitText& t, std::size_t unit_start,
                                const FormTable::Match& m, const GateQuery& q) const {
-  const std::u32string& s = m.exact_case ? t.folded : t.lowered;
-  auto it = gates_.find(std::u32string_view(s).substr(unit_start, m.length));
+  const std::u32string_view s = m.exact_case ? t.folded : t.lowered;
+  auto it = gates_.find(s.substr(unit_start, m.length));
   return it == gates_.end() || gate_passes(it->second, t, q);
 }
 
@@ -75,18 +70,17 @@ bool MeasureModel::passes_gate(const NormalizedText& t, std::size_t unit_start,
 // (12千米: the unit 千米 takes back the 千 of 12千) or is itself a numeral
 // (三十两: thirty taels, as no numeral ends in 十两). The one reaching further
 // wins; on a tie, the one that takes characters back.
-std::optional<MeasureModel::Candidate> MeasureModel::unit_candidate(
-    const NormalizedText& t, std::u32string_view text, const NumberSpan& n,
-    const NumberResolver& resolve) const {
+std::optional<MeasureModel::Candidate> MeasureModel::unit_candidate(const UnitText& t,
+                                                                    const NumberSpan& n) const {
   std::optional<Candidate> best;
   const std::size_t lowest = std::max(n.start + 1, n.end >= 2 ? n.end - 2 : 0);
   for (std::size_t p = n.end - 1; p >= lowest && p < n.end; --p) {
     auto m = units_.longest_at(t, p);
     if (!m || p + m->length < n.end) continue;
     if (p + m->length == n.end &&
-        !numeral_units_.count(t.lowered.substr(p, m->length)))
+        !numeral_units_.count(std::u32string(t.lowered.substr(p, m->length))))
       continue;
-    auto value = resolve(text.substr(n.start, p - n.start));
+    auto value = t.sentence.value_of(n.start, p);
     if (!value || !passes_gate(t, p, *m, {n.start, p, *value, p + m->length})) continue;
     if (!best || p + m->length > best->unit_end)
       best = Candidate{p, p + m->length, m->id, std::move(*value)};
@@ -100,10 +94,8 @@ std::optional<MeasureModel::Candidate> MeasureModel::unit_candidate(
   return best;
 }
 
-std::optional<Finding> MeasureModel::after_number(const NormalizedText& t,
-                                                  std::u32string_view text, const NumberSpan& n,
-                                                  std::size_t not_before,
-                                                  const NumberResolver& resolve) const {
+std::optional<Finding> MeasureModel::after_number(const UnitText& t, const NumberSpan& n,
+                                                  std::size_t not_before) const {
   Finding f;
   f.start = n.start;
   // 华氏温度98.6度: the prefix decides the scale, and a bare 度 after it needs no context.
@@ -119,7 +111,7 @@ std::optional<Finding> MeasureModel::after_number(const NormalizedText& t,
     }
   }
   if (f.unit.empty()) {
-    auto c = unit_candidate(t, text, n, resolve);
+    auto c = unit_candidate(t, n);
     if (!c) return std::nullopt;
     f = Finding{n.start, c->unit_end, std::move(c->value), entries_[c->entry].unit, ""};
     f.end = add_tail(t, c->unit_start, c->unit_end, *f.value);
@@ -145,7 +137,7 @@ std::optional<Finding> MeasureModel::after_number(const NormalizedText& t,
 
 // 1米75: up to `max_digits` digits right after the unit, with nothing after
 // them that would make them a number of their own. Returns the new end.
-std::size_t MeasureModel::add_tail(const NormalizedText& t, std::size_t unit_start,
+std::size_t MeasureModel::add_tail(const UnitText& t, std::size_t unit_start,
                                    std::size_t unit_end, std::string& value) const {
   const std::u32string_view unit = std::u32string_view(t.lowered).substr(unit_start, unit_end - unit_start);
   for (const Tail& tail : tails_) {
@@ -155,7 +147,7 @@ std::size_t MeasureModel::add_tail(const NormalizedText& t, std::size_t unit_sta
     while (end < t.size() && digits.size() < tail.max_digits + 1) {
       int d = text::decimal_digit_value(t.folded[end]);
       if (d < 0 && is_han(t.folded[end])) {
-        auto v = resolve_number(std::u32string_view(t.folded).substr(end, 1));
+        auto v = t.sentence.value_of(end, end + 1);
         if (v && v->size() == 1) d = (*v)[0] - '0';
       }
       if (d < 0) break;
@@ -175,7 +167,7 @@ std::size_t MeasureModel::add_tail(const NormalizedText& t, std::size_t unit_sta
 
 // Units that the lexicon lets stand alone (摄氏度, °C), wherever no finding
 // already covers them.
-void MeasureModel::add_bare(const NormalizedText& t, std::vector<Finding>& found) const {
+void MeasureModel::add_bare(const UnitText& t, std::vector<Finding>& found) const {
   std::vector<std::pair<std::size_t, std::size_t>> taken;
   for (const Finding& f : found) taken.emplace_back(f.start, f.end);
   std::sort(taken.begin(), taken.end());

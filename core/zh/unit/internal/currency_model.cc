@@ -1,4 +1,4 @@
-#include "core/zh/unit/currency_model.h"
+#include "core/zh/unit/internal/currency_model.h"
 
 #include <algorithm>
 #include <set>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text/utf.h"
-#include "core/zh/unit/amount.h"
+#include "core/zh/unit/internal/amount.h"
 
 namespace tavin::zh::unit {
 
@@ -59,9 +59,9 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
 }
 
-std::vector<Result> CurrencyModel::parse_prepared(const PreparedText& text) const {
-  const NormalizedText& t = text.normalized;
-  const std::vector<NumberSpan>& numbers = text.numbers;
+std::vector<Result> CurrencyModel::parse_sentence(const Sentence& sentence, const ParseContext&) const {
+  const UnitText t(sentence);
+  const std::vector<NumberSpan> numbers = numbers_for_units(sentence);
   std::vector<Finding> found;
   std::size_t covered = 0;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -75,7 +75,7 @@ std::vector<Result> CurrencyModel::parse_prepared(const PreparedText& text) cons
   return sorted_results(t, std::move(found), "currency");
 }
 
-bool CurrencyModel::gate_allows(const NormalizedText& t, std::size_t form_start,
+bool CurrencyModel::gate_allows(const UnitText& t, std::size_t form_start,
                                 std::size_t form_end, const GateQuery& q) const {
   auto it = gates_.find(std::u32string_view(t.lowered).substr(form_start, form_end - form_start));
   return it == gates_.end() || gate_passes(it->second, t, q);
@@ -83,7 +83,7 @@ bool CurrencyModel::gate_allows(const NormalizedText& t, std::size_t form_start,
 
 // 五元三角, 50元6角三分, 两美元又三美分: numbers with falling sub-units of
 // `currency` from `pos` on. Returns where they end (`pos` when there are none).
-std::size_t CurrencyModel::add_fractions(const NormalizedText& t,
+std::size_t CurrencyModel::add_fractions(const UnitText& t,
                                          const std::vector<NumberSpan>& numbers, int currency,
                                          std::size_t pos, std::string& value) const {
   int last_fraction = -1;
@@ -108,11 +108,11 @@ std::size_t CurrencyModel::add_fractions(const NormalizedText& t,
 // 十五块五: a single digit right after 块 counts tenths, unless a classifier
 // or a scale after it makes it a number of its own (三块五个, 三块五十). The
 // digit is read from the text, as 五一 in 两块五一斤 is no number of its own.
-std::size_t CurrencyModel::add_tenths(const NormalizedText& t, std::size_t pos, std::string& value) const {
+std::size_t CurrencyModel::add_tenths(const UnitText& t, std::size_t pos, std::string& value) const {
   if (pos >= t.size()) return pos;
   int digit = text::decimal_digit_value(t.folded[pos]);
   if (digit < 0 && is_han(t.folded[pos])) {
-    auto v = resolve_number(std::u32string_view(t.folded).substr(pos, 1));
+    auto v = t.sentence.value_of(pos, pos + 1);
     if (v && v->size() == 1) digit = (*v)[0] - '0';
   }
   if (digit < 1 || digit > 9) return pos;
@@ -126,7 +126,7 @@ std::size_t CurrencyModel::add_tenths(const NormalizedText& t, std::size_t pos, 
 // $20 is money; $A$1, $D$2, $2:$3 and [$€-407] are spreadsheet references
 // and format codes: the symbol must not be glued to a word or a reference
 // before it, the number must carry no sign, and no reference may go on after it.
-bool CurrencyModel::symbol_stands_alone(const NormalizedText& t, std::size_t symbol_start,
+bool CurrencyModel::symbol_stands_alone(const UnitText& t, std::size_t symbol_start,
                                         const NumberSpan& n) {
   static constexpr std::u32string_view kReferenceMarks = U"$:.!#'_";
   const auto is_word = [](char32_t c) { return is_ascii_letter(c) || (c >= U'0' && c <= U'9'); };
@@ -143,7 +143,7 @@ bool CurrencyModel::symbol_stands_alone(const NormalizedText& t, std::size_t sym
   return true;
 }
 
-std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
+std::optional<Finding> CurrencyModel::after_number(const UnitText& t,
                                                    const std::vector<NumberSpan>& numbers,
                                                    std::size_t index, std::size_t not_before) const {
   const NumberSpan& n = numbers[index];
@@ -196,7 +196,7 @@ std::optional<Finding> CurrencyModel::after_number(const NormalizedText& t,
 }
 
 // 人民币 美元: currency names outside any amount, with a null value.
-void CurrencyModel::add_bare_names(const NormalizedText& t, std::vector<Finding>& found) const {
+void CurrencyModel::add_bare_names(const UnitText& t, std::vector<Finding>& found) const {
   std::vector<std::pair<std::size_t, std::size_t>> taken;
   for (const Finding& f : found) taken.emplace_back(f.start, f.end);
   std::sort(taken.begin(), taken.end());
