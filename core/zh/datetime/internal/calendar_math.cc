@@ -50,9 +50,9 @@ int month_of(Day d) { return static_cast<int>(unsigned{year_month_day{d}.month()
 int day_of(Day d) { return static_cast<int>(unsigned{year_month_day{d}.day()}); }
 
 std::string pad(int n, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, n);
-  return buf;
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  return n < 0 ? "-" + digits : digits;
 }
 
 std::string format_date(Day d) {

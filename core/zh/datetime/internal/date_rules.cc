@@ -354,6 +354,9 @@ std::optional<Parsed<DateX>> Grammar::week_date(std::size_t p) const {
 // 上半年 下半年 前半年 后半年 (this year), 上个半年 (the half before this
 // one), 上半月 下半月, 上半周 下半周, 第一季度 一季度.
 std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
+  const char32_t c = at(p);
+  if (!(c == U'上' || c == U'下' || c == U'前' || c == U'后' || c == U'後' || c == U'第' || is_chinese_numeral(c)))
+    return std::nullopt;
   const int y = year_of(today_);
   const Day month_start = today_ - days{day_of(today_) - 1};
   const Day monday = monday_of(today_);

@@ -111,12 +111,13 @@ Integers::Integers(std::u32string_view folded) {
     items_.insert(items_.end(), runs.begin(), runs.end());
     std::sort(items_.begin(), items_.end(), [](const Integer& a, const Integer& b) { return a.start < b.start; });
   }
+  if (items_.empty()) return;
+  at_.assign(folded.size(), -1);
+  for (std::size_t i = 0; i < items_.size(); ++i) at_[items_[i].start] = static_cast<std::int32_t>(i);
 }
 
 const Integer* Integers::at(std::size_t pos) const {
-  auto it = std::lower_bound(items_.begin(), items_.end(), pos,
-                             [](const Integer& n, std::size_t p) { return n.start < p; });
-  return it != items_.end() && it->start == pos ? &*it : nullptr;
+  return pos < at_.size() && at_[pos] >= 0 ? &items_[static_cast<std::size_t>(at_[pos])] : nullptr;
 }
 
 }  // namespace tavin::zh::datetime

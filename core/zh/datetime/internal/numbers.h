@@ -45,7 +45,8 @@ class Integers {
   const std::vector<Integer>& items() const { return items_; }
 
  private:
-  std::vector<Integer> items_;  // ordered by start, non-overlapping
+  std::vector<Integer> items_;        // ordered by start, non-overlapping
+  std::vector<std::int32_t> at_;      // per position: the index of the number starting there, or -1
 };
 
 // Returns the small Chinese number (一 .. 九十九) that starts `folded` at

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +15,22 @@
 #include <vector>
 
 namespace tavin::zh::datetime {
+
+// A set of code points with a constant-time test: a bit per character of
+// the Basic Multilingual Plane, a hash set beyond it.
+class CharSet {
+ public:
+  void insert(char32_t c) {
+    if (c < kPlane) bits_[c] = true;
+    else others_.insert(c);
+  }
+  bool contains(char32_t c) const { return c < kPlane ? bits_[c] : others_.contains(c); }
+
+ private:
+  static constexpr char32_t kPlane = 0x10000;
+  std::bitset<kPlane> bits_;
+  std::unordered_set<char32_t> others_;
+};
 
 // Words with a value each, matched longest first at a position.
 template <class T>
@@ -42,7 +59,7 @@ class WordTable {
 
  private:
   std::vector<std::pair<std::u32string, T>> words_;  // longest first
-  std::unordered_set<char32_t> first_;
+  CharSet first_;
 };
 
 using WordSet = WordTable<bool>;
@@ -88,7 +105,7 @@ struct Words {
   bool may_start(char32_t c) const { return starters_.contains(c); }
 
  private:
-  std::unordered_set<char32_t> anchors_, starters_;
+  CharSet anchors_, starters_;
   friend Words load_words();
 };
 
