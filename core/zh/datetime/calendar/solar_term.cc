@@ -1,6 +1,7 @@
 // The 24 solar terms: the days on which the sun's apparent ecliptic longitude
 // reaches a multiple of 15°, 小寒 at 285° to 冬至 at 270°, dated in China
-// Standard Time (UTC+8) as the Chinese calendar dates them.
+// Standard Time (UTC+8; Beijing local time before 1929) as the Chinese
+// calendar dates them.
 #include <array>
 #include <cmath>
 #include <mutex>
