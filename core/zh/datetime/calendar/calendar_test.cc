@@ -1,6 +1,7 @@
 #include "core/zh/datetime/calendar/calendar.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -112,6 +113,23 @@ TEST(LunarToGregorianTest, DaysThatDoNotExist) {
   }
 }
 
+// Which month each lunar year repeats, 1980 to 2040 (0: none).
+TEST(LunarToGregorianTest, LeapMonths) {
+  const std::map<int, unsigned> leap_months = {
+      {1982, 4}, {1984, 10}, {1987, 6}, {1990, 5}, {1993, 3}, {1995, 8}, {1998, 5}, {2001, 4},
+      {2004, 2}, {2006, 7},  {2009, 5}, {2012, 4}, {2014, 9}, {2017, 6}, {2020, 4}, {2023, 2},
+      {2025, 6}, {2028, 5},  {2031, 3},
+      {2033, 11},  // a month after the 7th lacks a major term too, but its 岁 has only 12 months
+      {2036, 6}, {2039, 5},
+  };
+  for (int year = 1980; year <= 2040; ++year) {
+    SCOPED_TRACE(year);
+    const auto it = leap_months.find(year);
+    EXPECT_EQ(lunar_year(year)->leap_month, it == leap_months.end() ? 0u : it->second);
+    EXPECT_EQ(lunar_year(year)->month_count, it == leap_months.end() ? 12u : 13u);
+  }
+}
+
 // ICU's Chinese calendar, the slow reference: the lunar date of a Gregorian day.
 struct IcuLunarDate {
   int year;
@@ -173,6 +191,7 @@ bool explained_by_a_near_midnight_instant(sys_days day) {
 TEST(LunarToGregorianTest, EveryDayMapsBackThroughIcu) {
   IcuReference icu;
   std::vector<int> disagreeing;
+  int disagreeing_from_1850_to_2100 = 0;
   for (int year = kFirstLunarYear; year <= kLastLunarYear; ++year) {
     const LunarYear& row = *lunar_year(year);
     sys_days day = row.new_year;
@@ -189,10 +208,13 @@ TEST(LunarToGregorianTest, EveryDayMapsBackThroughIcu) {
     if (!first_difference) continue;
     disagreeing.push_back(year);
     if (year >= 1850 && year <= 2100) {
+      ++disagreeing_from_1850_to_2100;
       SCOPED_TRACE("lunar year " + std::to_string(year) + ", first differs on " + show(year_month_day(*first_difference)));
       EXPECT_TRUE(explained_by_a_near_midnight_instant(*first_difference));
     }
   }
+  // A near-midnight instant comes a few times a century, not every year.
+  EXPECT_LE(disagreeing_from_1850_to_2100, 30);
   std::string years;
   for (int y : disagreeing) years += " " + std::to_string(y);
   std::printf("lunar years where ICU differs (%zu of %d):%s\n", disagreeing.size(),
