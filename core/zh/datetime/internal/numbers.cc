@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/text/fold.h"
 #include "core/text/utf.h"
 #include "core/zh/number/internal/lexicon.h"
 #include "core/zh/number/number_extractor.h"
@@ -64,7 +65,7 @@ std::optional<Integer> read_piece(std::u32string_view folded, std::size_t start,
 
 }  // namespace
 
-std::u32string fold(std::u32string_view raw) { return number::fold_text(raw); }
+std::u32string fold(std::u32string_view raw) { return text::fold(raw, text::kGrammarFold); }
 
 std::optional<Integer> small_chinese_number(std::u32string_view folded, std::size_t pos) {
   std::size_t end = pos;
