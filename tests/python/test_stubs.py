@@ -31,5 +31,6 @@ def test_stub_declares_every_public_name(name):
         if members is None or cls_name not in public:
             continue
         cls = getattr(module, cls_name)
-        methods = {n for n, v in vars(cls).items() if callable(v) and not n.startswith("__") and "pybind11" not in n}
+        methods = {n for n, v in vars(cls).items()
+                   if callable(v) and not n.startswith("__") and "pybind11" not in n}  # pybind11's own hook
         assert methods <= members, (cls_name, methods - members)
