@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 apt_packages=(build-essential cmake ninja-build pkg-config python3-dev
-              libre2-dev nlohmann-json3-dev libicu-dev libgtest-dev libbenchmark-dev)
+              libre2-dev nlohmann-json3-dev libicu-dev liberfa-dev libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${apt_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

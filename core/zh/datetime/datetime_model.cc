@@ -1,14 +1,44 @@
 #include "core/zh/datetime/datetime_model.h"
 
+#include "core/zh/datetime/internal/grammar.h"
+
 namespace tavin::zh {
 
 namespace {
 
-// Placeholder until the date-time grammar lands: finds nothing.
+using datetime::Found;
+
+// The date-time model: folds the text once, rejects a sentence with no
+// character a date or time hinges on before it reads any number, then runs
+// the grammar against the reference of the context.
 class DateTimeModel final : public Model {
  public:
   using Model::parse;
-  std::vector<Result> parse(std::u32string_view, const ParseContext&) const override { return {}; }
+  std::vector<Result> parse(std::u32string_view text, const ParseContext& context) const override {
+    const datetime::Words& words = datetime::Words::get();
+    bool anchored = false;
+    for (char32_t c : text)
+      if (words.may_anchor(c)) {
+        anchored = true;
+        break;
+      }
+    if (!anchored) return {};
+    const std::u32string folded = datetime::fold(text);
+    const datetime::Integers ints(folded);
+    const datetime::Instant reference{reference_or_now(context).time_since_epoch()};
+    const datetime::Grammar grammar(folded, ints, reference);
+    std::vector<Result> out;
+    for (Found& f : grammar.run()) {
+      Result r;
+      r.text = folded.substr(f.start, f.end - f.start);
+      r.start = f.start;
+      r.end = f.end - 1;
+      r.type_name = "datetimeV2." + f.type;
+      r.resolution.set("values", std::move(f.values));
+      out.push_back(std::move(r));
+    }
+    return out;
+  }
 };
 
 }  // namespace

@@ -2,6 +2,14 @@
 // the Chinese lunisolar calendar, the 24 solar terms, the holidays of
 // data/zh/holidays.json and the reign eras of data/zh/eras.json.
 //
+// The lunar calendar and the solar terms are computed from an ephemeris of the
+// sun and the moon (ERFA) by the modern rules, for the lunar years 1600 to 2400
+// (named by the Gregorian year each begins in), dated in China Standard Time
+// (Beijing local time before 1929). Before 1645 the Ming calendar reckoned leap
+// months by mean solar terms, so its months may differ from these. Every call
+// is thread-safe; the first for a year computes that year (milliseconds), the
+// rest are lookups.
+//
 //   using namespace std::chrono;
 //   namespace cal = tavin::zh::datetime::calendar;
 //   cal::lunar_to_gregorian(2024, 1, 1);          // 2024-02-10 (春节 of 2024)
@@ -22,8 +30,8 @@ namespace tavin::zh::datetime::calendar {
 // Returns the Gregorian date of day `day` (1..30) of lunar month `month`
 // (1..12, or the leap month that follows `month` when `leap`) of the lunar
 // year that begins in Gregorian year `year`; nullopt when that day does not
-// exist (a 30th of a short month, a leap month the year lacks) or the year is
-// outside the range the calendar covers.
+// exist (a 30th of a short month, a leap month the year lacks, month 13, day 0)
+// or the year is outside the range the calendar covers (1600..2400).
 std::optional<std::chrono::year_month_day> lunar_to_gregorian(int year, unsigned month, unsigned day,
                                                               bool leap = false);
 
@@ -34,14 +42,14 @@ enum class SolarTerm {
 };
 
 // Returns the Gregorian date (China Standard Time) on which `term` falls in
-// Gregorian year `year`, or nullopt outside the covered range.
+// Gregorian year `year`, or nullopt outside the covered range (1600..2400).
 std::optional<std::chrono::year_month_day> solar_term_date(int year, SolarTerm term);
 
 // A named holiday and the rule that dates it.
 struct Holiday {
   enum class Rule { gregorian, lunar, lunar_new_year_eve, solar_term, nth_weekday };
   std::string name;       // the canonical name, UTF-8: "中秋节"
-  std::string timex_name; // the library's English key where it has one ("MidAutumnFestival"), else ""
+  std::string timex_name; // the library's English key where it is known ("MidAutumnFestival"), else ""
   Rule rule = Rule::gregorian;
   unsigned month = 0;     // gregorian, lunar, nth_weekday
   unsigned day = 0;       // gregorian, lunar
@@ -58,11 +66,13 @@ const Holiday* find_holiday(std::u32string_view name);
 // (0 when none does), so a scanner can match names greedily.
 std::size_t holiday_prefix(std::u32string_view text);
 
-// Returns the Gregorian date of `h` in the Gregorian year `year` (for a
-// lunar holiday: in the lunar year that begins in `year`; 除夕 is the eve of
-// the next lunar new year, so it falls in January or February of `year`+1
-// only when that is the lunar year's last day, see the rule's tests), or
-// nullopt outside the covered range.
+// Returns the Gregorian date of `h` in the Gregorian year `year`, or nullopt
+// when it has none (outside the covered range; the fifth Sunday of a month
+// with four). A lunar holiday is taken in the lunar year that begins in
+// `year`, so those of its 12th month mostly fall in January of `year`+1, and
+// 除夕 is that lunar year's last day, the eve of the next lunar new year
+// (holiday_date(除夕, 2024) is 2025-01-28, 腊月二十九). A text's "2025年除夕"
+// usually means the eve of 2025's new year: holiday_date(除夕, 2024).
 std::optional<std::chrono::year_month_day> holiday_date(const Holiday& h, int year);
 
 // A reign era (年号) or the Republic's calendar (民国).

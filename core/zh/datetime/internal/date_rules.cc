@@ -1,0 +1,575 @@
+// Rules that accept dates and spans of days: numeric dates, written dates
+// (年 月 日), days and years named relative to today, weeks, halves,
+// quarters, decades.
+#include <algorithm>
+
+#include "core/text/utf.h"
+#include "core/zh/datetime/calendar/calendar.h"
+#include "core/zh/datetime/internal/grammar.h"
+
+namespace tavin::zh::datetime {
+
+namespace {
+
+constexpr std::size_t npos = std::u32string_view::npos;
+using std::chrono::days;
+
+bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+template <class T>
+void keep_longest(std::optional<Parsed<T>>& best, std::optional<Parsed<T>> next) {
+  if (next && (!best || next->end > best->end)) best = std::move(next);
+}
+
+template <class T>
+void keep_longest(std::optional<Parsed<T>>& best, Parsed<T> next) {
+  keep_longest(best, std::optional<Parsed<T>>(std::move(next)));
+}
+
+DateX span(Day s, Day e, std::string timex, Unit unit = Unit::day) {
+  DateX x;
+  x.kind = DateX::Kind::span;
+  x.s = s;
+  x.e = e;
+  x.timex = std::move(timex);
+  x.unit = unit;
+  return x;
+}
+
+std::string interval_timex(Day s, Day e, Unit unit) {
+  return "(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, unit) + ")";
+}
+
+DateX concrete_day(Day d) {
+  DateX x;
+  x.kind = DateX::Kind::day;
+  x.concrete = true;
+  x.s = d;
+  x.y = year_of(d);
+  x.m = month_of(d);
+  x.d = day_of(d);
+  return x;
+}
+
+}  // namespace
+
+int Grammar::two_digit_year(int yy) const {
+  const int this_year = year_of(today_);
+  return 2000 + yy <= this_year + 20 ? 2000 + yy : 1900 + yy;
+}
+
+std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
+  std::optional<Parsed<DateX>> best;
+  keep_longest(best, numeric_date(p));
+  keep_longest(best, written_date(p));
+  keep_longest(best, relative_date(p));
+  keep_longest(best, week_date(p));
+  keep_longest(best, half_of_now(p));
+  keep_longest(best, decade(p));
+  keep_longest(best, holiday(p));
+  return best;
+}
+
+// 2016-11-07, 2016/11/07, 2016.11.07, 12-11-10 (year first); 1/2/2020 (day,
+// month, year); 12/1 (month, day). Avoids: 888-000-9999 and 192.168.255.255
+// (no year of two or four digits, no month 1..12), 5.3 and 3.15元 (a dot
+// needs a year), and a date read out of the middle of a longer number.
+std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
+  if (!starts_number(p)) return std::nullopt;
+  if (p > 0 && (t_[p - 1] == U'.' || t_[p - 1] == U'/' || t_[p - 1] == U':')) return std::nullopt;
+  std::vector<const Integer*> parts;
+  char32_t sep = 0;
+  std::size_t q = p;
+  while (parts.size() < 3) {
+    const Integer* n = integer(q);
+    if (!n || n->chinese || n->digits == 0) break;
+    parts.push_back(n);
+    q = n->end;
+    const char32_t c = at(q);
+    if (parts.size() == 3 || !(c == U'-' || c == U'/' || c == U'.') || (sep && c != sep) || !is_digit(at(q + 1))) break;
+    sep = c;
+    ++q;
+  }
+  if (parts.size() < 2 || is_digit(at(q)) || at(q) == U':' || (at(q) == sep && is_digit(at(q + 1))))
+    return std::nullopt;
+  DateX x;
+  const auto fits = [](const Integer* n, int lo, int hi) { return n->digits <= 2 && n->value >= lo && n->value <= hi; };
+  if (parts.size() == 3) {
+    const Integer *a = parts[0], *b = parts[1], *c = parts[2];
+    if (a->digits == 4 && fits(b, 1, 12) && fits(c, 1, 31)) {
+      x.y = static_cast<int>(a->value);
+    } else if (a->digits == 2 && sep == U'-' && fits(b, 1, 12) && fits(c, 1, 31)) {
+      x.y = two_digit_year(static_cast<int>(a->value));
+    } else if (sep == U'/' && c->digits == 4 && fits(a, 1, 31) && fits(b, 1, 12)) {
+      x.y = static_cast<int>(c->value);
+      x.m = static_cast<int>(b->value);
+      x.d = static_cast<int>(a->value);
+      if (x.y < kFirstYear) return std::nullopt;
+      return Parsed<DateX>{x, q};
+    } else {
+      return std::nullopt;
+    }
+    if (x.y < kFirstYear) return std::nullopt;
+    x.m = static_cast<int>(b->value);
+    x.d = static_cast<int>(c->value);
+    return Parsed<DateX>{x, q};
+  }
+  if (sep != U'/' || !fits(parts[0], 1, 12) || !fits(parts[1], 1, 31)) return std::nullopt;
+  x.m = static_cast<int>(parts[0]->value);
+  x.d = static_cast<int>(parts[1]->value);
+  return Parsed<DateX>{x, q};
+}
+
+// <year>年: 2016年, 二〇一六年, 2008 年; two digits with a leading zero or
+// before a month (07年, 18年10月); an era year (康熙三年, 民国元年). Avoids:
+// 10年 and 十年 (ten years: a count), 99999年 and 0年, 公元前500年.
+std::optional<Parsed<int>> Grammar::year(std::size_t p) const {
+  for (const auto& [w, unused] : w_.not_years_before.words())
+    if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return std::nullopt;
+  if (const std::size_t len = calendar::era_prefix(t_.substr(p)); len > 0) {
+    if (const calendar::Era* era = calendar::find_era(t_.substr(p, len))) {
+      std::size_t q = p + len;
+      int n = 0;
+      if (at(q) == U'元') {
+        n = 1;
+        ++q;
+      } else if (auto k = small_number(q)) {
+        n = static_cast<int>(k->value);
+        q = k->end;
+      }
+      if (n >= 1 && at(q) == U'年') {
+        const int y = era->first_year + n - 1;
+        if (y >= kFirstYear && y <= kLastYear) return Parsed<int>{y, q + 1};
+      }
+    }
+  }
+  const Integer* n = integer(p);
+  if (!n || !starts_number(p)) return std::nullopt;
+  const std::size_t q = spaces(n->end);
+  if (at(q) != U'年') return std::nullopt;
+  if (n->digits == 4 && n->value >= kFirstYear) return Parsed<int>{static_cast<int>(n->value), q + 1};
+  if (n->digits == 2) {
+    const bool leading_zero = t_[p] == U'0' || t_[p] == U'零' || t_[p] == U'〇';
+    bool lunar = false;
+    if (leading_zero || month(spaces(q + 1), &lunar))
+      return Parsed<int>{two_digit_year(static_cast<int>(n->value)), q + 1};
+  }
+  return std::nullopt;
+}
+
+// <1..12>月: 11月, 十一月, 12 月份; 正月 and 腊月 (lunar). Avoids: 13月, 两个月 (a count).
+std::optional<Parsed<int>> Grammar::month(std::size_t p, bool* lunar) const {
+  if (auto m = match(w_.lunar_months, p)) {
+    *lunar = true;
+    return Parsed<int>{*m.value, p + m.length};
+  }
+  const auto n = small_number(p);
+  if (!n || n->value < 1 || n->value > 12 || (n->digits > 2)) return std::nullopt;
+  std::size_t q = spaces(n->end);
+  if (at(q) != U'月') return std::nullopt;
+  ++q;
+  if (at(q) == U'份') ++q;
+  return Parsed<int>{static_cast<int>(n->value), q};
+}
+
+// <1..31>日 or 号: 7日, 十二号; after a month also 初一 (lunar) and a bare
+// Chinese day (八月十五). Avoids: a bare 12号 with no month (a number plate,
+// a size), 5日元 (yen), 三月五十 (no such day).
+std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month, bool* lunar) const {
+  if (after_month && at(p) == U'初') {
+    const auto n = small_number(p + 1);
+    if (n && n->value >= 1 && n->value <= 10) {
+      *lunar = true;
+      return Parsed<int>{static_cast<int>(n->value), n->end};
+    }
+    return std::nullopt;
+  }
+  const auto n = small_number(p);
+  if (!n || n->value < 1 || n->value > 31 || n->digits > 2) return std::nullopt;
+  const char32_t c = at(n->end);
+  if (c == U'日' || c == U'号' || c == U'號') {
+    if (!after_month && c != U'日') return std::nullopt;
+    if (c == U'日' && (at(n->end + 1) == U'元' || at(n->end + 1) == U'期')) return std::nullopt;
+    return Parsed<int>{static_cast<int>(n->value), n->end + 1};
+  }
+  if (after_month && n->chinese && n->value <= 30) {
+    // 八月十五 but not 三月五十万 or 五月三个
+    if (is_chinese_numeral(c) || c == U'万' || c == U'个' || c == U'個' || c == U'岁' || c == U'元') return std::nullopt;
+    return Parsed<int>{static_cast<int>(n->value), n->end};
+  }
+  return std::nullopt;
+}
+
+// [农历] [<year>] [<month> [<day>]] | <day>日: 2016年11月7日, 十一月七号,
+// 二〇一六年, 农历八月十五, 29日; a year or a month followed by what names a
+// part of it (2017年上半年, 十月的第一周).
+std::optional<Parsed<DateX>> Grammar::written_date(std::size_t p) const {
+  std::size_t q = p;
+  bool lunar = false;
+  if (auto m = match(w_.lunar_markers, q)) {
+    lunar = true;
+    q = spaces(q + m.length);
+  }
+  DateX x;
+  std::optional<Parsed<DateX>> best;
+  if (auto y = year(q)) {
+    x.kind = DateX::Kind::year;
+    x.y = y->value;
+    x.lunar = lunar;
+    best = Parsed<DateX>{x, y->end};
+    q = spaces(y->end);
+    keep_longest(best, year_part(q, x.y));
+    if (auto ld = match(w_.lunar_days, q)) {
+      x.kind = DateX::Kind::day;
+      x.m = ld.value->first;
+      x.d = ld.value->second;
+      x.lunar = true;
+      keep_longest(best, Parsed<DateX>{x, q + ld.length});
+      return best;
+    }
+  } else if (lunar) {
+    if (auto ld = match(w_.lunar_days, q)) {
+      x.kind = DateX::Kind::day;
+      x.m = ld.value->first;
+      x.d = ld.value->second;
+      x.lunar = true;
+      return Parsed<DateX>{x, q + ld.length};
+    }
+  }
+  bool month_lunar = lunar;
+  if (auto m = month(q, &month_lunar)) {
+    x.kind = DateX::Kind::month;
+    x.m = m->value;
+    x.lunar = month_lunar;
+    keep_longest(best, Parsed<DateX>{x, m->end});
+    keep_longest(best, month_part(m->end, x));
+    bool day_lunar = month_lunar;
+    if (auto d = day_of_month(m->end, true, &day_lunar)) {
+      x.kind = DateX::Kind::day;
+      x.d = d->value;
+      x.lunar = day_lunar;
+      keep_longest(best, Parsed<DateX>{x, d->end});
+    }
+    return best;
+  }
+  if (best || lunar) return best;
+  bool day_lunar = false;
+  if (auto d = day_of_month(q, false, &day_lunar)) {
+    x.kind = DateX::Kind::day;
+    x.d = d->value;
+    return Parsed<DateX>{x, d->end};
+  }
+  return std::nullopt;
+}
+
+// 今天 明天 大后天 昨日; 今年 明年 去年 (and what follows: 明年3月,
+// 去年上半年); 本月 上个月 (本月十日).
+std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
+  if (auto m = match(w_.relative_days, p)) {
+    const Day d = today_ + days{*m.value};
+    if (!in_range(d)) return std::nullopt;
+    return Parsed<DateX>{concrete_day(d), p + m.length};
+  }
+  if (auto m = match(w_.relative_years, p)) {
+    DateX x;
+    x.kind = DateX::Kind::year;
+    x.concrete = true;
+    x.y = year_of(today_) + *m.value;
+    if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+    const std::size_t q = p + m.length;
+    std::optional<Parsed<DateX>> best;
+    keep_longest(best, year_part(q, x.y));
+    bool lunar = false;
+    if (auto mo = month(q, &lunar)) {
+      DateX md = x;
+      md.kind = DateX::Kind::month;
+      md.m = mo->value;
+      md.lunar = lunar;
+      keep_longest(best, Parsed<DateX>{md, mo->end});
+      if (auto d = day_of_month(mo->end, true, &lunar)) {
+        md.kind = DateX::Kind::day;
+        md.d = d->value;
+        md.lunar = lunar;
+        keep_longest(best, Parsed<DateX>{md, d->end});
+      }
+    }
+    if (best) return best;
+    x.to_today = *m.value == 0;
+    return Parsed<DateX>{x, q};
+  }
+  if (auto m = match(w_.relative_months, p)) {
+    const Day first = add_months(today_ - days{day_of(today_) - 1}, *m.value);
+    DateX x;
+    x.kind = DateX::Kind::month;
+    x.concrete = true;
+    x.y = year_of(first);
+    x.m = month_of(first);
+    const std::size_t q = p + m.length;
+    bool lunar = false;
+    if (auto d = day_of_month(q, true, &lunar)) {
+      x.kind = DateX::Kind::day;
+      x.d = d->value;
+      x.concrete = false;
+      return Parsed<DateX>{x, d->end};
+    }
+    return Parsed<DateX>{x, q};
+  }
+  return std::nullopt;
+}
+
+std::optional<Parsed<int>> Grammar::weekday_name(std::size_t p) const {
+  auto ww = match(w_.week_words, p);
+  if (!ww) return std::nullopt;
+  auto name = match(w_.weekday_names, p + ww.length);
+  if (!name) return std::nullopt;
+  return Parsed<int>{*name.value, p + ww.length + name.length};
+}
+
+// 周三 礼拜天 週三 (no week: XXXX-WXX-3); 上周一 下下周日 上上個週三; 下下周
+// 本周 这周末 上上個週末. Avoids: 上午 (no week word), 18周岁 (no weekday).
+std::optional<Parsed<DateX>> Grammar::week_date(std::size_t p) const {
+  if (auto wd = weekday_name(p)) {
+    DateX x;
+    x.kind = DateX::Kind::weekday;
+    x.wd = wd->value;
+    return Parsed<DateX>{x, wd->end};
+  }
+  auto off = match(w_.week_offsets, p);
+  if (!off) return std::nullopt;
+  const std::size_t q = p + off.length;
+  const Day monday = monday_of(today_) + days{7 * *off.value};
+  if (!in_range(monday) || !in_range(monday + days{7})) return std::nullopt;
+  if (auto wd = weekday_name(q)) return Parsed<DateX>{concrete_day(monday + days{wd->value - 1}), wd->end};
+  auto ww = match(w_.week_words, q);
+  if (!ww) return std::nullopt;
+  const std::size_t r = q + ww.length;
+  const auto [wy, wn] = iso_week_of(monday);
+  const std::string week = pad(wy, 4) + "-W" + pad(wn, 2);
+  if (at(r) == w_.weekend_word)
+    return Parsed<DateX>{span(monday + days{5}, monday + days{7}, week + "-WE"), r + 1};
+  // 上半周 下半周 are halves of this week, read by half_of_now.
+  return Parsed<DateX>{span(monday, monday + days{7}, week, Unit::week), r};
+}
+
+// 上半年 下半年 前半年 后半年 (this year), 上个半年 (the half before this
+// one), 上半月 下半月, 上半周 下半周, 第一季度 一季度.
+std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
+  const char32_t c = at(p);
+  if (!(c == U'上' || c == U'下' || c == U'前' || c == U'后' || c == U'後' || c == U'第' || is_chinese_numeral(c)))
+    return std::nullopt;
+  const int y = year_of(today_);
+  const Day month_start = today_ - days{day_of(today_) - 1};
+  const Day monday = monday_of(today_);
+  struct Half {
+    std::u32string_view word;
+    int which;  // 0: first half, 1: second half
+    char unit;  // 'y', 'm', 'w'; 'p' and 'n' for the half before and after this one
+  };
+  static constexpr Half halves[] = {
+      {U"上半年", 0, 'y'}, {U"前半年", 0, 'y'}, {U"下半年", 1, 'y'}, {U"后半年", 1, 'y'}, {U"後半年", 1, 'y'},
+      {U"上个半年", 0, 'p'}, {U"上個半年", 0, 'p'}, {U"下个半年", 0, 'n'}, {U"下個半年", 0, 'n'},
+      {U"上半月", 0, 'm'}, {U"下半月", 1, 'm'}, {U"上半周", 0, 'w'}, {U"下半周", 1, 'w'}, {U"上半週", 0, 'w'},
+      {U"下半週", 1, 'w'},
+  };
+  for (const Half& h : halves) {
+    const std::size_t q = word(p, h.word);
+    if (q == npos) continue;
+    Day s, e;
+    Unit unit = Unit::month;
+    switch (h.unit) {
+      case 'y': return year_part(p, y);
+      case 'p':
+      case 'n': {
+        const Day this_half = Day{std::chrono::year{y} / (month_of(today_) <= 6 ? 1 : 7) / 1};
+        s = add_months(this_half, h.unit == 'p' ? -6 : 6);
+        e = add_months(s, 6);
+        break;
+      }
+      case 'm': {
+        const Day next = add_months(month_start, 1);
+        s = h.which == 0 ? month_start : month_start + days{15};
+        e = h.which == 0 ? month_start + days{15} : next;
+        unit = Unit::day;
+        break;
+      }
+      default:
+        s = h.which == 0 ? monday : monday + days{3};
+        e = h.which == 0 ? monday + days{3} : monday + days{7};
+        unit = Unit::day;
+    }
+    if (!in_range(s) || !in_range(e)) return std::nullopt;
+    return Parsed<DateX>{span(s, e, interval_timex(s, e, unit), unit), q};
+  }
+  if (auto part = year_part(p, y); part && part->value.kind == DateX::Kind::span &&
+                                   (at(p) == U'第' || is_chinese_numeral(at(p))) && t_[part->end - 1] == U'度')
+    return part;
+  return std::nullopt;
+}
+
+// After a year: [的] 上半年 | 第N季度 | 第N周 | 第N个月 | 前N周 | 最后N个月 |
+// 夏天: 2017年上半年, 2021年的第一周, 明年第九个月, 今年的最後 3 週.
+std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
+  if (y < kFirstYear || y >= kLastYear) return std::nullopt;
+  std::size_t q = p;
+  if (at(q) == U'的') q = spaces(q + 1);
+  const Day jan1 = Day{std::chrono::year{y} / 1 / 1};
+  const Day next_jan1 = Day{std::chrono::year{y + 1} / 1 / 1};
+  for (std::u32string_view w : {U"上半年", U"前半年"})
+    if (std::size_t r = word(q, w); r != npos) {
+      const Day e = add_months(jan1, 6);
+      return Parsed<DateX>{span(jan1, e, interval_timex(jan1, e, Unit::month), Unit::month), r};
+    }
+  for (std::u32string_view w : {U"下半年", U"后半年", U"後半年"})
+    if (std::size_t r = word(q, w); r != npos) {
+      const Day s = add_months(jan1, 6);
+      return Parsed<DateX>{span(s, next_jan1, interval_timex(s, next_jan1, Unit::month), Unit::month), r};
+    }
+  if (auto season = match(w_.seasons, q)) {
+    DateX x;
+    x.kind = DateX::Kind::season;
+    x.timex = pad(y, 4) + "-" + *season.value;
+    return Parsed<DateX>{x, q + season.length};
+  }
+  // 第N季度, 第N周, 第N个月
+  const bool ordinal = at(q) == U'第';
+  std::size_t r = spaces(ordinal ? q + 1 : q);
+  const auto n = small_number(r);
+  if (n && n->value >= 1) {
+    r = spaces(n->end);
+    if (at(r) == U'季') {
+      std::size_t e = r + 1;
+      if (at(e) == U'度') ++e;
+      if (n->value > 4 || (!ordinal && at(e - 1) != U'度')) return std::nullopt;
+      const Day s = add_months(jan1, 3 * static_cast<int>(n->value - 1));
+      const Day end = add_months(s, 3);
+      return Parsed<DateX>{span(s, end, interval_timex(s, end, Unit::month), Unit::month), e};
+    }
+    if (ordinal) {
+      if (auto unit = match(w_.duration_units, r)) {
+        const std::string& u = *unit.value;
+        const std::size_t e = r + unit.length;
+        if (u == "W" && n->value <= 53) {
+          const Day s = iso_year_start(y) + days{7 * (n->value - 1)};
+          DateX x = span(s, s + days{7}, pad(y, 4) + "-W" + pad(static_cast<int>(n->value), 2), Unit::week);
+          return Parsed<DateX>{x, e};
+        }
+        if (u == "M" && n->value <= 12 && t_[r] != U'月') {
+          DateX x;
+          x.kind = DateX::Kind::month;
+          x.y = y;
+          x.m = static_cast<int>(n->value);
+          x.concrete = true;
+          return Parsed<DateX>{x, e};
+        }
+      }
+    }
+  }
+  // 前N周 / 最后N个月 (the first or last weeks, months or days of the year)
+  int edge = 0;
+  std::size_t s = npos;
+  if ((s = word(q, U"前")) != npos) edge = 1;
+  else if ((s = word(q, U"最后")) != npos || (s = word(q, U"最後")) != npos) edge = -1;
+  if (!edge) return std::nullopt;
+  s = spaces(s);
+  const auto k = small_number(s);
+  if (!k || k->value < 1 || k->value > 366) return std::nullopt;
+  s = spaces(k->end);
+  auto unit = match(w_.duration_units, s);
+  if (!unit) return std::nullopt;
+  const std::string& u = *unit.value;
+  const int count = static_cast<int>(k->value);
+  Day from, to;
+  Unit spelled;
+  if (u == "W") {
+    spelled = Unit::week;
+    if (edge > 0) from = iso_year_start(y), to = from + days{7 * count};
+    else to = iso_year_start(y + 1), from = to - days{7 * count};
+  } else if (u == "M" && t_[s] != U'月' && count <= 12) {
+    spelled = Unit::month;
+    if (edge > 0) from = jan1, to = add_months(jan1, count);
+    else to = next_jan1, from = add_months(next_jan1, -count);
+  } else if (u == "D") {
+    spelled = Unit::day;
+    if (edge > 0) from = jan1, to = jan1 + days{count};
+    else to = next_jan1, from = next_jan1 - days{count};
+  } else {
+    return std::nullopt;
+  }
+  if (!in_range(from) || !in_range(to)) return std::nullopt;
+  const std::string timex = "(" + format_date(from) + "," + format_date(to) + ",P" + std::to_string(count) +
+                            (spelled == Unit::week ? "W" : spelled == Unit::month ? "M" : "D") + ")";
+  return Parsed<DateX>{span(from, to, timex, spelled), s + unit.length};
+}
+
+// After a month: [的] 第N周 | 最后一个<weekday> | 第N个<weekday>:
+// 十月的第一周, 四月的最后一个星期一.
+std::optional<Parsed<DateX>> Grammar::month_part(std::size_t p, const DateX& month) const {
+  std::size_t q = p;
+  if (at(q) == U'的') q = q + 1;
+  DateX x = month;
+  std::size_t r;
+  if ((r = word(q, U"最后")) != npos || (r = word(q, U"最後")) != npos) {
+    x.nth = -1;
+    if (at(r) == U'一') ++r;
+  } else if (at(q) == U'第') {
+    const auto n = small_number(q + 1);
+    if (!n || n->value < 1 || n->value > 5) return std::nullopt;
+    x.nth = static_cast<int>(n->value);
+    r = n->end;
+  } else {
+    return std::nullopt;
+  }
+  if (at(r) == U'个' || at(r) == U'個') {
+    if (auto wd = weekday_name(r + 1)) {
+      x.kind = DateX::Kind::month_weekday;
+      x.wd = wd->value;
+      return Parsed<DateX>{x, wd->end};
+    }
+    ++r;
+  }
+  if (x.nth > 0)
+    if (auto ww = match(w_.week_words, r); ww && !match(w_.weekday_names, r + ww.length)) {
+      x.kind = DateX::Kind::month_week;
+      return Parsed<DateX>{x, r + ww.length};
+    }
+  return std::nullopt;
+}
+
+// [<year>] <holiday>: 春节, 2023年中秋节, 国庆 (the names and their dates are
+// the calendar's, data/zh/holidays.json).
+std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
+  DateX x;
+  std::size_t q = p;
+  if (auto y = year(p)) {
+    x.y = y->value;
+    q = spaces(y->end);
+  }
+  const std::size_t len = calendar::holiday_prefix(t_.substr(q));
+  if (len == 0) return std::nullopt;
+  const calendar::Holiday* h = calendar::find_holiday(t_.substr(q, len));
+  if (!h) return std::nullopt;
+  x.kind = DateX::Kind::holiday;
+  x.holiday = h;
+  x.lunar = h->rule == calendar::Holiday::Rule::lunar || h->rule == calendar::Holiday::Rule::lunar_new_year_eve;
+  return Parsed<DateX>{x, q + len};
+}
+
+// [<century>世纪] <N>十年代 | <NN>年代: 九十年代, 十九世纪七十年代, 90年代.
+std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
+  DateX x;
+  x.kind = DateX::Kind::decade;
+  std::size_t q = p;
+  if (const auto c = small_number(p); c && c->value >= 1 && c->value <= 99 &&
+                                      (at(c->end) == U'世') && (at(c->end + 1) == U'纪' || at(c->end + 1) == U'紀')) {
+    x.century = static_cast<int>(c->value);
+    q = c->end + 2;
+  }
+  const auto n = small_number(q);
+  if (!n || n->value % 10 != 0 || n->value > 90 || n->value < 0 || (n->digits != 0 && n->digits != 2)) return std::nullopt;
+  if (word(n->end, U"年代") == npos) return std::nullopt;
+  if (x.century && (x.century - 1) * 100 + n->value < kFirstYear) return std::nullopt;
+  x.decade = static_cast<int>(n->value / 10);
+  return Parsed<DateX>{x, n->end + 2};
+}
+
+}  // namespace tavin::zh::datetime

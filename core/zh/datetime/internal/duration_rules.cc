@@ -1,0 +1,225 @@
+// Rules that accept lengths of time (三个小时, 一个半小时, 一年又一个月21天),
+// what lies that far from now (三天后, 两周前, 前1周, 之后5分钟, 还剩5分钟),
+// sets (每天, 每周一下午八点) and the words for now itself (现在, 马上).
+#include <cmath>
+
+#include "core/zh/datetime/internal/grammar.h"
+
+namespace tavin::zh::datetime {
+
+namespace {
+
+constexpr std::size_t npos = std::u32string_view::npos;
+using std::chrono::days;
+using std::chrono::seconds;
+
+int unit_index(const std::string& u) {
+  static constexpr const char* names[7] = {"Y", "M", "W", "D", "H", "MIN", "S"};
+  for (int i = 0; i < 7; ++i)
+    if (u == names[i]) return i;
+  return -1;
+}
+
+bool whole(double v) { return v == std::floor(v); }
+
+}  // namespace
+
+// <n>[个]<unit>[半] ([又|零|多|余] <n><unit>)*, and 半[个]<unit>: 两年, 6 天,
+// 三年半, 一个半小时, 半个钟头, 8天20时, 一年多三个月又20天8小时余50分钟20秒.
+// Avoids: 十分 (no unit: 十分重要), 18周岁 (an age), 2016年 (a year, not
+// 2016 years), 3月 (a month: a count of months says 个月).
+std::optional<Parsed<DurationX>> Grammar::duration(std::size_t p) const {
+  // 第二天 is the next day, not a length of two days
+  if (p > 0 && t_[p - 1] == U'第') return std::nullopt;
+  DurationX d;
+  std::size_t q = p, end = npos;
+  bool first = true;
+  for (;;) {
+    double amount = 0;
+    std::size_t r = q;
+    bool half_first = false;
+    if (at(r) == U'半') {
+      amount = 0.5;
+      half_first = true;
+      ++r;
+    } else {
+      const auto n = small_number(r);
+      if (!n || (first && !starts_number(r))) break;
+      amount = static_cast<double>(n->value);
+      r = spaces(n->end);
+      if ((at(r) == U'个' || at(r) == U'個') && at(r + 1) == U'半') {
+        amount += 0.5;
+        r += 2;
+      }
+      if (n->digits == 4 || (n->digits == 2 && (t_[n->start] == U'0' || t_[n->start] == U'零'))) {
+        if (at(r) == U'年') break;  // 2016年, 07年: years
+      }
+    }
+    auto unit = match(w_.duration_units, r);
+    if (!unit && !first) unit = match(w_.duration_units_in_chain, r);
+    if (!unit) break;
+    const std::size_t after = r + unit.length;
+    if (auto blocked = match(w_.not_after_duration_unit, r); blocked && blocked.length == unit.length) {
+      bool stop = false;
+      for (const auto& w : *blocked.value)
+        if (t_.compare(after, w.size(), w) == 0) stop = true;
+      if (stop) break;
+    }
+    const int i = unit_index(*unit.value);
+    // 0年 is no length of time; 99999年 no count of years anyone writes
+    if (i < 0 || d.amount[i] || amount <= 0 || amount > 9999) break;
+    d.amount[i] = amount;
+    q = after;
+    if (at(q) == U'半' && whole(amount) && !half_first) {
+      d.amount[i] += 0.5;
+      ++q;
+    }
+    d.largest = std::min(d.largest, static_cast<Unit>(i));
+    d.smallest = std::max(d.smallest, static_cast<Unit>(i));
+    end = q;
+    first = false;
+    if (auto j = match(w_.duration_joiners, q)) q += j.length;
+  }
+  if (end == npos) return std::nullopt;
+  return Parsed<DurationX>{d, end};
+}
+
+std::optional<Found> Grammar::duration_found(std::size_t p) const {
+  auto d = duration(p);
+  if (!d) return std::nullopt;
+  const double s = duration_seconds(d->value);
+  return Found{p, d->end, "duration", {point_value(duration_timex(d->value), "duration", number_text(s))}};
+}
+
+// <duration>前|后: 5年前, 三天后, 2分钟前, 2小时后; 前|过去|最近 <duration>
+// and 后|未来 <duration>: 前1周, 过去十年, 后1年; 之后|之前|还剩 <duration>
+// of hours or less: 之后5分钟, 之前3小时, 还剩5 分钟; 上个小时.
+std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
+  const auto shift_day = [&](const DurationX& d, int sign) -> std::optional<Day> {
+    double months = d.amount[0] * 12 + d.amount[1];
+    double day_count = d.amount[2] * 7 + d.amount[3];
+    if (!whole(months)) {
+      day_count += (months - std::floor(months)) * 30;
+      months = std::floor(months);
+    }
+    if (!whole(day_count) || std::abs(months) > 120000 || std::abs(day_count) > 4000000) return std::nullopt;
+    const Day moved = add_months(today_, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
+    return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
+  };
+  const auto window = [&](std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) -> std::optional<Found> {
+    const DurationX& dur = d.value;
+    const std::string span = duration_timex(dur);
+    if (dur.largest >= Unit::hour) {
+      const seconds len{static_cast<long long>(duration_seconds(dur))};
+      const Instant a = sign < 0 ? ref_ - len : ref_, b = sign < 0 ? ref_ : ref_ + len;
+      if (!in_range(a) || !in_range(b)) return std::nullopt;
+      const auto iso = [](Instant t) {
+        std::string s = format_datetime(t);
+        s[10] = 'T';
+        return s;
+      };
+      return Found{start, d.end, "datetimerange",
+                   {range_value("(" + iso(a) + "," + iso(b) + "," + span + ")", "datetimerange", format_datetime(a),
+                                format_datetime(b))}};
+    }
+    if (dur.smallest >= Unit::hour) return std::nullopt;
+    const Day base = sign < 0 || from_now ? today_ : today_ + days{1};
+    auto other = [&]() -> std::optional<Day> {
+      const Day saved = base;
+      (void)saved;
+      double months = dur.amount[0] * 12 + dur.amount[1];
+      double day_count = dur.amount[2] * 7 + dur.amount[3];
+      if (!whole(months) || !whole(day_count)) return std::nullopt;
+      const Day moved = add_months(base, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
+      return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
+    }();
+    if (!other || !in_range(base)) return std::nullopt;
+    const Day a = sign < 0 ? *other : base, b = sign < 0 ? base : *other;
+    return Found{start, d.end, "daterange",
+                 {range_value("(" + format_date(a) + "," + format_date(b) + "," + span + ")", "daterange",
+                              format_date(a), format_date(b))}};
+  };
+
+  // 上个小时, 下个小时
+  for (auto [w, sign] : {std::pair{U"上个小时", -1}, std::pair{U"上個小時", -1}, std::pair{U"下个小时", 1},
+                         std::pair{U"下個小時", 1}})
+    if (std::size_t e = word(p, w); e != npos) {
+      DurationX one;
+      one.amount[4] = 1;
+      one.largest = one.smallest = Unit::hour;
+      return window(p, Parsed<DurationX>{one, e}, sign, true);
+    }
+  if (auto rw = match(w_.remaining_words, p)) {
+    const std::u32string_view w = t_.substr(p, rw.length);
+    const int sign = (w == U"之前") ? -1 : 1;
+    if (auto d = duration(spaces(p + rw.length)); d && d->value.largest >= Unit::hour)
+      return window(p, *d, sign, true);
+  }
+  if (auto ww = match(w_.window_words, p)) {
+    if (auto d = duration(spaces(p + ww.length))) return window(p, *d, *ww.value, false);
+  }
+  auto d = duration(p);
+  if (!d) return std::nullopt;
+  const std::size_t q = spaces(d->end);
+  auto ago = match(w_.ago_words, q);
+  if (!ago) return std::nullopt;
+  const int sign = *ago.value;
+  const std::size_t end = q + ago.length;
+  if (d->value.smallest >= Unit::hour) {
+    const seconds len{static_cast<long long>(duration_seconds(d->value))};
+    const Instant t = sign < 0 ? ref_ - len : ref_ + len;
+    if (!in_range(t)) return std::nullopt;
+    return Found{p, end, "datetime",
+                 {point_value(format_date(std::chrono::floor<days>(t)), "datetime", format_datetime(t))}};
+  }
+  if (d->value.largest < Unit::hour) {
+    auto day = shift_day(d->value, sign);
+    if (!day) return std::nullopt;
+    return Found{p, end, "date", {point_value(format_date(*day), "date", format_date(*day))}};
+  }
+  return std::nullopt;
+}
+
+// 每<unit>: 每天 每周 每个月 每年; 每<weekday> [<time>]: 每周一, 每周一下午八点;
+// 每天 <time>: 每天下午三点. Avoids: 每 on its own (每人, 每次).
+std::optional<Found> Grammar::set(std::size_t p) const {
+  if (at(p) != U'每') return std::nullopt;
+  std::size_t q = p + 1;
+  if (at(q) == U'个' || at(q) == U'個') {
+    if (auto wd = weekday_name(q + 1)) q = q + 1;
+  }
+  if (auto wd = weekday_name(q)) {
+    std::string timex = "XXXX-WXX-" + std::to_string(wd->value);
+    std::size_t end = wd->end;
+    if (auto t = time(end); t && t->value.clock) {
+      timex += clock_alts(*t->value.clock).front().timex;
+      end = t->end;
+    }
+    return Found{p, end, "set", {point_value(timex, "set", "not resolved")}};
+  }
+  std::size_t r = p + 1;
+  std::string count = "1";
+  if (auto n = small_number(r); n && n->value >= 1) {
+    count = std::to_string(n->value);
+    r = spaces(n->end);
+  }
+  auto unit = match(w_.set_units, r);
+  if (!unit) return std::nullopt;
+  std::string timex = *unit.value;
+  timex.replace(timex.find('1'), 1, count);
+  std::size_t end = r + unit.length;
+  if (timex == "P1D")
+    if (auto t = time(end); t && t->value.clock) {
+      return Found{p, t->end, "set", {point_value(clock_alts(*t->value.clock).front().timex, "set", "not resolved")}};
+    }
+  return Found{p, end, "set", {point_value(timex, "set", "not resolved")}};
+}
+
+// 现在, 马上, 刚刚: the reference itself.
+std::optional<Found> Grammar::now_word(std::size_t p) const {
+  auto m = match(w_.now_words, p);
+  if (!m) return std::nullopt;
+  return Found{p, p + m.length, "datetime", {point_value(*m.value, "datetime", format_datetime(ref_))}};
+}
+
+}  // namespace tavin::zh::datetime

@@ -1,0 +1,192 @@
+// The Chinese date-time grammar over one folded sentence: rules that accept
+// dates, times, durations and sets (date_rules.cc, time_rules.cc,
+// duration_rules.cc), rules that join them into date-times, ranges and
+// modified spans (range_rules.cc), and the resolution of what they accept
+// against the reference time (resolve.cc).
+//
+//   const std::u32string folded = fold(U"明天下午5:00");
+//   Integers ints(folded);
+//   Grammar g(folded, ints, reference);
+//   for (const Found& f : g.run()) ...   // {0, 8, "datetime", [{"timex": "2016-11-08T17:00", ...}]}
+//
+// Each rule takes a position and returns what it accepted with the position
+// after it, or nullopt; rules never look further back than one character, so
+// the whole run is linear in the length of the sentence.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/zh/datetime/internal/calendar_math.h"
+#include "core/zh/datetime/internal/numbers.h"
+#include "core/zh/datetime/internal/words.h"
+#include "core/zh/resolution.h"
+
+namespace tavin::zh::datetime {
+
+template <class T>
+struct Parsed {
+  T value;
+  std::size_t end = 0;  // one past the last accepted character
+};
+
+// A date or a span of days as written.
+struct DateX {
+  enum class Kind {
+    day,            // 2016年11月7日, 10月12号, 29日, 明天
+    weekday,        // 周三 with no week: XXXX-WXX-3
+    month,          // 2018年10月, 3月, 上个月
+    year,           // 2009年, 明年
+    week,           // 下下周: 2017-W14
+    weekend,        // 这周末: 2017-W12-WE
+    span,           // an interval computed as it is read: 上半年, 前1周
+    decade,         // 九十年代, 十九世纪七十年代
+    season,         // 今年夏天 (not resolved)
+    month_week,     // 十月的第一周: XXXX-10-W01
+    month_weekday,  // 四月的最后一个星期一: XXXX-04-WXX-1-#5
+    holiday,        // [<year>] 春节, 国庆节: dated by the calendar
+  };
+  Kind kind = Kind::day;
+  int y = 0, m = 0, d = 0;  // as written, 0 where not written
+  bool concrete = false;    // read against the reference (明天, 上周三): the timex is the date itself
+  int wd = 0;               // weekday 1..7
+  int nth = 0;              // month_week: 1..5; month_weekday: 1..5 or -1 for the last
+  bool lunar = false;
+  bool to_today = false;    // 今年 on its own stands for the year up to today
+  Day s{}, e{};             // span: [s, e)
+  std::string timex;        // span, season: the timex as it stands
+  Unit unit = Unit::day;    // span: the unit its duration is spelled in
+  int decade = 0, century = 0;  // decade: 0..9; century 1.. when written (十九世纪 is 19)
+  const void* holiday = nullptr;  // holiday: the calendar's Holiday
+};
+
+// One reading of a date against the reference: its timex and its days.
+struct DateAlt {
+  std::string timex;
+  std::optional<Day> s;  // nullopt: not resolved (2019年2月29日)
+  std::optional<Day> e;  // the day after the last one
+  bool lunar = false;
+};
+
+// A clock reading as written.
+struct ClockX {
+  int h = 0;
+  int mi = -1, s = -1;     // -1 where not written
+  bool ambiguous = false;  // 9点, 8:00: morning or evening
+};
+
+struct ClockAlt {
+  std::string timex;  // "T17:00"
+  int seconds = 0;    // since midnight
+};
+
+// What stands for the time of a day: a clock, or a part of the day (上午).
+struct TimeX {
+  std::optional<ClockX> clock;
+  std::string part;  // day part code when there is no clock: "MO"
+};
+
+// A date, a time of day, or both.
+struct PointX {
+  std::optional<DateX> date;
+  std::optional<TimeX> time;
+};
+
+// A length of time: amounts per unit, year to second.
+struct DurationX {
+  double amount[7] = {0, 0, 0, 0, 0, 0, 0};  // Unit order
+  Unit largest = Unit::second;
+  Unit smallest = Unit::year;
+};
+
+// A finding with its resolved values, ready to become a Result.
+struct Found {
+  std::size_t start = 0, end = 0;  // [start, end)
+  std::string type;                // "date", "daterange", ...
+  Value::List values;
+};
+
+class Grammar {
+ public:
+  Grammar(std::u32string_view folded, const Integers& ints, Instant reference);
+  // Returns every finding of the sentence, left to right, none overlapping.
+  std::vector<Found> run() const;
+
+  // range_rules.cc
+  std::optional<Found> longest_at(std::size_t p) const;
+
+ private:
+  // Primitives.
+  char32_t at(std::size_t p) const { return p < t_.size() ? t_[p] : U'\0'; }
+  std::size_t word(std::size_t p, std::u32string_view w) const;  // the end, or npos
+  std::size_t spaces(std::size_t p) const;
+  const Integer* integer(std::size_t p) const { return ints_.at(p); }
+  std::optional<Integer> small_number(std::size_t p) const;  // a number, or a small Chinese one
+  template <class T>
+  typename WordTable<T>::Match match(const WordTable<T>& table, std::size_t p) const {
+    return table.match(t_, p);
+  }
+  bool starts_number(std::size_t p) const;  // whether `p` begins a number rather than continues one
+
+  // date_rules.cc
+  std::optional<Parsed<DateX>> date(std::size_t p) const;
+  std::optional<Parsed<DateX>> numeric_date(std::size_t p) const;
+  std::optional<Parsed<DateX>> written_date(std::size_t p) const;
+  std::optional<Parsed<int>> year(std::size_t p) const;
+  std::optional<Parsed<int>> month(std::size_t p, bool* lunar) const;
+  std::optional<Parsed<int>> day_of_month(std::size_t p, bool after_month, bool* lunar) const;
+  std::optional<Parsed<DateX>> relative_date(std::size_t p) const;
+  std::optional<Parsed<DateX>> week_date(std::size_t p) const;
+  std::optional<Parsed<DateX>> half_of_now(std::size_t p) const;
+  std::optional<Parsed<DateX>> decade(std::size_t p) const;
+  std::optional<Parsed<DateX>> holiday(std::size_t p) const;
+  std::optional<Parsed<DateX>> year_part(std::size_t p, int y) const;
+  std::optional<Parsed<DateX>> month_part(std::size_t p, const DateX& month) const;
+  std::optional<Parsed<int>> weekday_name(std::size_t p) const;  // 周三 -> 3
+  int two_digit_year(int yy) const;
+
+  // resolve.cc
+  std::vector<DateAlt> resolve(const DateX& d) const;
+  std::vector<ClockAlt> clock_alts(const ClockX& c) const;
+
+  // time_rules.cc
+  std::optional<Parsed<ClockX>> clock(std::size_t p) const;
+  std::optional<Parsed<TimeX>> time(std::size_t p) const;
+  std::optional<Parsed<const DayPart*>> day_part(std::size_t p) const;
+  static ClockX with_part(ClockX c, const DayPart& part);
+
+  // duration_rules.cc
+  std::optional<Parsed<DurationX>> duration(std::size_t p) const;
+  std::optional<Found> duration_found(std::size_t p) const;
+  std::optional<Found> relative_to_now(std::size_t p) const;
+  std::optional<Found> set(std::size_t p) const;
+  std::optional<Found> now_word(std::size_t p) const;
+
+  // range_rules.cc
+  std::optional<Parsed<PointX>> point(std::size_t p) const;
+  std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
+  std::optional<Found> range(std::size_t p) const;
+  std::optional<Found> modified(std::size_t p) const;
+  std::optional<Found> join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
+
+  std::u32string_view t_;
+  const Integers& ints_;
+  const Words& w_;
+  Instant ref_;
+  Day today_;
+};
+
+// Returns the timex and seconds of `d` as durations print them: "P1Y3M", 41071820.
+std::string duration_timex(const DurationX& d);
+double duration_seconds(const DurationX& d);
+// Returns a number in the shortest form that reads back: 3.5 -> "3.5", 2 -> "2".
+std::string number_text(double v);
+
+// Map entries in the order resolutions list them.
+Value::Map point_value(std::string timex, std::string type, std::string value, bool lunar = false);
+Value::Map range_value(std::string timex, std::string type, std::string start, std::string end);
+
+}  // namespace tavin::zh::datetime

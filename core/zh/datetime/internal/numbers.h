@@ -1,0 +1,61 @@
+// What the date-time grammar takes from the number layer, in one place: the
+// fold of the text it matches on and the whole numbers written in it.
+//
+//   const std::u32string folded = tavin::zh::datetime::fold(U"２０１６年１１月");  // U"2016年11月"
+//   tavin::zh::datetime::Integers ints(folded);
+//   ints.at(0)->value;    // 2016, digits 4
+//   ints.at(5)->value;    // 11
+//
+// Every use of core/zh/number by the date-time grammar goes through this
+// file, so a change in how the number scan is shaped touches only it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavin::zh::datetime {
+
+// Returns `raw` folded the way every Chinese model's result text is: full-width
+// ASCII to ASCII, A-Z to a-z; one code point for one, so offsets hold.
+std::u32string fold(std::u32string_view raw);
+
+// A whole number written in the text.
+struct Integer {
+  std::size_t start = 0;  // first code point
+  std::size_t end = 0;    // one past the last
+  std::int64_t value = 0;
+  int digits = 0;         // digits written one by one (2016, 07, 二〇一六, 零八): their count; else 0
+  bool chinese = false;   // written in Chinese numerals
+};
+
+// The whole numbers of a folded text: those the number scan reads, with a
+// decimal or fraction it reads across 点 . / : split into its whole parts
+// (九点二十 is the hour 9 and the minute 20, 12/1 is 12 and 1), and runs of
+// Chinese digits written one by one that it leaves alone (零八年).
+class Integers {
+ public:
+  explicit Integers(std::u32string_view folded);
+  // Returns the number that starts at `pos`, or nullptr.
+  const Integer* at(std::size_t pos) const;
+  bool empty() const { return items_.empty(); }
+  const std::vector<Integer>& items() const { return items_; }
+
+ private:
+  std::vector<Integer> items_;        // ordered by start, non-overlapping
+  std::vector<std::int32_t> at_;      // per position: the index of the number starting there, or -1
+};
+
+// Returns the small Chinese number (一 .. 九十九) that starts `folded` at
+// `pos` and that the number scan may have left alone because a word joins it
+// (初一, 周三), or nullopt.
+std::optional<Integer> small_chinese_number(std::u32string_view folded, std::size_t pos);
+
+// Returns true when `c` is a character a Chinese numeral is written with
+// (一 二 十 百 两 零 〇 and their formal forms).
+bool is_chinese_numeral(char32_t c);
+
+}  // namespace tavin::zh::datetime

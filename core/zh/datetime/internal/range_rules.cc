@@ -1,0 +1,472 @@
+// Rules that join what the other rules accept: a date with a time
+// (明天下午5:00), two points into a range (从…到…, 3点到5点, 1995-1997年,
+// 三月和九月之间), a point with a modifier (2016年以前, 三点以后, 自去年以来),
+// and the scan that takes the longest finding at each position.
+#include "core/zh/datetime/internal/grammar.h"
+
+namespace tavin::zh::datetime {
+
+namespace {
+
+constexpr std::size_t npos = std::u32string_view::npos;
+using std::chrono::days;
+using std::chrono::seconds;
+
+bool point_kind(DateX::Kind k) {
+  return k == DateX::Kind::day || k == DateX::Kind::weekday || k == DateX::Kind::month_weekday ||
+         k == DateX::Kind::holiday;
+}
+
+const char* mod_name(Mod m) {
+  switch (m) {
+    case Mod::before: return "before";
+    case Mod::after: return "after";
+    case Mod::since: return "since";
+    case Mod::until: return "until";
+    default: return "";
+  }
+}
+
+std::string iso_time(Instant t) {
+  std::string s = format_datetime(t);
+  s[10] = 'T';
+  return s;
+}
+
+void keep_longest(std::optional<Found>& best, std::optional<Found> next) {
+  if (next && (!best || next->end > best->end)) best = std::move(next);
+}
+
+// The timex of a date as the first day it stands for: XXXX-03 -> XXXX-03-01.
+std::string as_day_timex(const DateX& x, const std::string& timex) {
+  if (x.kind == DateX::Kind::month) return timex + "-01";
+  if (x.kind == DateX::Kind::year) return timex + "-01-01";
+  return timex;
+}
+
+// The day part code a combined word such as 今晚 reads a clock with.
+const DayPart* part_for_code(const Words& w, const std::string& code) {
+  for (const auto& [word, part] : w.day_parts.words())
+    if (part.code == code) return &part;
+  return nullptr;
+}
+
+}  // namespace
+
+Grammar::Grammar(std::u32string_view folded, const Integers& ints, Instant reference)
+    : t_(folded), ints_(ints), w_(Words::get()), ref_(reference), today_(std::chrono::floor<days>(reference)) {}
+
+std::size_t Grammar::word(std::size_t p, std::u32string_view w) const {
+  return t_.compare(p < t_.size() ? p : t_.size(), w.size(), w) == 0 ? p + w.size() : npos;
+}
+
+std::size_t Grammar::spaces(std::size_t p) const {
+  while (p < t_.size() && (t_[p] == U' ' || t_[p] == U'\t')) ++p;
+  return p;
+}
+
+bool Grammar::starts_number(std::size_t p) const {
+  if (p >= t_.size() || p == 0) return p < t_.size();
+  const char32_t before = t_[p - 1];
+  if (before >= U'0' && before <= U'9') return false;
+  return !(is_chinese_numeral(t_[p]) && is_chinese_numeral(before));
+}
+
+std::optional<Integer> Grammar::small_number(std::size_t p) const {
+  if (const Integer* n = integer(p)) return *n;
+  if (p < t_.size() && is_chinese_numeral(t_[p])) return small_chinese_number(t_, p);
+  return std::nullopt;
+}
+
+// <date> [,<weekday>] [的] [<time> | 早 | 晚] | 今晚 [<clock>] | <time>:
+// 1987年1月11日八点, 10月12号，星期一, 7月25日早, 今晚6点, 下午5:00.
+std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
+  if (auto rdp = match(w_.relative_day_parts, p)) {
+    DateX d;
+    d.kind = DateX::Kind::day;
+    d.concrete = true;
+    d.s = today_ + days{rdp.value->offset};
+    PointX pt{d, TimeX{std::nullopt, rdp.value->code}};
+    std::size_t end = p + rdp.length;
+    if (auto c = clock(spaces(end))) {
+      const DayPart* part = part_for_code(w_, rdp.value->code);
+      pt.time = TimeX{part ? with_part(c->value, *part) : c->value, ""};
+      end = c->end;
+    }
+    return Parsed<PointX>{pt, end};
+  }
+  if (auto d = date(p)) {
+    PointX pt{d->value, std::nullopt};
+    std::size_t end = d->end;
+    if (point_kind(d->value.kind)) {
+      std::size_t r = end;
+      if (d->value.m && d->value.d && (at(r) == U',' || at(r) == U'，' || at(r) == U'、'))
+        if (auto wd = weekday_name(r + 1)) end = wd->end;
+      r = spaces(end);
+      if (at(r) == U'的') ++r;
+      if (auto t = time(r)) {
+        pt.time = t->value;
+        end = t->end;
+      } else if (auto part = match(w_.day_parts_after_date, end)) {
+        pt.time = TimeX{std::nullopt, *part.value};
+        end += part.length;
+      }
+    }
+    return Parsed<PointX>{pt, end};
+  }
+  if (auto t = time(p)) return Parsed<PointX>{PointX{std::nullopt, t->value}, t->end};
+  return std::nullopt;
+}
+
+std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX>& parsed) const {
+  const PointX& pt = parsed.value;
+  Found f{start, parsed.end, "", {}};
+  if (pt.date && !pt.time) {
+    const auto alts = resolve(*pt.date);
+    const bool is_point = point_kind(pt.date->kind);
+    f.type = is_point ? "date" : "daterange";
+    for (const DateAlt& a : alts) {
+      if (!a.s || (!is_point && !a.e)) {
+        f.values.push_back(point_value(a.timex, f.type, "not resolved", a.lunar));
+      } else if (is_point) {
+        f.values.push_back(point_value(a.timex, f.type, format_date(*a.s), a.lunar));
+      } else {
+        f.values.push_back(range_value(a.timex, f.type, format_date(*a.s), format_date(*a.e)));
+      }
+    }
+    return f;
+  }
+  if (!pt.time) return std::nullopt;
+  const TimeX& t = *pt.time;
+  if (!pt.date) {
+    if (t.clock) {
+      f.type = "time";
+      for (const ClockAlt& c : clock_alts(*t.clock)) f.values.push_back(point_value(c.timex, "time", format_clock(c.seconds)));
+    } else {
+      const auto [h1, h2] = w_.hours_of(t.part);
+      f.type = "timerange";
+      f.values.push_back(range_value("T" + t.part, "timerange", format_clock(h1 * 3600),
+                                     format_clock(h2 == 24 ? 86399 : h2 * 3600)));
+    }
+    return f;
+  }
+  const auto alts = resolve(*pt.date);
+  if (t.clock) {
+    f.type = "datetime";
+    for (const DateAlt& a : alts)
+      for (const ClockAlt& c : clock_alts(*t.clock)) {
+        const std::string timex = a.timex + c.timex;
+        f.values.push_back(point_value(timex, "datetime",
+                                       a.s ? format_datetime(Instant{*a.s} + seconds{c.seconds}) : "not resolved",
+                                       a.lunar));
+      }
+    return f;
+  }
+  const auto [h1, h2] = w_.hours_of(t.part);
+  f.type = "datetimerange";
+  for (const DateAlt& a : alts) {
+    if (!a.s) {
+      f.values.push_back(point_value(a.timex + "T" + t.part, "datetimerange", "not resolved"));
+      continue;
+    }
+    const Instant s = Instant{*a.s} + seconds{h1 * 3600}, e = Instant{*a.s} + seconds{h2 == 24 ? 86399 : h2 * 3600};
+    f.values.push_back(range_value(a.timex + "T" + t.part, "datetimerange", format_datetime(s), format_datetime(e)));
+  }
+  return f;
+}
+
+std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
+  Found f{start, end, "", {}};
+  if (a.date && !a.time && b.date && !b.time) {
+    DateX x = *a.date, y = *b.date;
+    using K = DateX::Kind;
+    if (y.kind == K::day && !y.concrete && (x.kind == K::day || x.kind == K::month_weekday)) {
+      if (!y.m && x.m) y.m = x.m;
+      if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
+    }
+    if (y.kind == K::month && x.kind == K::month && !y.y && x.y) y.y = x.y;
+    const bool years = x.kind == K::year && y.kind == K::year;
+    const bool months = x.kind == K::month && y.kind == K::month;
+    const bool x_point = point_kind(x.kind) || years || months;
+    if (!x_point || !(point_kind(y.kind) || years || months)) return std::nullopt;
+    if (x.kind == K::weekday || y.kind == K::weekday) return std::nullopt;
+    const Unit unit = years ? Unit::year : months ? Unit::month : Unit::day;
+    const char* unknown = years ? "PXY" : months ? "PXM" : "PXD";
+    f.type = "daterange";
+    struct Reading {
+      std::string timex;
+      std::optional<Day> s, e, extent;
+    };
+    std::vector<Reading> readings;
+    const bool open_year = !x.y && !x.concrete && !y.y && !y.concrete;
+    for (const DateAlt& xa : resolve(x)) {
+      DateX yy = y;
+      if (open_year && xa.s) yy.y = year_of(*xa.s);
+      auto ya = resolve(yy);
+      std::optional<Day> ys = ya.empty() ? std::nullopt : ya.front().s;
+      std::optional<Day> ye = ya.empty() ? std::nullopt : ya.front().e;
+      if (open_year && xa.s && ys && *ys < *xa.s && yy.y < kLastYear) {
+        yy.y += 1;
+        ya = resolve(yy);
+        ys = ya.front().s;
+        ye = ya.front().e;
+      }
+      const std::string yt = as_day_timex(y, open_year ? ("XXXX" + ya.front().timex.substr(4)) : ya.front().timex);
+      const std::string xt = as_day_timex(x, xa.timex);
+      if (!xa.s || !ys || *ys < *xa.s) {
+        readings.push_back({"(" + xt + "," + yt + "," + unknown + ")", std::nullopt, std::nullopt, std::nullopt});
+        continue;
+      }
+      readings.push_back({"(" + xt + "," + yt + "," + span_timex(*xa.s, *ys, unit) + ")", xa.s, ys, ye});
+    }
+    // A range with no year that holds today is this year's range only.
+    for (const Reading& r : readings)
+      if (r.s && r.extent && *r.s <= today_ && today_ < *r.extent) {
+        readings = {r};
+        break;
+      }
+    for (const Reading& r : readings) {
+      if (!r.s) f.values.push_back(point_value(r.timex, "daterange", "not resolved"));
+      else f.values.push_back(range_value(r.timex, "daterange", format_date(*r.s), format_date(*r.e)));
+    }
+    return f;
+  }
+  if (!a.time || !b.time || !a.time->clock || !b.time->clock) return std::nullopt;
+  const ClockX ca = *a.time->clock, cb = *b.time->clock;
+  const auto aa = clock_alts(ca), ba = clock_alts(cb);
+  // The clock pairs a range reads: both halves of the day when neither end
+  // says which, else the end's reading that comes after the start.
+  std::vector<std::pair<ClockAlt, ClockAlt>> pairs;
+  if (aa.size() == 2 && ba.size() == 2) {
+    pairs = {{aa[0], ba[0]}, {aa[1], ba[1]}};
+  } else if (ba.size() == 2) {
+    pairs = {{aa[0], ba[1].seconds >= aa[0].seconds && ba[0].seconds < aa[0].seconds ? ba[1] : ba[0]}};
+  } else if (aa.size() == 2) {
+    pairs = {{aa[1].seconds <= ba[0].seconds ? aa[1] : aa[0], ba[0]}};
+  } else {
+    pairs = {{aa[0], ba[0]}};
+  }
+  if (!a.date && !b.date) {
+    f.type = "timerange";
+    for (const auto& [x, y] : pairs) {
+      int span = y.seconds - x.seconds;
+      if (span < 0) span += 86400;
+      f.values.push_back(range_value("(" + x.timex + "," + y.timex + "," + clock_span_timex(seconds{span}) + ")",
+                                     "timerange", format_clock(x.seconds), format_clock(y.seconds)));
+    }
+    return f;
+  }
+  if (!a.date) return std::nullopt;
+  f.type = "datetimerange";
+  for (const DateAlt& da : resolve(*a.date)) {
+    if (!da.s) return std::nullopt;
+    DateAlt db = da;
+    if (b.date) {
+      // An end with no year takes the start's, or the next one when it would come first.
+      DateX y = *b.date;
+      const bool open_year = y.kind == DateX::Kind::day && !y.y && !y.concrete && y.m;
+      if (open_year) y.y = year_of(*da.s);
+      auto bdates = resolve(y);
+      if (bdates.empty() || !bdates.front().s) return std::nullopt;
+      if (open_year && *bdates.front().s < *da.s && y.y < kLastYear) {
+        ++y.y;
+        bdates = resolve(y);
+        if (!bdates.front().s) return std::nullopt;
+      }
+      db = bdates.front();
+      if (open_year) db.timex = "XXXX" + db.timex.substr(4);
+    }
+    const std::vector<std::pair<ClockAlt, ClockAlt>> use =
+        b.date && ba.size() == 2 && aa.size() == 1 ? std::vector<std::pair<ClockAlt, ClockAlt>>{{aa[0], ba[0]}} : pairs;
+    for (const auto& [x, y] : use) {
+      const Instant s = Instant{*da.s} + seconds{x.seconds};
+      Instant e = Instant{*db.s} + seconds{y.seconds};
+      if (!b.date && e < s) e += days{1};
+      if (e < s) return std::nullopt;
+      const std::string timex =
+          "(" + da.timex + x.timex + "," + db.timex + y.timex + "," + clock_span_timex(e - s) + ")";
+      f.values.push_back(range_value(timex, "datetimerange", format_datetime(s), format_datetime(e)));
+    }
+  }
+  return f;
+}
+
+// [从] <point> 到|至|-|~ <point> | <point> 和 <point> 之间: 从一月十日到十二日,
+// 1995-1997年, 下午5:00到6:00, 早上五到六点, 三月和九月之间. Avoids: 3-5 (no date
+// or time on either side), 1995-1997 (a year needs 年 at the end).
+std::optional<Found> Grammar::range(std::size_t p) const {
+  std::size_t q = p;
+  if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
+  std::optional<Parsed<PointX>> a = point(q);
+  // A bare first end that takes its unit from the second: 1995-1997年, 早上五到六点.
+  std::optional<Parsed<PointX>> bare;
+  if (const Integer* n = integer(q); n && starts_number(q)) {
+    if (n->digits == 4) {
+      DateX y;
+      y.kind = DateX::Kind::year;
+      y.y = static_cast<int>(n->value);
+      bare = Parsed<PointX>{PointX{y, std::nullopt}, n->end};
+    } else if (n->value <= 24) {
+      ClockX c{static_cast<int>(n->value), -1, -1, n->value >= 1 && n->value <= 12};
+      bare = Parsed<PointX>{PointX{std::nullopt, TimeX{c, ""}}, n->end};
+    }
+  } else if (auto part = day_part(q)) {
+    const std::size_t r = spaces(part->end);
+    if (const Integer* m = integer(r); m && m->value <= 24 && !clock(r))
+      bare = Parsed<PointX>{PointX{std::nullopt, TimeX{with_part(ClockX{static_cast<int>(m->value)}, *part->value), ""}},
+                            m->end};
+  }
+  std::optional<Found> best;
+  for (int k = 0; k < 2; ++k) {
+    const auto& first = k == 0 ? a : bare;
+    const bool bare_first = k == 1;
+    if (!first) continue;
+    const std::size_t r = spaces(first->end);
+    if (auto link = match(w_.range_links, r)) {
+      const std::size_t s = spaces(r + link.length);
+      if (auto b = point(s)) {
+        if (bare_first) {
+          const bool year_pair = first->value.date && b->value.date && b->value.date->kind == DateX::Kind::year;
+          const bool clock_pair = first->value.time && b->value.time && b->value.time->clock && !b->value.date;
+          if (!year_pair && !clock_pair) continue;
+          if (clock_pair && !b->value.time->clock->ambiguous && first->value.time->clock->ambiguous) {
+            ClockX c = *first->value.time->clock;
+            if (b->value.time->clock->h >= 12 && c.h < 12) c.h += 12;
+            c.ambiguous = false;
+            PointX fixed{std::nullopt, TimeX{c, ""}};
+            keep_longest(best, join(p, fixed, b->value, b->end));
+            continue;
+          }
+        }
+        keep_longest(best, join(p, first->value, b->value, b->end));
+      }
+    }
+    if (auto and_word = match(w_.and_words, r)) {
+      const std::size_t s = spaces(r + and_word.length);
+      if (auto b = point(s)) {
+        const std::size_t e = spaces(b->end);
+        if (auto between = match(w_.between_words, e)) keep_longest(best, join(p, first->value, b->value, e + between.length));
+      }
+    }
+  }
+  return best;
+}
+
+// [自|自从|截止到|从] <point> [之前|以后|以来|起|开始|或之前|及以后 ...]:
+// 2018年以前, 自2018年以来, 截止到2018年, 2014年6月14日起, 12:00之后,
+// 今天晚上八点之前, 从2016年3月1日开始. Avoids: 10月12号前后 (about, not before).
+std::optional<Found> Grammar::modified(std::size_t p) const {
+  std::size_t q = p;
+  Mod pre = Mod::none;
+  bool from = false;
+  if (auto pm = match(w_.prefix_mods, q)) {
+    pre = *pm.value;
+    q = spaces(q + pm.length);
+  } else if (at(q) == U'从' || at(q) == U'從') {
+    from = true;
+    q = spaces(q + 1);
+  }
+  auto pt = point(q);
+  if (!pt) return std::nullopt;
+  const std::size_t r = spaces(pt->end);
+  auto sm = match(w_.suffix_mods, r);
+  if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
+  std::size_t start = p, end = pt->end;
+  Mod mod = pre;
+  if (sm) {
+    mod = *sm.value;
+    end = r + sm.length;
+    const std::u32string_view w = t_.substr(r, sm.length);
+    if (from && !(w == U"开始" || w == U"開始")) start = q;
+  } else if (pre == Mod::none) {
+    return std::nullopt;
+  }
+  const PointX& x = pt->value;
+  Found f{start, end, "", {}};
+  const std::string mod_text = mod_name(mod);
+  const auto entry = [&](const std::string& timex, const std::string& type, const std::string& source, bool lunar,
+                         bool lower, const std::string& v) {
+    Value::Map m{{"timex", timex}, {"Mod", mod_text}, {"type", type}, {"sourceEntity", source}};
+    if (lunar) m.emplace_back("isLunar", "True");
+    m.emplace_back(lower ? "start" : "end", v);
+    return m;
+  };
+  const bool lower = mod == Mod::after || mod == Mod::since;
+  if (x.date && !x.time) {
+    f.type = "daterange";
+    const bool is_point = point_kind(x.date->kind);
+    for (const DateAlt& a : resolve(*x.date)) {
+      std::optional<Day> bound;
+      if (is_point) bound = a.s;
+      else bound = (mod == Mod::after || mod == Mod::until) ? a.e : a.s;
+      if (!bound) return std::nullopt;
+      f.values.push_back(entry(a.timex, "daterange", is_point ? "datetimepoint" : "datetimerange", a.lunar, lower,
+                               format_date(*bound)));
+    }
+    return f;
+  }
+  if (!x.time || !x.time->clock) return std::nullopt;
+  if (!x.date) {
+    f.type = "timerange";
+    for (const ClockAlt& c : clock_alts(*x.time->clock))
+      f.values.push_back(entry(c.timex, "timerange", "datetimepoint", false, lower, format_clock(c.seconds)));
+    return f;
+  }
+  f.type = "datetimerange";
+  for (const DateAlt& a : resolve(*x.date)) {
+    if (!a.s) return std::nullopt;
+    for (const ClockAlt& c : clock_alts(*x.time->clock))
+      f.values.push_back(entry(a.timex + c.timex, "datetimerange", "datetimepoint", a.lunar, lower,
+                               format_datetime(Instant{*a.s} + seconds{c.seconds})));
+  }
+  return f;
+}
+
+std::optional<Found> Grammar::longest_at(std::size_t p) const {
+  std::optional<Found> best;
+  keep_longest(best, modified(p));
+  keep_longest(best, range(p));
+  keep_longest(best, set(p));
+  keep_longest(best, relative_to_now(p));
+  keep_longest(best, now_word(p));
+  if (auto pt = point(p)) keep_longest(best, point_found(p, *pt));
+  if (auto ap = match(w_.approx_prefixes, p)) {
+    // 大约十点: the word of approximation is part of the text, and changes no value
+    if (auto pt = point(p + ap.length); pt && pt->value.time && !pt->value.date) keep_longest(best, point_found(p, *pt));
+  }
+  keep_longest(best, duration_found(p));
+  return best;
+}
+
+std::vector<Found> Grammar::run() const {
+  std::vector<Found> out;
+  for (std::size_t p = 0; p < t_.size(); ++p) {
+    const char32_t c = t_[p];
+    if (c == U'《') {
+      // A title (《明日之后》) names a work, not a day.
+      const std::size_t close = t_.find(U'》', p);
+      if (close != std::u32string_view::npos && close - p <= 64) p = close;
+      continue;
+    }
+    if (auto blocked = match(w_.not_dates, p)) {
+      p += blocked.length - 1;
+      continue;
+    }
+    if (auto bc = match(w_.not_years_before, p)) {
+      // 公元前500年: a year before the common era, which no resolution can name
+      std::size_t q = p + bc.length;
+      while (q < t_.size() && ((t_[q] >= U'0' && t_[q] <= U'9') || is_chinese_numeral(t_[q]))) ++q;
+      if (at(q) == U'年') ++q;
+      p = q - 1;
+      continue;
+    }
+    if (!w_.may_start(c) && !(c >= U'0' && c <= U'9') && !is_chinese_numeral(c)) continue;
+    if (auto f = longest_at(p)) {
+      p = f->end - 1;
+      out.push_back(std::move(*f));
+    }
+  }
+  return out;
+}
+
+}  // namespace tavin::zh::datetime

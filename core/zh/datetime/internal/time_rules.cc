@@ -1,0 +1,135 @@
+// Rules that accept times of day: clock readings (下午三点, 3点半, 三点一刻,
+// 15:30, 2:00pm, 16时40分50秒) and parts of the day (上午, 晚上).
+#include "core/zh/datetime/internal/grammar.h"
+
+namespace tavin::zh::datetime {
+
+namespace {
+
+constexpr std::size_t npos = std::u32string_view::npos;
+
+bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+}  // namespace
+
+ClockX Grammar::with_part(ClockX c, const DayPart& part) {
+  c.ambiguous = false;
+  if (part.clock == "pm") {
+    if (c.h < 12) c.h += 12;
+  } else if (part.clock == "am") {
+    if (c.h == 12) c.h = 0;
+  } else if (part.clock == "noon") {
+    if (c.h <= 4) c.h += 12;
+  } else if (part.clock == "night") {
+    if (c.h >= 6 && c.h < 12) c.h += 12;
+    else if (c.h == 12) c.h = 0;
+  }
+  return c;
+}
+
+std::optional<Parsed<const DayPart*>> Grammar::day_part(std::size_t p) const {
+  if (auto m = match(w_.day_parts, p)) return Parsed<const DayPart*>{m.value, p + m.length};
+  return std::nullopt;
+}
+
+// <h>:<mm>[:<ss>] [am|pm|a.m.|p.m.] and <h>点|时 [半 | 一刻 | <m>分 | <m>] [<s>秒] [整]:
+// 5:00, 11:30:10 p.m., 3点半, 三点一刻, 九点二十, 15时20分, 零点整.
+// Avoids: 一点儿, 两点之间, 三点水 and 快一点 (a bare Chinese hour before or
+// after words no clock stands with), 三点五 (a decimal), 25点, 10:75.
+std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p) const {
+  const auto h = small_number(p);
+  if (!h || !starts_number(p) || h->value > 24) return std::nullopt;
+  ClockX c;
+  c.h = static_cast<int>(h->value);
+  std::size_t q = h->end;
+  if (at(q) == U':' && !h->chinese) {
+    if (p > 0 && (t_[p - 1] == U':' || is_digit(t_[p - 1]))) return std::nullopt;
+    const Integer* m = integer(q + 1);
+    if (!m || m->chinese || m->digits != 2 || m->value > 59) return std::nullopt;
+    c.mi = static_cast<int>(m->value);
+    q = m->end;
+    if (at(q) == U':') {
+      const Integer* s = integer(q + 1);
+      if (!s || s->chinese || s->digits != 2 || s->value > 59) return std::nullopt;
+      c.s = static_cast<int>(s->value);
+      q = s->end;
+    }
+    if (at(q) == U':' || is_digit(at(q))) return std::nullopt;
+    const std::size_t r = spaces(q);
+    for (std::u32string_view am : {U"a.m.", U"am"})
+      if (std::size_t e = word(r, am); e != npos && c.h <= 12) {
+        if (c.h == 12) c.h = 0;
+        return Parsed<ClockX>{c, e};
+      }
+    for (std::u32string_view pm : {U"p.m.", U"pm"})
+      if (std::size_t e = word(r, pm); e != npos && c.h <= 12) {
+        if (c.h < 12) c.h += 12;
+        return Parsed<ClockX>{c, e};
+      }
+    c.ambiguous = c.h >= 1 && c.h <= 12;
+    return Parsed<ClockX>{c, q};
+  }
+  const char32_t mark = at(q);
+  if (!(mark == U'点' || mark == U'點' || mark == U'时' || mark == U'時')) return std::nullopt;
+  const bool dian = mark == U'点' || mark == U'點';
+  ++q;
+  if (at(q) == U'钟' || at(q) == U'鐘') ++q;
+  bool detailed = q > h->end + 1;
+  if (at(q) == U'半') {
+    c.mi = 30;
+    ++q;
+    detailed = true;
+  } else if (std::size_t e = word(q, U"一刻"); e != npos) {
+    c.mi = 15;
+    q = e;
+    detailed = true;
+  } else if (std::size_t e3 = word(q, U"三刻"); e3 != npos) {
+    c.mi = 45;
+    q = e3;
+    detailed = true;
+  } else if (const Integer* m = integer(q); m && m->value <= 59 && (!m->digits || m->digits <= 2)) {
+    std::size_t r = m->end;
+    const bool fen = at(r) == U'分' && word(r, U"分之") == npos;
+    if (fen || (dian && (m->value >= 10 || m->digits == 2) && !is_digit(at(r)) && at(r) != U'.')) {
+      c.mi = static_cast<int>(m->value);
+      q = fen ? r + 1 : r;
+      if (fen && (at(q) == U'钟' || at(q) == U'鐘')) ++q;
+      detailed = true;
+      if (const Integer* s = integer(q); s && s->value <= 59 && at(s->end) == U'秒') {
+        c.s = static_cast<int>(s->value);
+        q = s->end + 1;
+      }
+    } else if (dian && (is_digit(at(r)) || m->end > q)) {
+      return std::nullopt;  // 三点五: a decimal, not a clock
+    }
+  }
+  if (at(q) == U'整') {
+    ++q;
+    detailed = true;
+  }
+  if (!dian && c.mi < 0 && !detailed) {
+    // a bare <h>时 is a clock only as the hour of a day: 20时 but not 3时 of 3时期
+    if (at(q) == U'期' || at(q) == U'候' || at(q) == U'间' || at(q) == U'間') return std::nullopt;
+  }
+  if (!detailed && h->chinese) {
+    if (match(w_.not_clock_after_dian, q)) return std::nullopt;
+    if (p > 0 && match(w_.not_clock_before_number, p - 1).length == 1) return std::nullopt;
+  }
+  if (c.h == 24) c.h = 0;
+  c.ambiguous = c.h >= 1 && c.h <= 12;
+  return Parsed<ClockX>{c, q};
+}
+
+// [<part of day>] <clock> | <part of day>: 下午5:00, 凌晨2点半, 晚上19:30, 上午.
+std::optional<Parsed<TimeX>> Grammar::time(std::size_t p) const {
+  if (auto part = day_part(p)) {
+    const std::size_t q = spaces(part->end);
+    if (auto c = clock(q)) return Parsed<TimeX>{TimeX{with_part(c->value, *part->value), ""}, c->end};
+    if (part->value->code.empty()) return std::nullopt;
+    return Parsed<TimeX>{TimeX{std::nullopt, part->value->code}, part->end};
+  }
+  if (auto c = clock(p)) return Parsed<TimeX>{TimeX{c->value, ""}, c->end};
+  return std::nullopt;
+}
+
+}  // namespace tavin::zh::datetime

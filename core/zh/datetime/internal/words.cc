@@ -1,0 +1,142 @@
+#include "core/zh/datetime/internal/words.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "core/text/utf.h"
+#include "tavin/embedded/zh_datetime_words.h"
+
+namespace tavin::zh::datetime {
+
+namespace {
+
+using nlohmann::json;
+
+std::u32string u32(const std::string& s) { return text::from_utf8(s); }
+
+void read_set(const json& j, WordSet& out) {
+  for (const auto& w : j) out.add(u32(w.get<std::string>()), true);
+}
+
+template <class T>
+void read_map(const json& j, WordTable<T>& out) {
+  for (const auto& [k, v] : j.items()) out.add(u32(k), v.template get<T>());
+}
+
+Mod mod_of(const std::string& name) {
+  if (name == "before") return Mod::before;
+  if (name == "after") return Mod::after;
+  if (name == "since") return Mod::since;
+  if (name == "until") return Mod::until;
+  throw std::runtime_error("datetime_words.json: unknown modifier " + name);
+}
+
+}  // namespace
+
+Words load_words() {
+  const json j = json::parse(embedded::zh_datetime_words);
+  Words w;
+  read_map(j.at("relative_days"), w.relative_days);
+  read_map(j.at("relative_years"), w.relative_years);
+  read_map(j.at("relative_months"), w.relative_months);
+  read_map(j.at("week_offsets"), w.week_offsets);
+  read_map(j.at("weekday_names"), w.weekday_names);
+  for (const auto& [k, v] : j.at("relative_day_parts").items())
+    w.relative_day_parts.add(u32(k), RelativeDayPart{v.at(0).get<int>(), v.at(1).get<std::string>()});
+  read_set(j.at("week_words"), w.week_words);
+  w.weekend_word = u32(j.at("weekend_word").get<std::string>()).at(0);
+  for (const auto& [k, v] : j.at("day_parts").items())
+    w.day_parts.add(u32(k), DayPart{v.value("code", ""), v.at("clock").get<std::string>()});
+  read_map(j.at("day_parts_after_date"), w.day_parts_after_date);
+  for (const auto& [k, v] : j.at("day_part_hours").items())
+    w.day_part_hours.emplace_back(k, std::pair{v.at(0).get<int>(), v.at(1).get<int>()});
+  read_map(j.at("seasons"), w.seasons);
+  read_map(j.at("duration_units"), w.duration_units);
+  read_map(j.at("duration_units_in_chain"), w.duration_units_in_chain);
+  read_map(j.at("set_units"), w.set_units);
+  read_map(j.at("now_words"), w.now_words);
+  read_set(j.at("duration_joiners"), w.duration_joiners);
+  read_set(j.at("remaining_words"), w.remaining_words);
+  read_set(j.at("approx_prefixes"), w.approx_prefixes);
+  read_set(j.at("range_links"), w.range_links);
+  read_set(j.at("between_words"), w.between_words);
+  read_set(j.at("and_words"), w.and_words);
+  read_set(j.at("lunar_markers"), w.lunar_markers);
+  read_set(j.at("not_dates"), w.not_dates);
+  read_set(j.at("not_clock_after_dian"), w.not_clock_after_dian);
+  read_set(j.at("not_clock_before_number"), w.not_clock_before_number);
+  read_set(j.at("not_years_before"), w.not_years_before);
+  for (const auto& [k, v] : j.at("not_after_duration_unit").items()) {
+    std::vector<std::u32string> after;
+    for (const auto& a : v) after.push_back(u32(a.get<std::string>()));
+    w.not_after_duration_unit.add(u32(k), std::move(after));
+  }
+  read_map(j.at("ago_words"), w.ago_words);
+  read_map(j.at("window_words"), w.window_words);
+  read_map(j.at("lunar_months"), w.lunar_months);
+  for (const auto& [k, v] : j.at("lunar_days").items())
+    w.lunar_days.add(u32(k), std::pair{v.at(0).get<int>(), v.at(1).get<int>()});
+  for (const auto& [k, v] : j.at("suffix_mods").items()) w.suffix_mods.add(u32(k), mod_of(v.get<std::string>()));
+  for (const auto& [k, v] : j.at("prefix_mods").items()) w.prefix_mods.add(u32(k), mod_of(v.get<std::string>()));
+
+  // Anchors: the characters a date or time hinges on. A number alone is
+  // none: digit dates hinge on their separators (2016-11-07, 5:00).
+  const auto add_first = [&](const auto& table) {
+    for (const auto& e : table.words()) w.anchors_.insert(e.first[0]);
+  };
+  add_first(w.relative_days);
+  add_first(w.relative_day_parts);
+  add_first(w.relative_years);
+  add_first(w.relative_months);
+  add_first(w.week_words);
+  add_first(w.day_parts);
+  add_first(w.now_words);
+  add_first(w.lunar_markers);
+  add_first(w.lunar_months);
+  add_first(w.lunar_days);
+  add_first(w.window_words);
+  add_first(w.remaining_words);
+  for (const auto& e : w.duration_units.words()) w.anchors_.insert(e.first.back());
+  for (const auto& e : w.duration_units_in_chain.words()) w.anchors_.insert(e.first.back());
+  for (const auto& e : w.seasons.words()) w.anchors_.insert(e.first[0]);
+  for (char32_t c : std::u32string(U"年月日号號点點时時分秒周週:/-.–—~～每半初上下世纪紀代季节節")) w.anchors_.insert(c);
+  // Full-width forms of the ASCII anchors (２０１６／１１, １２：００) fold to them.
+  for (char32_t c : std::u32string(U":/-.~")) w.anchors_.insert(c + 0xFEE0);
+  const auto add_start = [&](const auto& table) {
+    for (const auto& e : table.words()) w.starters_.insert(e.first[0]);
+  };
+  add_start(w.relative_days);
+  add_start(w.relative_day_parts);
+  add_start(w.relative_years);
+  add_start(w.relative_months);
+  add_start(w.week_offsets);
+  add_start(w.week_words);
+  add_start(w.day_parts);
+  add_start(w.now_words);
+  add_start(w.lunar_markers);
+  add_start(w.lunar_months);
+  add_start(w.lunar_days);
+  add_start(w.window_words);
+  add_start(w.remaining_words);
+  add_start(w.prefix_mods);
+  add_start(w.approx_prefixes);
+  add_start(w.not_years_before);
+  add_start(w.not_dates);
+  for (char32_t c : std::u32string(U"从從每半初第")) w.starters_.insert(c);
+  return w;
+}
+
+const Words& Words::get() {
+  static const Words words = load_words();
+  return words;
+}
+
+std::pair<int, int> Words::hours_of(std::string_view code) const {
+  for (const auto& [c, h] : day_part_hours)
+    if (c == code) return h;
+  return {0, 0};
+}
+
+}  // namespace tavin::zh::datetime

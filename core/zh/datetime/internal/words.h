@@ -1,0 +1,112 @@
+// The words of the date-time grammar, loaded once from data/zh/datetime_words.json.
+//
+//   const Words& w = Words::get();
+//   w.relative_days.match(U"明天见", 0);    // {length 2, value 1}
+//   w.may_start(U'明');                      // true: some rule starts with it
+#pragma once
+
+#include <algorithm>
+#include <bitset>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace tavin::zh::datetime {
+
+// A set of code points with a constant-time test: a bit per character of
+// the Basic Multilingual Plane, a hash set beyond it.
+class CharSet {
+ public:
+  void insert(char32_t c) {
+    if (c < kPlane) bits_[c] = true;
+    else others_.insert(c);
+  }
+  bool contains(char32_t c) const { return c < kPlane ? bits_[c] : others_.contains(c); }
+
+ private:
+  static constexpr char32_t kPlane = 0x10000;
+  std::bitset<kPlane> bits_;
+  std::unordered_set<char32_t> others_;
+};
+
+// Words with a value each, matched longest first at a position.
+template <class T>
+class WordTable {
+ public:
+  struct Match {
+    std::size_t length = 0;  // 0: no word matched
+    const T* value = nullptr;
+    explicit operator bool() const { return length > 0; }
+  };
+
+  void add(std::u32string word, T value) {
+    if (word.empty()) return;
+    first_.insert(word[0]);
+    auto at = std::find_if(words_.begin(), words_.end(), [&](const auto& e) { return e.first.size() < word.size(); });
+    words_.emplace(at, std::move(word), std::move(value));
+  }
+  // Returns the longest word of the table that starts `text` at `pos`.
+  Match match(std::u32string_view text, std::size_t pos) const {
+    if (pos >= text.size() || !first_.contains(text[pos])) return {};
+    for (const auto& [w, v] : words_)
+      if (text.compare(pos, w.size(), w) == 0) return {w.size(), &v};
+    return {};
+  }
+  const std::vector<std::pair<std::u32string, T>>& words() const { return words_; }
+
+ private:
+  std::vector<std::pair<std::u32string, T>> words_;  // longest first
+  CharSet first_;
+};
+
+using WordSet = WordTable<bool>;
+
+// A part of the day: the code of its timex (MO, AF, EV, NI, MI) where it
+// stands for a span of its own, and how it reads the hour of a clock after it.
+struct DayPart {
+  std::string code;   // "" for 凌晨, which only qualifies a clock
+  std::string clock;  // "am", "pm", "noon", "night"
+};
+
+struct RelativeDayPart {
+  int offset = 0;
+  std::string code;
+};
+
+enum class Mod { none, before, after, since, until };
+
+struct Words {
+  WordTable<int> relative_days, relative_years, relative_months, week_offsets, weekday_names;
+  WordTable<RelativeDayPart> relative_day_parts;
+  WordSet week_words;
+  char32_t weekend_word = U'末';
+  WordTable<DayPart> day_parts;
+  WordTable<std::string> day_parts_after_date, seasons, duration_units, duration_units_in_chain, set_units,
+      now_words;
+  std::vector<std::pair<std::string, std::pair<int, int>>> day_part_hours;
+  WordSet duration_joiners, remaining_words, approx_prefixes, range_links, between_words, and_words,
+      lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before;
+  WordTable<std::vector<std::u32string>> not_after_duration_unit;
+  WordTable<int> ago_words, window_words, lunar_months;
+  WordTable<std::pair<int, int>> lunar_days;
+  WordTable<Mod> suffix_mods, prefix_mods;
+
+  // Returns the words of the process, loaded on first use.
+  static const Words& get();
+  // Returns the [start, end) hours of a day part code.
+  std::pair<int, int> hours_of(std::string_view code) const;
+  // Returns true when some rule may start at, or hinge on, `c`: a sentence
+  // with none of these characters holds no date or time.
+  bool may_anchor(char32_t c) const { return anchors_.contains(c); }
+  // Returns true when some word a rule starts with begins with `c` (numbers aside).
+  bool may_start(char32_t c) const { return starters_.contains(c); }
+
+ private:
+  CharSet anchors_, starters_;
+  friend Words load_words();
+};
+
+}  // namespace tavin::zh::datetime
