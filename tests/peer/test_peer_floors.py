@@ -63,8 +63,7 @@ def test_floors_name_every_model_once():
 
 def test_known_disagreements_name_existing_cases(suites_dir):
     known = ps.load_known_disagreements()
-    # The date-time suite is scored by the core's own peer test (core/zh/datetime) until this runner scores it.
-    assert all(suite in ps.SUITE_FILES or suite == "DateTimeModel" for suite, _ in known), sorted(known)
+    assert all(suite in ps.SUITE_FILES for suite, _ in known), sorted(known)
     cases = {m: ps.load_suite(suites_dir, m) for m in ps.SUITE_FILES}
     assert ps.stale_disagreements(known, cases) == []
 

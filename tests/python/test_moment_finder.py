@@ -361,3 +361,13 @@ def test_engine_results_convert_as_the_python_path_does():
     assert [fields(r) for r in native] == [fields(r) for r in MomentFinder()._get_results(results)]
     long_text = text * 200  # long enough that the engine runs without the GIL
     assert len(MomentFinder().recognize(long_text, reference=REFERENCE)) == 200 * len(native)
+
+
+@needs_grammar
+def test_open_ranges_of_real_text_keep_the_other_findings():
+    got = MomentFinder().recognize("2016年以前，自去年以来，明天", reference=REFERENCE)
+    assert [(r.word, r.type_, getattr(r, "dur_start", "-"), getattr(r, "dur_end", "-")) for r in got] == [
+        ("2016年以前", "daterange", None, "2016-01-01"),
+        ("自去年以来", "daterange", "2025-01-01", None),
+        ("明天", "date", "-", "-"),
+    ]
