@@ -3,6 +3,7 @@ import pickle
 import subprocess
 import sys
 import textwrap
+import threading
 from datetime import datetime, timedelta, timezone
 
 import pytest
@@ -371,3 +372,23 @@ def test_open_ranges_of_real_text_keep_the_other_findings():
         ("自去年以来", "daterange", "2025-01-01", None),
         ("明天", "date", "-", "-"),
     ]
+
+
+@needs_grammar
+def test_threads_recognizing_at_once_get_the_serial_results():
+    text = "2016年以前，明天八点，三点到五点，下周一，三天。" * 40  # long: parsed without the GIL
+    finder = MomentFinder()
+    serial = [fields(r) for r in finder.recognize(text, reference=REFERENCE)]
+    outputs = [None] * 4
+    barrier = threading.Barrier(4)
+
+    def work(i):
+        barrier.wait()
+        outputs[i] = [[fields(r) for r in finder.recognize(text, reference=REFERENCE)] for _ in range(20)]
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert all(run == serial for out in outputs for run in out)
