@@ -143,9 +143,8 @@ PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
       Py_DECREF(list);
       return nullptr;
     }
-    // The fields hold only strings, ints and a resolution of new dicts,
-    // lists and strings (nested for date-times), which can form no cycle
-    // as built: the result leaves the collector's watch, so a long
+    // The fields hold only strings, ints and a dict of strings, which can
+    // form no cycle: the result leaves the collector's watch, so a long
     // text's many results do not trigger collections over all of them.
     PyObject_GC_UnTrack(obj);
   }
