@@ -3,6 +3,7 @@ import pickle
 import subprocess
 import sys
 import textwrap
+import threading
 from datetime import datetime, timedelta, timezone
 
 import pytest
@@ -361,3 +362,33 @@ def test_engine_results_convert_as_the_python_path_does():
     assert [fields(r) for r in native] == [fields(r) for r in MomentFinder()._get_results(results)]
     long_text = text * 200  # long enough that the engine runs without the GIL
     assert len(MomentFinder().recognize(long_text, reference=REFERENCE)) == 200 * len(native)
+
+
+@needs_grammar
+def test_open_ranges_of_real_text_keep_the_other_findings():
+    got = MomentFinder().recognize("2016年以前，自去年以来，明天", reference=REFERENCE)
+    assert [(r.word, r.type_, getattr(r, "dur_start", "-"), getattr(r, "dur_end", "-")) for r in got] == [
+        ("2016年以前", "daterange", None, "2016-01-01"),
+        ("自去年以来", "daterange", "2025-01-01", None),
+        ("明天", "date", "-", "-"),
+    ]
+
+
+@needs_grammar
+def test_threads_recognizing_at_once_get_the_serial_results():
+    text = "2016年以前，明天八点，三点到五点，下周一，三天。" * 40  # long: parsed without the GIL
+    finder = MomentFinder()
+    serial = [fields(r) for r in finder.recognize(text, reference=REFERENCE)]
+    outputs = [None] * 4
+    barrier = threading.Barrier(4)
+
+    def work(i):
+        barrier.wait()
+        outputs[i] = [[fields(r) for r in finder.recognize(text, reference=REFERENCE)] for _ in range(20)]
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert all(run == serial for out in outputs for run in out)
