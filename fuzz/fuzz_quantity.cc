@@ -101,7 +101,14 @@ Findings findings_from(fuzz::FuzzInput& in) {
     Finding f;
     f.offset = a % 24;
     f.length = b % 6;
-    for (int i = 0; i < (c & 3); ++i) f.word += kAlphabet[(c >> (2 + 2 * i)) & 3];
+    // Words up to 40 characters of mostly two letters, so that containment
+    // is tested on long, self-overlapping words too.
+    std::uint32_t seed = 0x9E3779B9u ^ (a << 16 | b << 8 | c);
+    const int letters = (c & 0x40) ? 4 : 2;
+    for (int i = 0, n = (c & 0x20) ? c % 41 : c & 3; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      f.word += kAlphabet[(seed >> 16) % letters];
+    }
     f.type = kTags[(b >> 3) & 3];
     f.unit = Value::text(c & 0x80 ? U"米" : U"");
     f.normalized = Value::text(f.word);
