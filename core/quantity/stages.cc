@@ -10,8 +10,10 @@ namespace {
 constexpr std::u32string_view kNum = U"num";
 
 Findings stable_by_offset(Findings v) {
-  std::stable_sort(v.begin(), v.end(),
-                   [](const Finding& a, const Finding& b) { return a.offset < b.offset; });
+  auto by_offset = [](const Finding& a, const Finding& b) { return a.offset < b.offset; };
+  // Usually in order already: a merge sort would still move every finding
+  // log n times.
+  if (!std::is_sorted(v.begin(), v.end(), by_offset)) std::stable_sort(v.begin(), v.end(), by_offset);
   return v;
 }
 
