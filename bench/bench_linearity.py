@@ -77,7 +77,7 @@ def main() -> None:
     lengths = [n for n in (10_000, 100_000, 1_000_000, 10_000_000) if n <= a.max_chars]
     pieces = a.pieces.split(",") if a.pieces else list(PIECES)
     points = {k: v for k, v in entry_points().items() if not a.only or any(o in k for o in a.only)}
-    header = f"{'entry point':28} {'text':11}" + "".join(f"{n:>10,}" for n in lengths) + "   growth"
+    header = f"{'entry point':28} {'text':11}" + "".join(f"{n:>12,}" for n in lengths) + "   growth"
     print("seconds of one call against text length (characters)")
     print(header)
     rows = []
@@ -92,7 +92,7 @@ def main() -> None:
                 times.append(seconds(call, text))
             done = [t for t in times if t is not None]
             growth = f"{done[-1] / max(done[-2], 1e-9):7.1f}x" if len(done) >= 2 else "      -"
-            cells = "".join(f"{t:10.4f}" if t is not None else f"{'-':>10}" for t in times)
+            cells = "".join(f"{t:12.4f}" if t is not None else f"{'-':>12}" for t in times)
             print(f"{name:28} {piece:11}{cells}   {growth}", flush=True)
             rows.append({"entry_point": name, "text": piece, "lengths": lengths, "seconds": times})
     if a.json:
