@@ -39,11 +39,21 @@ pybind::object steal(PyObject* p) {
 std::string check_culture(pybind::handle culture) {
   if (!PyUnicode_Check(culture.ptr()))
     throw pybind::type_error(std::string("culture must be str, not ") + Py_TYPE(culture.ptr())->tp_name);
-  std::string code = culture.cast<std::string>();
+  // Only an ASCII code can name a culture; any other str (a lone surrogate,
+  // which has no UTF-8 form) is refused like an unknown code, and the
+  // message quotes its repr, whole even past a NUL.
   std::string lower;
-  for (char c : code) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  if (lower != kChinese && lower != "zh")
-    throw pybind::value_error("unsupported culture '" + code + "': only Culture.Chinese ('zh-cn') is available");
+  if (PyUnicode_IS_ASCII(culture.ptr())) {
+    Py_ssize_t n = 0;
+    const char* code = PyUnicode_AsUTF8AndSize(culture.ptr(), &n);
+    if (code == nullptr) throw pybind::error_already_set();
+    for (Py_ssize_t i = 0; i < n; ++i) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(code[i]))));
+  }
+  if (lower != kChinese && lower != "zh") {
+    PyErr_Format(PyExc_ValueError, "unsupported culture %R: only Culture.Chinese ('zh-cn') is available",
+                 culture.ptr());
+    throw pybind::error_already_set();
+  }
   return kChinese;
 }
 
@@ -143,10 +153,8 @@ PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
       Py_DECREF(list);
       return nullptr;
     }
-    // The fields hold only strings, ints and a dict of strings, which can
-    // form no cycle: the result leaves the collector's watch, so a long
-    // text's many results do not trigger collections over all of them.
-    PyObject_GC_UnTrack(obj);
+    // The result stays tracked by the collector: its fields are writable
+    // (r.resolution["me"] = r makes a cycle only the collector can free).
   }
   return list;
 }

@@ -126,6 +126,12 @@ PyObject* record_getstate(PyObject* self, PyObject*) {
 
 PyObject* record_setstate(PyObject* self, PyObject* state) {
   PyObject *fields, *dict;
+  // PyArg_ParseTuple reports a non-tuple as SystemError, a caller's mistake as ours.
+  if (!PyTuple_Check(state)) {
+    PyErr_Format(PyExc_TypeError, "__setstate__ expects a tuple (fields, __dict__), not %.200s",
+                 Py_TYPE(state)->tp_name);
+    return nullptr;
+  }
   if (!PyArg_ParseTuple(state, "O!O!:__setstate__", &PyDict_Type, &fields, &PyDict_Type, &dict)) return nullptr;
   Py_ssize_t pos = 0;
   PyObject *key, *value;

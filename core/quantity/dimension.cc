@@ -217,9 +217,19 @@ namespace {
 // empty anywhere also matches the empty text.
 bool matches_empty(const regex::Regex& r) { return r.matches_empty_text(); }
 
+// Returns `s` cut to its first `keep` code points, saying how long it was:
+// an error names a unit, it does not repeat a 200,000-character one.
+std::string abbreviated(std::u32string_view s, std::size_t keep = 40) {
+  if (s.size() <= keep) return text::to_utf8(s);
+  return text::to_utf8(s.substr(0, keep)) + "… (" + std::to_string(s.size()) + " characters)";
+}
+
+// The engine's own message, cut likewise (it may quote the whole expression).
+std::string abbreviated(const std::string& utf8) { return abbreviated(text::from_utf8(utf8), 200); }
+
 [[noreturn]] void refuse(const std::u32string& tag, const std::u32string& unit, const std::string& why) {
-  throw regex::PatternError("dimension \"" + text::to_utf8(tag) + "\": unit \"" + text::to_utf8(unit) +
-                            "\" " + why);
+  throw regex::PatternError("dimension \"" + abbreviated(tag) + "\": unit \"" + abbreviated(unit) + "\" " +
+                            abbreviated(why));
 }
 
 regex::Regex compile_dimension(const std::u32string& tag, const Words& units) {
@@ -250,9 +260,10 @@ regex::Regex compile_dimension(const std::u32string& tag, const Words& units) {
       refuse(tag, unit, std::string("is not a valid expression: ") + e.what());
     }
   }
-  throw regex::PatternError("dimension \"" + text::to_utf8(tag) + "\": " +
+  throw regex::PatternError("dimension \"" + abbreviated(tag) + "\": " +
                             (whole_error.empty() ? "the units together let the expression match the empty string"
-                                                 : "the units together do not form a valid expression: " + whole_error));
+                                                 : "the units together do not form a valid expression: " +
+                                                       abbreviated(whole_error)));
 }
 
 }  // namespace

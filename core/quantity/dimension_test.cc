@@ -167,6 +167,23 @@ TEST(Finder, RefusesABadLinkWord) {
   EXPECT_THROW(Finder{w}, regex::PatternError);
 }
 
+// A refused unit is named by its start: the message of a 200,000-character
+// unit once repeated it (and the whole expression) a million characters long.
+TEST(PatternDimension, RefusalOfAHugeUnitStaysReadable) {
+  const std::u32string huge = std::u32string(200'000, U'米') + U"(";
+  for (const Words& units : {Words{huge}, Words{U"米", huge}}) {
+    try {
+      PatternDimension d(U"length", units);
+      ADD_FAILURE() << "compiled";
+    } catch (const regex::PatternError& e) {
+      const std::string m = e.what();
+      EXPECT_LT(m.size(), 1000u);
+      EXPECT_NE(m.find("dimension \"length\""), std::string::npos) << m;
+      EXPECT_NE(m.find(text::to_utf8(std::u32string(40, U'米')) + "… (200001 characters)"), std::string::npos) << m;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavin::quantity
 

@@ -10,11 +10,26 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tavin::quantity {
+
+// Offsets and lengths are whatever integers a caller's records hold, so the
+// stages add them with a check: a sum outside int64 throws
+// std::overflow_error (the host's OverflowError) instead of wrapping.
+inline std::int64_t checked_add(std::int64_t a, std::int64_t b) {
+  std::int64_t r;
+  if (__builtin_add_overflow(a, b, &r)) throw std::overflow_error("offset or length out of range");
+  return r;
+}
+inline std::int64_t checked_sub(std::int64_t a, std::int64_t b) {
+  std::int64_t r;
+  if (__builtin_sub_overflow(a, b, &r)) throw std::overflow_error("offset or length out of range");
+  return r;
+}
 
 struct Value {
   enum class Kind : std::uint8_t { kNone, kText, kOther };
@@ -48,7 +63,7 @@ struct Finding {
   // stage unchanged; -1 for findings a stage creates.
   std::int32_t source = -1;
 
-  std::int64_t end() const { return offset + length; }
+  std::int64_t end() const { return checked_add(offset, length); }
   bool operator==(const Finding&) const = default;
 };
 

@@ -28,9 +28,13 @@ class OrderedTable {
       return;
     }
     slots_.push_back({key, std::move(value)});
-    if (!index_.empty()) {
+    if (indexed_) {
       index_.emplace(key, slots_.size() - 1);
     } else if (slots_.size() > kLinearLimit) {
+      // Once indexed, always indexed: an index emptied by erasures is still
+      // the index (erased slots stay in slots_ and would make every search
+      // linear again).
+      indexed_ = true;
       for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].value) index_.emplace(slots_[i].key, i);
     }
@@ -62,7 +66,7 @@ class OrderedTable {
   };
 
   std::size_t locate(std::int64_t key) const {
-    if (!index_.empty()) {
+    if (indexed_) {
       auto it = index_.find(key);
       return it == index_.end() ? kAbsent : it->second;
     }
@@ -73,6 +77,7 @@ class OrderedTable {
 
   std::vector<Slot> slots_;
   std::unordered_map<std::int64_t, std::size_t> index_;
+  bool indexed_ = false;
 };
 
 }  // namespace tavin::quantity

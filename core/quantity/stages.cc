@@ -10,8 +10,10 @@ namespace {
 constexpr std::u32string_view kNum = U"num";
 
 Findings stable_by_offset(Findings v) {
-  std::stable_sort(v.begin(), v.end(),
-                   [](const Finding& a, const Finding& b) { return a.offset < b.offset; });
+  auto by_offset = [](const Finding& a, const Finding& b) { return a.offset < b.offset; };
+  // Usually in order already: a merge sort would still move every finding
+  // log n times.
+  if (!std::is_sorted(v.begin(), v.end(), by_offset)) std::stable_sort(v.begin(), v.end(), by_offset);
   return v;
 }
 
@@ -50,7 +52,7 @@ Findings merged_link_work_unit(Findings results, const LinkWordIndex& links) {
     const Finding& r = results[i];
     if (std::size_t* s = slot_at.find(r.end()); s && slots[*s].word->is_true()) {
       slots[*s].head = i;
-    } else if (std::size_t* t = slot_at.find(r.offset - 1); t && slots[*t].word->is_true()) {
+    } else if (std::size_t* t = slot_at.find(checked_sub(r.offset, 1)); t && slots[*t].word->is_true()) {
       slots[*t].tail = i;
     } else {
       out.push_back(std::move(results[i]));
@@ -68,7 +70,7 @@ Findings merged_link_work_unit(Findings results, const LinkWordIndex& links) {
       j.word.reserve(h.word.size() + slot.word->content.size() + t.word.size());
       j.word.append(h.word).append(slot.word->content).append(t.word);
       j.offset = h.offset;
-      j.length = h.length + 1 + t.length;
+      j.length = checked_add(checked_add(h.length, 1), t.length);
       j.type = (t.type.is(kNum) && !h.type.is(kNum)) ? std::move(h.type) : std::move(t.type);
       j.normalized = t.normalized.is_true() ? std::move(t.normalized) : std::move(h.normalized);
       j.unit = t.unit.is_true() ? std::move(t.unit) : std::move(h.unit);
@@ -82,6 +84,32 @@ Findings merged_link_work_unit(Findings results, const LinkWordIndex& links) {
   return stable_by_offset(std::move(out));
 }
 
+namespace {
+
+// True if `needle` occurs in `hay`, in time linear in both: a record's word
+// may be any length, and the naive search is quadratic on 1万1万… inside
+// 1万1万1万…. Knuth-Morris-Pratt, because libstdc++'s searchers are not
+// linear on such words either (boyer_moore_searcher builds its table in
+// quadratic time, horspool is quadratic on 米1万1万… in 1万1万…).
+bool contains(std::u32string_view hay, std::u32string_view needle) {
+  if (needle.size() > hay.size()) return false;
+  if (needle.size() < 16) return hay.find(needle) != std::u32string_view::npos;
+  // border[i]: length of the longest proper border of needle[0..i].
+  std::vector<std::size_t> border(needle.size(), 0);
+  for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
+    while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
+    if (needle[i] == needle[k]) ++k;
+    border[i] = k;
+  }
+  for (std::size_t i = 0, k = 0; i < hay.size(); ++i) {
+    while (k > 0 && hay[i] != needle[k]) k = border[k - 1];
+    if (hay[i] == needle[k] && ++k == needle.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Findings delete_duplication(Findings results) {
   std::vector<std::size_t> order(results.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -91,7 +119,7 @@ Findings delete_duplication(Findings results) {
   for (std::size_t i : order) {
     const Finding& r = results[i];
     if (std::size_t* kept = table.find(r.offset)) {
-      if (r.word.find(results[*kept].word) != std::u32string::npos) *kept = i;
+      if (contains(r.word, results[*kept].word)) *kept = i;
     } else {
       table.put(r.offset, i);
     }
@@ -106,11 +134,14 @@ Findings merged_around_word(Findings results) {
   for (Finding& r : results) {
     Finding* h = table.find(r.offset);
     if (h && h->type.is(kNum)) {
+      // The head is consumed (erased below, or replaced when r is empty), so
+      // its word is extended in place: a chain 1万1万1万… costs its length,
+      // not the square of it.
       Finding n;
-      n.word.reserve(h->word.size() + r.word.size());
-      n.word.append(h->word).append(r.word);
+      n.length = checked_add(h->length, r.length);
+      n.word = std::move(h->word);
+      n.word.append(r.word);
       n.offset = h->offset;
-      n.length = h->length + r.length;
       n.type = std::move(r.type);
       n.unit = std::move(r.unit);
       n.normalized = std::move(r.normalized);
@@ -153,8 +184,15 @@ char32_t char_at(std::u32string_view sent, std::int64_t at) {
   return at >= 0 && static_cast<std::size_t>(at) < sent.size() ? sent[static_cast<std::size_t>(at)] : 0;
 }
 
+// `at` - `n` for n >= 0, where any negative index only means "outside the
+// text": a difference below int64 is -1 rather than a wrapped value.
+std::int64_t before(std::int64_t at, std::int64_t n) {
+  std::int64_t r;
+  return __builtin_sub_overflow(at, n, &r) ? -1 : r;
+}
+
 bool may_end_at(std::u32string_view word, std::u32string_view sent, std::int64_t end) {
-  return word.empty() || word.back() == char_at(sent, end - 1);
+  return word.empty() || word.back() == char_at(sent, before(end, 1));
 }
 
 }  // namespace
@@ -166,33 +204,33 @@ void add_qualifier(Findings& results, std::u32string_view sent, const Qualifiers
     for (const std::u32string& t : q.time_prefix) {
       if (!r.type.is(U"length")) break;
       const auto n = static_cast<std::int64_t>(t.size());
-      if (!may_end_at(t, sent, r.offset) || !occurs_at(sent, r.offset - n, {t, r.word})) continue;
+      if (!may_end_at(t, sent, r.offset) || !occurs_at(sent, before(r.offset, n), {t, r.word})) continue;
       r.word.insert(0, t);
-      r.length += n;
-      r.offset -= n;
+      r.length = checked_add(r.length, n);
+      r.offset = checked_sub(r.offset, n);
       r.type = Value::text(U"speed");
       if (!r.unit.is_text()) throw ValueTypeError(i, "unit must be a str to take a time prefix");
       r.unit = Value::text(r.unit.content + U"/" + t);
       r.normalized = Value::text(r.word);
     }
     for (const std::u32string& x : q.suffix) {
-      const std::int64_t after = r.offset + static_cast<std::int64_t>(r.word.size());
+      const std::int64_t after = checked_add(r.offset, static_cast<std::int64_t>(r.word.size()));
       if (!x.empty() && x.front() != char_at(sent, after)) continue;
       if (!occurs_at(sent, r.offset, {r.word, x})) continue;
       r.word += x;
-      r.length += static_cast<std::int64_t>(x.size());
+      r.length = checked_add(r.length, static_cast<std::int64_t>(x.size()));
     }
     for (const std::u32string& p : q.prefix) {
       const auto n = static_cast<std::int64_t>(p.size());
-      if (may_end_at(p, sent, r.offset) && occurs_at(sent, r.offset - n, {p, r.word})) {
+      if (may_end_at(p, sent, r.offset) && occurs_at(sent, before(r.offset, n), {p, r.word})) {
         r.word.insert(0, p);
-        r.length += n;
-        r.offset -= n;
-      } else if (char_at(sent, r.offset - 1) == kLe[0] && may_end_at(p, sent, r.offset - 1) &&
-                 occurs_at(sent, r.offset - n - 1, {p, kLe, r.word})) {
+        r.length = checked_add(r.length, n);
+        r.offset = checked_sub(r.offset, n);
+      } else if (char_at(sent, before(r.offset, 1)) == kLe[0] && may_end_at(p, sent, before(r.offset, 1)) &&
+                 occurs_at(sent, before(r.offset, n + 1), {p, kLe, r.word})) {
         r.word.insert(0, std::u32string(p) + U"了");
-        r.length += n + 1;
-        r.offset -= n + 1;
+        r.length = checked_add(r.length, n + 1);
+        r.offset = checked_sub(r.offset, n + 1);
       }
     }
   }

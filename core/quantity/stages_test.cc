@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "core/text/utf.h"
 
 namespace tavin::quantity {
@@ -151,6 +154,68 @@ TEST(AddQualifier, TimePrefixOnANonTextUnitRaisesAfterTheEarlierChanges) {
   r[0].unit = Value::none();
   EXPECT_THROW(add_qualifier(r, U"时速5公里", q), ValueTypeError);
   EXPECT_EQ(debug_string(r), "时速5公里@0+5:speed unit=None norm=5公里");
+}
+
+// Large inputs of the shapes that once made the stages quadratic; the results
+// must be right (the time is measured in bench/linearity.py).
+constexpr int kLarge = 100'000;
+
+TEST(Stages, LargeChainOfNumbersJoinsIntoOneFinding) {
+  constexpr int n = kLarge;
+  {
+    Findings chain;
+    for (int i = 0; i < n; ++i) chain.push_back(F(U"1万", 2 * i, U"num"));
+    chain.push_back(F(U"米", 2 * n, U"length"));
+    const Findings r = merged_around_word(chain);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].length, 2 * n + 1);
+    EXPECT_EQ(r[0].word.size(), 2u * n + 1);
+    EXPECT_TRUE(r[0].type.is(U"length"));
+  }
+}
+
+TEST(Stages, LargeRunOfZeroLengthNumbersAtOneOffset) {
+  constexpr int n = kLarge;
+  {
+    Findings empty;
+    for (int i = 0; i < n; ++i) empty.push_back(F(U"", 7, U"num"));
+    empty.push_back(F(U"5米", 7, U"length"));
+    EXPECT_EQ(shown(merged_around_word(empty)), "5米@7+2:length");
+  }
+}
+
+TEST(Stages, LongWordKeptAtAnOffsetIsSearchedInALongerOne) {
+  constexpr int n = kLarge;
+  {
+    std::u32string word;
+    for (int i = 0; i < n; ++i) word += U"1万";
+    Findings two = {F(word, 0, U"num"), F(word + word + U"米", 0, U"length")};
+    EXPECT_EQ(delete_duplication(two)[0].type.content, U"length");
+    Findings miss = {F(word + U"米", 0, U"num"), F(word + word, 0, U"length")};
+    EXPECT_EQ(delete_duplication(miss)[0].type.content, U"num");
+    Findings miss_at_start = {F(U"米" + word, 0, U"num"), F(word + word, 0, U"length")};
+    EXPECT_EQ(delete_duplication(miss_at_start)[0].type.content, U"num");
+    // borders that the search must fall back on
+    Findings overlap = {F(U"1万1万1万1万1万1万1万1万1", 0, U"num"), F(U"1万1万1万1万1万1万1万1万1万1万1", 0, U"length")};
+    EXPECT_EQ(delete_duplication(overlap)[0].type.content, U"length");
+  }
+}
+
+// Offsets and lengths come from callers' records: sums past int64 are refused.
+TEST(Stages, SumsPastInt64Throw) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  Finding huge = F(U"6", 2, U"num");
+  huge.length = kMax;
+  EXPECT_THROW(merged_around_word({F(U"5", 0, U"num"), huge}), std::overflow_error);
+  Finding far = F(U"6", kMax, U"num");
+  EXPECT_THROW(merged_around_word({far}), std::overflow_error);
+  Finding low = F(U"6", kMin, U"length");
+  EXPECT_THROW(merged_link_work_unit({low}, links({{3, U"到"}})), std::overflow_error);
+  // A qualifier test far outside the text is simply no match.
+  Findings r = {F(U"5米", kMin, U"length", U"米")};
+  add_qualifier(r, U"约5米", Qualifiers{{U"时速"}, {U"约"}, {U"左右"}});
+  EXPECT_EQ(r[0].offset, kMin);
 }
 
 }  // namespace
