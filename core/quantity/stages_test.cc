@@ -180,7 +180,7 @@ TEST(Stages, LargeRunOfZeroLengthNumbersAtOneOffset) {
     Findings empty;
     for (int i = 0; i < n; ++i) empty.push_back(F(U"", 7, U"num"));
     empty.push_back(F(U"5米", 7, U"length"));
-    EXPECT_EQ(shown(merged_around_word(empty)), "5米@7+2:length");
+    EXPECT_EQ(debug_string(merged_around_word(empty)), "5米@7+2:length");
   }
 }
 
