@@ -7,11 +7,13 @@
 Measures, all single-threaded unless said otherwise:
   throughput  sentences per second per model on the corpus and on the peer-suite inputs,
               ours timed from Python, the JS port timed inside node on the same list in the
-              same run, and the ratio ours/JS (target: at least 30x on every model);
+              same run, and the ratio ours/JS (target: at least 30x on every model the port
+              has; it has no number range model, which is timed alone);
   build       time and resident memory of the first construction of the recognizers and
-              all seven models, in a fresh interpreter (targets: < 20 ms, < 30 MB);
+              all models, in a fresh interpreter (targets: < 20 ms, < 30 MB);
   linearity   parse time of 1k to 1M-character texts: prose, a run of one digit,
-              a run of one numeral, a run of number-and-unit phrases (target: 1M well under 1 s);
+              a run of one numeral, a run of number-and-unit phrases, a run of 大于 and a
+              run of range phrases (target: 1M well under 1 s);
   threads     four threads parsing at once give the serial results, and how much faster
               they finish than one thread doing the same work (the GIL is released in parse).
 """
@@ -45,9 +47,12 @@ SECTIONS = ("throughput", "build", "linearity", "threads")
 
 
 def peer_inputs(suites_dir: pathlib.Path) -> list[str]:
-    """Returns the distinct inputs of all seven suites, in suite order."""
+    """Returns the distinct inputs of the suites both engines have, in suite order.
+
+    The same sentences for every model, so the range model's cost compares with the others'.
+    """
     seen: dict[str, None] = {}
-    for model in MODELS:
+    for model in engines.JS_MODELS:
         for case in peer_suite.load_suite(suites_dir, model):
             seen.setdefault(case.input, None)
     return list(seen)
@@ -74,12 +79,14 @@ def bench_throughput(models, port, corpora, args) -> list[dict]:
             row = {"corpus": corpus_name, "model": name, "sentences": len(texts),
                    "ours_sent_per_s": len(texts) / ours}
             line = f"{name:<18}{row['ours_sent_per_s']:>14,.0f}{1e6 * ours / len(texts):>9.2f}"
-            if port is not None:
+            if port is not None and name in engines.JS_MODELS:
                 theirs = js_seconds_per_pass(port, name, texts, args.rounds, args.js_budget)
                 row["js_sent_per_s"] = len(texts) / theirs
                 row["ratio"] = theirs / ours
                 verdict = "ok" if row["ratio"] >= RATIO_TARGET else "BELOW"
                 line += f"{row['js_sent_per_s']:>12,.0f}{row['ratio']:>8.1f}x  {verdict}"
+            elif port is not None:
+                line += f"{'-':>12}{'-':>9}  (no JS model)"
             print(line, flush=True)
             rows.append(row)
     return rows
@@ -127,7 +134,7 @@ def bench_build(port, args) -> dict:
     mb = 1 / (1024 * 1024)
     print(f"\nbuild, fresh interpreter, median of {len(runs)} runs (targets: < 20 ms, < 30 MB)")
     print(f"  import of the module       {1e3 * result['import_s']:8.2f} ms  {result['import_rss'] * mb:7.2f} MB RSS")
-    print(f"  recognizers + 7 models     {1e3 * result['build_s']:8.2f} ms  {result['build_rss'] * mb:7.2f} MB RSS"
+    print(f"  recognizers + {len(MODELS)} models     {1e3 * result['build_s']:8.2f} ms  {result['build_rss'] * mb:7.2f} MB RSS"
           f"  (peak +{result['build_hwm'] * mb:.2f} MB)")
     print(f"  first parse on each model  {1e3 * result['first_parse_s']:8.2f} ms  "
           f"{result['first_parse_rss'] * mb:7.2f} MB RSS")
@@ -145,7 +152,8 @@ def bench_build(port, args) -> dict:
 
 
 def long_texts(corpus: list[str], size: int) -> dict[str, str]:
-    """Returns texts of exactly size characters: prose, one digit, one numeral, number-and-unit phrases."""
+    """Returns texts of exactly size characters: prose, one digit, one numeral, number-and-unit phrases,
+    a comparison word with no number, and dense ranges."""
     prose = "。".join(corpus)
     while len(prose) < size:
         prose += "。" + prose
@@ -154,6 +162,8 @@ def long_texts(corpus: list[str], size: int) -> dict[str, str]:
         "digit 1": "1" * size,
         "numeral 一": "一" * size,
         "phrases": ("共3.5公里，价格1.5亿元，百分之五十，第三名，25岁，30摄氏度；" * (size // 30 + 1))[:size],
+        "comparisons": ("大于" * (size // 2 + 1))[:size],
+        "ranges": ("大于10小于20，一到五个，1000以上，比三十大；" * (size // 25 + 1))[:size],
     }
 
 

@@ -22,11 +22,16 @@ NATIVE_GETTERS = {
     "NumberModel": ("number", "get_number_model"),
     "OrdinalModel": ("number", "get_ordinal_model"),
     "PercentModel": ("number", "get_percentage_model"),
+    "NumberRangeModel": ("number", "get_number_range_model"),
     "AgeModel": ("unit", "get_age_model"),
     "CurrencyModel": ("unit", "get_currency_model"),
     "TemperatureModel": ("unit", "get_temperature_model"),
     "DimensionModel": ("unit", "get_dimension_model"),
 }
+
+# The models the JavaScript port has (bench/js_driver.js); it has no number range model.
+JS_MODELS = ("NumberModel", "OrdinalModel", "PercentModel", "AgeModel", "CurrencyModel", "TemperatureModel",
+             "DimensionModel")
 
 
 def native_models() -> dict[str, Any]:
@@ -48,7 +53,7 @@ def js_result(r: dict[str, Any]) -> dict[str, Any]:
 
 
 def open_engine(name: str) -> tuple[dict[str, ParseAll], Callable[[], None]]:
-    """Returns (model name -> parse_all, close) for the engine called name."""
+    """Returns (model name -> parse_all, close) for the engine called name, for the models it has."""
     if name == "native":
         models = native_models()
 
@@ -64,5 +69,5 @@ def open_engine(name: str) -> tuple[dict[str, ParseAll], Callable[[], None]]:
         def js_parse_all(model_name):
             return lambda texts: [[js_result(r) for r in rs] for rs in port.parse(model_name, texts)]
 
-        return {n: js_parse_all(n) for n in NATIVE_GETTERS}, port.close
+        return {n: js_parse_all(n) for n in JS_MODELS}, port.close
     raise ValueError(f"unknown engine {name!r}; one of {ENGINES}")
