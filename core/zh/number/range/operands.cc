@@ -17,17 +17,23 @@ bool written_as_percent(std::u32string_view folded, const NumberSpan& p) {
   return !s.empty() && (s.back() == U'%' || s.find(U'分') != std::u32string_view::npos);
 }
 
+// A percent sign, 分之 or 百分点: the percent scan has something to find.
 bool may_hold_percent(std::u32string_view folded) {
-  return folded.find(U'%') != std::u32string_view::npos || folded.find(U'分') != std::u32string_view::npos;
+  if (folded.find(U'%') != std::u32string_view::npos) return true;
+  for (std::size_t p = folded.find(U'分'); p != std::u32string_view::npos; p = folded.find(U'分', p + 1)) {
+    if (p + 1 < folded.size() && (folded[p + 1] == U'之' || folded[p + 1] == U'点' || folded[p + 1] == U'點'))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 ScannedText scan_operands(std::u32string_view text) {
   ScannedText out;
-  out.folded = number::fold_text(text);
   std::vector<NumberSpan> numbers = find_all_numbers(text);
   if (numbers.empty()) return out;
+  out.folded = number::fold_text(text);
 
   std::vector<Operand> percents;
   if (may_hold_percent(out.folded)) {

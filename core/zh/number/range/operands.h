@@ -22,7 +22,7 @@ struct Operand {
 };
 
 struct ScannedText {
-  std::u32string folded;          // half width and lower case, as results report their text
+  std::u32string folded;          // half width and lower case, as results report their text; empty without operands
   std::vector<Operand> operands;  // in order, non-overlapping
 };
 

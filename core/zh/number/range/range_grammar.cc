@@ -26,6 +26,7 @@ bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 std::vector<Token> tokenize(std::u32string_view folded, const std::vector<Operand>& operands) {
   const RangeLexicon& lex = RangeLexicon::get();
   std::vector<Token> out;
+  out.reserve(2 * operands.size() + 8);
   std::size_t pos = 0;
   auto gap = [&](std::size_t limit) {
     while (pos < limit) {
@@ -60,14 +61,18 @@ std::vector<Token> tokenize(std::u32string_view folded, const std::vector<Operan
 
 // 1万-2万, 10%-20%: the number scan reads the hyphen as the sign of the second
 // number; written right after another number it is the link of a range.
+bool signed_by_hyphen(std::u32string_view folded, const std::vector<Operand>& operands, std::size_t i) {
+  const Operand& o = operands[i];
+  return i > 0 && o.start == operands[i - 1].end && folded[o.start] == U'-' && o.end > o.start + 1 &&
+         !o.value.empty() && o.value[0] == '-';
+}
+
+// Returns the operands with the sign of each hyphen-linked number moved into the link.
 std::vector<Operand> split_hyphens(std::u32string_view folded, std::vector<Operand> operands) {
   for (std::size_t i = 1; i < operands.size(); ++i) {
-    Operand& o = operands[i];
-    if (o.start == operands[i - 1].end && folded[o.start] == U'-' && o.end > o.start + 1 &&
-        !o.value.empty() && o.value[0] == '-') {
-      ++o.start;
-      o.value.erase(0, 1);
-    }
+    if (!signed_by_hyphen(folded, operands, i)) continue;
+    ++operands[i].start;
+    operands[i].value.erase(0, 1);
   }
   return operands;
 }
@@ -312,10 +317,15 @@ class Parser {
 }  // namespace
 
 std::vector<RangeSpan> find_ranges(const ScannedText& scanned) {
-  if (scanned.operands.empty()) return {};
-  const std::vector<Operand> operands = split_hyphens(scanned.folded, scanned.operands);
-  const std::vector<Token> tokens = tokenize(scanned.folded, operands);
-  return Parser(scanned.folded, tokens).run();
+  const std::vector<Operand>& operands = scanned.operands;
+  if (operands.empty()) return {};
+  for (std::size_t i = 1; i < operands.size(); ++i) {
+    if (signed_by_hyphen(scanned.folded, operands, i)) {
+      const std::vector<Operand> split = split_hyphens(scanned.folded, operands);
+      return Parser(scanned.folded, tokenize(scanned.folded, split)).run();
+    }
+  }
+  return Parser(scanned.folded, tokenize(scanned.folded, operands)).run();
 }
 
 std::string format_interval(const Interval& interval) {

@@ -33,7 +33,7 @@ const RangeLexicon& RangeLexicon::get() {
   return lexicon;
 }
 
-RangeLexicon::RangeLexicon() : first_chars_(0x10000) {
+RangeLexicon::RangeLexicon() : first_slot_(0x10000) {
   const auto j = nlohmann::json::parse(embedded::zh_number_range);
   std::map<std::u32string, std::size_t> index;
   auto add = [&](const nlohmann::json& word, Role role) -> Word& {
@@ -97,19 +97,21 @@ RangeLexicon::RangeLexicon() : first_chars_(0x10000) {
 
   for (std::size_t i = 0; i < words_.size(); ++i) {
     const char32_t first = words_[i].text[0];
-    by_first_[first].push_back(i);
-    if (first < first_chars_.size()) first_chars_[first] = true;
+    if (first >= first_slot_.size()) throw std::runtime_error("number_range.json: a word starts beyond the BMP");
+    if (first_slot_[first] == 0) {
+      by_first_.emplace_back();
+      first_slot_[first] = static_cast<std::uint16_t>(by_first_.size());
+    }
+    by_first_[first_slot_[first] - 1].push_back(i);
   }
-  for (auto& [first, list] : by_first_)
+  for (auto& list : by_first_)
     std::stable_sort(list.begin(), list.end(),
                      [&](std::size_t a, std::size_t b) { return words_[a].text.size() > words_[b].text.size(); });
 }
 
 const Word* RangeLexicon::longest(std::u32string_view text, std::size_t pos, std::size_t limit) const {
-  if (pos >= limit) return nullptr;
-  auto it = by_first_.find(text[pos]);
-  if (it == by_first_.end()) return nullptr;
-  for (std::size_t i : it->second) {
+  if (pos >= limit || !may_start(text[pos])) return nullptr;
+  for (std::size_t i : by_first_[first_slot_[text[pos]] - 1]) {
     const Word& w = words_[i];
     if (pos + w.text.size() <= limit && text.substr(pos, w.text.size()) == w.text) return &w;
   }

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tavin::zh::range {
@@ -76,17 +75,18 @@ class RangeLexicon {
 
   // Returns true when some word starts with `c` (a cheap filter, inline: the
   // tokenizer asks it at every position between numbers).
-  bool may_start(char32_t c) const { return c < first_chars_.size() ? first_chars_[c] : by_first_.contains(c); }
+  bool may_start(char32_t c) const { return c < first_slot_.size() && first_slot_[c] != 0; }
 
  private:
   RangeLexicon();
   Word& entry(const std::u32string& text);
 
   std::vector<Word> words_;
-  // First character -> indices into words_, longest word first.
-  std::unordered_map<char32_t, std::vector<std::size_t>> by_first_;
+  // Per first character, the indices into words_ of the words it starts, longest first.
+  std::vector<std::vector<std::size_t>> by_first_;
+  // Code point -> 1 + its index into by_first_, or 0; the BMP only, as every word starts there.
+  std::vector<std::uint16_t> first_slot_;
   std::u32string more_than_chars_;
-  std::vector<bool> first_chars_;  // indexed by code point, the BMP only
 };
 
 }  // namespace tavin::zh::range
