@@ -293,7 +293,7 @@ PYBIND11_MODULE(engine, m) {
   pybind::options options;
   options.disable_function_signatures();
   m.doc() =
-      "Chinese number and number-with-unit recognizers: numbers, ordinals, percentages, money, ages, "
+      "Chinese number and number-with-unit recognizers: numbers, ordinals, percentages, number ranges, money, ages, "
       "temperatures and dimensions.";
 
   pybind::object culture = tavin::py::make_plain_class(m, "Culture", "Culture codes of the recognizers.");
@@ -305,7 +305,7 @@ PYBIND11_MODULE(engine, m) {
   m.attr("ModelResult") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(result_type));
   m.attr("Model") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(model_type));
 
-  pybind::class_<NumberRecognizer> numbers(m, "NumberRecognizer", "Numbers, ordinals and percentages of a culture.");
+  pybind::class_<NumberRecognizer> numbers(m, "NumberRecognizer", "Numbers, ordinals, percentages and number ranges of a culture.");
   numbers.def(pybind::init([](pybind::handle c) { return NumberRecognizer{check_culture(c)}; }), pybind::arg("culture"));
   add_models(m, numbers, tavin::zh::Recognizer::number);
   pybind::class_<NumberWithUnitRecognizer> units(m, "NumberWithUnitRecognizer",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/text/utf.h"
@@ -76,6 +77,7 @@ TEST(NumberRangeModel, BoundsAfterTheNumber) {
            {"1000以上", "1000以上=(1000,)@0"},
            {"收入在5000以下", "5000以下=(,5000)@3"},
            {"18岁以上的成年人", "18岁以上=(18,)@0"},   // a measure word between belongs to the bound
+           {"成绩在80分以上", "80分以上=(80,)@3"},
            {"3公里以内", "3公里以内=(,3]@0"},
            {"三十或以上", "三十或以上=[30,)@0"},
            {"二十岁及以下", "二十岁及以下=(,20]@0"},
@@ -134,6 +136,8 @@ TEST(NumberRangeModel, Intervals) {
            {"负五到五", "负五到五=[-5,5)@0"},
            {"在20到30之间", "在20到30之间=[20,30)@0"},
            {"在20到30", "20到30=[20,30)@1"},     // 在 belongs only to an interval 之间 closes
+           {"年龄在18到60岁之间", "在18到60岁之间=[18,60)@2"},
+           {"年龄在18到60岁", "18到60=[18,60)@3"},
            {"位于20和30之间", "位于20和30之间=[20,30)@0"},
            {"介於10與20之間", "介於10與20之間=[10,20)@0"},
            {"30和20之间", "30和20之间=[20,30)@0"},  // between is symmetric
@@ -157,6 +161,8 @@ TEST(NumberRangeModel, SymbolLinksSpareCodesDatesAndTimes) {
            {"9:00-10:00", ""},
            {"版本1.2.3-4", ""},
            {"1-2-3", ""},
+           {"1~2~3", ""},
+           {"1到2到3", ""},
            {"2001-12-15 至 2002-01-15", ""},  // dates, whatever the link
            {"00:00 到 23:59", ""},
            {"大于 17:20", ""},
@@ -170,6 +176,8 @@ TEST(NumberRangeModel, TwoBoundsMakeOneInterval) {
            {"大于10小于20", "大于10小于20=(10,20)@0"},
            {"最多100最少20", "最多100最少20=[20,100]@0"},
            {"18岁以上60岁以下", "18岁以上60岁以下=(18,60)@0"},
+           {"最少2个最多5个", "最少2个最多5=[2,5]@0"},
+           {"50岁以上或18岁以下", "50岁以上=(50,)@0 18岁以下=(,18)@6"},  // either, not both
            {"不低于3并且不高于5", "不低于3并且不高于5=[3,5]@0"},
            {"1000以上， 1500以下", "1000以上, 1500以下=(1000,1500)@0"},
            {"大于50小于12", "大于50=(50,)@0 小于12=(,12)@4"},  // empty: two bounds
@@ -207,6 +215,36 @@ TEST(NumberRangeModel, LongTextsStayLinear) {
   std::u32string repeated;
   for (int i = 0; i < 2000; ++i) repeated += U"大于10小于20，";
   EXPECT_EQ(make_number_range_model()->parse(repeated).size(), 2000u);
+}
+
+// Random texts over the numerals and the range words: results are ordered,
+// disjoint and in bounds, their text is the folded input, and every value is
+// an interval.
+TEST(NumberRangeModel, RandomTextsKeepTheResultInvariants) {
+  const std::u32string alphabet =
+      U"0123456789.-~%k ,一二两三五十百千万第多余几大于小等或者以上下之间和到至比不超过少最有了个岁分之百、，－～ 并且";
+  auto model = make_number_range_model();
+  std::uint32_t seed = 2024;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  for (int round = 0; round < 3000; ++round) {
+    std::u32string text;
+    const std::size_t length = next() % 28;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % alphabet.size()]);
+    SCOPED_TRACE(text::to_utf8(text));
+    std::size_t after = 0;
+    for (const Result& r : model->parse(text)) {
+      ASSERT_LE(r.start, r.end);
+      ASSERT_LT(r.end, text.size());
+      ASSERT_GE(r.start, after);
+      ASSERT_EQ(r.text.size(), r.end - r.start + 1);
+      const std::string* value = r.resolution.find("value");
+      ASSERT_NE(value, nullptr);
+      ASSERT_GE(value->size(), 3u);
+      ASSERT_TRUE(value->front() == '(' || value->front() == '[') << *value;
+      ASSERT_TRUE(value->back() == ')' || value->back() == ']') << *value;
+      after = r.end + 1;
+    }
+  }
 }
 
 TEST(FormatInterval, Notation) {

@@ -1,6 +1,6 @@
 #include "core/zh/number/range/range_grammar.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -77,7 +77,13 @@ std::vector<Operand> split_hyphens(std::u32string_view folded, std::vector<Opera
   return operands;
 }
 
-double numeric(const Operand& o) { return std::strtod(o.value.c_str(), nullptr); }
+// The number a printed value stands for; from_chars, unlike strtod, reads
+// "0.5" the same under every locale the host process may have set.
+double numeric(const std::string& value) {
+  double v = 0;
+  std::from_chars(value.data(), value.data() + value.size(), v);
+  return v;
+}
 
 Interval bound_interval(const Bound& b, const Operand& o) {
   Interval iv;
@@ -104,9 +110,11 @@ class Parser {
         ++i;
         continue;
       }
-      // 大于10小于20, 1000以上， 1500以下: a lower and an upper bound, at most
-      // two joining words apart, are one interval when it is not empty.
+      // 大于10小于20, 1000以上， 1500以下, 最少2个最多5个: a lower and an upper
+      // bound, at most a measure word and two joining words apart, are one
+      // interval when it is not empty.
       std::size_t j = b->next;
+      if (word(j, Role::kMeasure)) ++j;
       for (int n = 0; n < 2 && word(j, Role::kJoiner); ++n) ++j;
       if (std::optional<Parsed> c = bound_at(j, true)) {
         if (std::optional<Interval> both = join(b->interval, c->interval)) {
@@ -166,6 +174,11 @@ class Parser {
   bool free_number(const Number& n) const {
     return !code_before(t_[n.first].start) && !code_after(t_[n.next - 1].end);
   }
+  bool link_word(std::size_t i) const { return word(i, Role::kTo) || word(i, Role::kToSymbol); }
+  bool chained_after(std::size_t i) const { return link_word(i) && number_at(i + 1).has_value(); }
+  bool chained_before(std::size_t first) const {
+    return first >= 2 && link_word(first - 1) && t_[first - 2].kind == Token::Kind::kOperand;
+  }
   // 010, 007: digits with a leading zero are a code, no quantity.
   bool leading_zero(const Operand& o) const {
     return o.end > o.start + 1 && folded_[o.start] == U'0' && is_ascii_digit(folded_[o.start + 1]);
@@ -190,11 +203,15 @@ class Parser {
     if (!b) return std::nullopt;
     k = b->next;
     bool between = false;
-    if (word(k, Role::kBetween) || (link == Link::kAnd && word(k, Role::kBetweenShort))) {
+    // 18到60岁之间: a measure word may stand before 之间.
+    const std::size_t close = word(k, Role::kMeasure) && word(k + 1, Role::kBetween) ? k + 1 : k;
+    if (word(close, Role::kBetween) || (link == Link::kAnd && word(close, Role::kBetweenShort))) {
       between = true;
-      ++k;
+      k = close + 1;
     }
     if (link == Link::kAnd && !between) return std::nullopt;
+    // 1到2到3, 1~2~3: a list of numbers, no range.
+    if (!between && (chained_after(k) || chained_before(a->first))) return std::nullopt;
     if (between && word(k, Role::kNotBetweenAfter)) return std::nullopt;
     if (opener != nullptr && !(opener->has(Role::kFrom) ? link != Link::kAnd : between)) return std::nullopt;
     if (code_before(t_[a->first].start) || code_after(t_[b->next - 1].end) || leading_zero(*a->operand) ||
@@ -202,9 +219,9 @@ class Parser {
       return std::nullopt;
     const Operand* low = a->operand;
     const Operand* high = b->operand;
-    if (!(numeric(*low) < numeric(*high))) {
+    if (!(numeric(low->value) < numeric(high->value))) {
       // Between is symmetric (30和20之间); a range from high to low is none.
-      if (link != Link::kAnd || !(numeric(*high) < numeric(*low))) return std::nullopt;
+      if (link != Link::kAnd || !(numeric(high->value) < numeric(low->value))) return std::nullopt;
       std::swap(low, high);
     }
     return Parsed{i, k, Interval{Endpoint{low->value, true}, Endpoint{high->value, false}}};
@@ -304,8 +321,8 @@ class Parser {
     const Interval* lower = x.lower && !x.upper ? &x : y.lower && !y.upper ? &y : nullptr;
     const Interval* upper = x.upper && !x.lower ? &x : y.upper && !y.lower ? &y : nullptr;
     if (lower == nullptr || upper == nullptr || lower == upper) return std::nullopt;
-    const double lo = std::strtod(lower->lower->value.c_str(), nullptr);
-    const double hi = std::strtod(upper->upper->value.c_str(), nullptr);
+    const double lo = numeric(lower->lower->value);
+    const double hi = numeric(upper->upper->value);
     if (!(lo < hi || (lo == hi && lower->lower->closed && upper->upper->closed))) return std::nullopt;
     return Interval{lower->lower, upper->upper};
   }
