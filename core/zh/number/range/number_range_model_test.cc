@@ -96,6 +96,10 @@ TEST(NumberRangeModel, SomeMoreThanTheNumber) {
            {"三十余人", "三十余=(30,)@0"},
            {"十几个学生", "十几=(10,)@0"},
            {"三个多月", "三个多=(3,)@0"},
+           {"一年多", "一年多=(1,)@0"},
+           {"两斤多的鱼", "两斤多=(2,)@0"},
+           {"一个多字符的字符串", ""},          // 多字符: the prefix of the next word
+           {"每一个多边形", ""},
            {"十几万", "十几万=(100000,)@0"},     // inside the numeral, before its scale
            {"一百多万元", "一百多万=(1000000,)@0"},
            {"十来个", ""},                      // 来: about ten, no bound
@@ -160,6 +164,8 @@ TEST(NumberRangeModel, SymbolLinksSpareCodesDatesAndTimes) {
            {"电话010-12345678", ""},
            {"9:00-10:00", ""},
            {"版本1.2.3-4", ""},
+           {"返回 1.5-3.2i", ""},            // a complex number
+           {"arType <> 0", ""},              // not equal
            {"1-2-3", ""},
            {"1~2~3", ""},
            {"1到2到3", ""},

@@ -179,6 +179,12 @@ class Parser {
   bool chained_before(std::size_t first) const {
     return first >= 2 && link_word(first - 1) && t_[first - 2].kind == Token::Kind::kOperand;
   }
+  // 3-4i: a complex number, its imaginary part written with i or j.
+  bool imaginary(std::size_t pos) const {
+    if (pos >= folded_.size() || (folded_[pos] != U'i' && folded_[pos] != U'j')) return false;
+    const char32_t next = pos + 1 < folded_.size() ? folded_[pos + 1] : U' ';
+    return !(next >= U'a' && next <= U'z');
+  }
   // 010, 007: digits with a leading zero are a code, no quantity.
   bool leading_zero(const Operand& o) const {
     return o.end > o.start + 1 && folded_[o.start] == U'0' && is_ascii_digit(folded_[o.start + 1]);
@@ -215,7 +221,7 @@ class Parser {
     if (between && word(k, Role::kNotBetweenAfter)) return std::nullopt;
     if (opener != nullptr && !(opener->has(Role::kFrom) ? link != Link::kAnd : between)) return std::nullopt;
     if (code_before(t_[a->first].start) || code_after(t_[b->next - 1].end) || leading_zero(*a->operand) ||
-        leading_zero(*b->operand))
+        leading_zero(*b->operand) || (link == Link::kSymbol && imaginary(b->operand->end)))
       return std::nullopt;
     const Operand* low = a->operand;
     const Operand* high = b->operand;
@@ -276,8 +282,9 @@ class Parser {
     return Parsed{i, k + 1, bound_interval(b, *a->operand)};
   }
 
-  // The bound written after the number at `k`, and the token after it.
-  std::optional<std::pair<Bound, std::size_t>> suffix_at(std::size_t k, bool ordinal) const {
+  // The bound written after the number at `k`, and the token after it;
+  // `measured`: a measure word stands between the number and `k`.
+  std::optional<std::pair<Bound, std::size_t>> suffix_at(std::size_t k, bool ordinal, bool measured) const {
     if (word(k, Role::kOr) && word(k + 1, Role::kAfterOr))
       return std::pair{Bound{t_[k + 1].word->after_or, true}, k + 2};
     if (word(k, Role::kAfter)) {
@@ -285,10 +292,17 @@ class Parser {
       if (t_[k].word->has(Role::kBefore) && number_at(k + 1)) return std::nullopt;
       return std::pair{t_[k].word->after, k + 1};
     }
-    // 五百多, 三十余人; not 第三多 (a rank) nor 10除以3余1 (a remainder).
-    if (word(k, Role::kMoreThan) && !ordinal && !number_at(k + 1))
+    // 五百多, 三十余人, 一年多; not 第三多 (a rank), 10除以3余1 (a remainder)
+    // nor 一个多字符 (the prefix of the next word).
+    if (word(k, Role::kMoreThan) && !ordinal && !number_at(k + 1) && (!measured || more_after_measure(k)))
       return std::pair{Bound{End::kLower, false}, k + 1};
     return std::nullopt;
+  }
+
+  // Whether 多 at `k`, right behind a measure word, is "some more" of it.
+  bool more_after_measure(std::size_t k) const {
+    if (word(k - 1, Role::kDivisible)) return true;
+    return word(k - 1, Role::kCounter) && word(k + 1, Role::kSpanAfterCounter) && t_[k + 1].start == t_[k].end;
   }
 
   // 1000以上 (1000,); 三十或者以上 [30,); 五百或者更多 [500,); 170 之下 (,170);
@@ -296,8 +310,8 @@ class Parser {
   std::optional<Parsed> after_at(std::size_t i) const {
     std::optional<Number> a = number_at(i);
     if (!a || !free_number(*a)) return std::nullopt;
-    std::optional<std::pair<Bound, std::size_t>> s = suffix_at(a->next, a->ordinal);
-    if (!s && word(a->next, Role::kMeasure)) s = suffix_at(a->next + 1, a->ordinal);
+    std::optional<std::pair<Bound, std::size_t>> s = suffix_at(a->next, a->ordinal, false);
+    if (!s && word(a->next, Role::kMeasure)) s = suffix_at(a->next + 1, a->ordinal, true);
     if (!s) return std::nullopt;
     return Parsed{i, s->second, bound_interval(s->first, *a->operand)};
   }

@@ -75,6 +75,10 @@ RangeLexicon::RangeLexicon() : first_slot_(0x10000) {
     more_than_chars_ += c;
     add(w, Role::kMoreThan);
   }
+  const auto& after_measure = j.at("more_than_after_measure");
+  add_all(after_measure.at("divisible"), Role::kDivisible);
+  add_all(after_measure.at("counters"), Role::kCounter);
+  add_all(after_measure.at("spans_after_counter"), Role::kSpanAfterCounter);
   add_all(j.at("than").at("words"), Role::kThan);
   add_all(j.at("than").at("more"), Role::kThanMore);
   add_all(j.at("than").at("less"), Role::kThanLess);

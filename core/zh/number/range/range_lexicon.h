@@ -47,6 +47,9 @@ enum class Role : std::uint32_t {
   kMeasure = 1u << 19,        // 18 岁 以上
   kClosing = 1u << 20,        // 大于 等于, < =
   kNotAfterNumber = 1u << 21, // 7 < 6
+  kDivisible = 1u << 22,      // 一 年 多
+  kCounter = 1u << 23,        // 三 个 多月
+  kSpanAfterCounter = 1u << 24,  // 三个多 月
 };
 
 struct Word {
