@@ -208,6 +208,8 @@ TEST(NumberRangeModel, NothingWithoutABoundOrAnInterval) {
            {"一共有三百个", ""},
            {"最高法院", ""},
            {"大概20个", ""},          // an approximation, no bound
+           {"全场最低5折", ""},       // a discount, no count
+           {"五成以上", ""},
        })
     check(c);
 }

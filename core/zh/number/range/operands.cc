@@ -27,6 +27,11 @@ bool may_hold_percent(std::u32string_view folded) {
   return false;
 }
 
+// 五成, 八折: the percent scan has a share or a discount to find.
+bool may_hold_share(std::u32string_view folded) {
+  return folded.find(U'成') != std::u32string_view::npos || folded.find(U'折') != std::u32string_view::npos;
+}
+
 }  // namespace
 
 ScannedText scan_operands(std::u32string_view text) {
@@ -43,9 +48,14 @@ ScannedText scan_operands(std::u32string_view text) {
       percents.push_back({p.start, p.end, std::move(p.value)});
     }
   }
+  // 最低5折 is no bound on 5: the digits of a share or a discount are no count.
+  std::vector<NumberSpan> shares;
+  if (may_hold_share(out.folded)) shares = find_shares(text);
   // The numbers in order, each inside a percentage replaced by that percentage.
-  std::size_t next_percent = 0;
+  std::size_t next_percent = 0, next_share = 0;
   for (NumberSpan& n : numbers) {
+    while (next_share < shares.size() && shares[next_share].end <= n.start) ++next_share;
+    if (next_share < shares.size() && shares[next_share].start < n.end) continue;
     while (next_percent < percents.size() && percents[next_percent].end <= n.start)
       out.operands.push_back(std::move(percents[next_percent++]));
     if (next_percent < percents.size() && percents[next_percent].start < n.end) continue;

@@ -30,7 +30,7 @@ struct ScannedText {
 // numbers of the number model, counts before a currency (一到五美元) and
 // before a percent sign included, and percentages written as such (百分之五,
 // 5%, 六个百分点) as one operand each, valued in percent. Shares and
-// discounts (五成, 八折) are no operands.
+// discounts (五成, 八折) and the numbers inside them are no operands.
 ScannedText scan_operands(std::u32string_view text);
 
 // Builds what the number scan reads (its lexicons) ahead of the first scan.
