@@ -66,6 +66,8 @@ TEST(NumberRangeModel, BoundsBeforeTheNumber) {
            {"1 + 2 等于 3", ""},
            {"等于一百七", "等于一百七=[170,170]@0"},
            {"人均不足1美元", "不足1=(,1)@2"},   // the count before a currency is kept
+           {"上限为100", "上限为100=(,100]@0"},
+           {"下限是五", "下限是五=[5,)@0"},
            {"大於二十", "大於二十=(20,)@0"},      // traditional forms
            {"不超過三百", "不超過三百=(,300]@0"},
        })

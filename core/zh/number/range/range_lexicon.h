@@ -25,31 +25,31 @@ struct Bound {
 // What a word may do in a range; one word may do several things (多 is both
 // 五百多 and 比三十多, 不到 both 不到三十 and 三十不到).
 enum class Role : std::uint32_t {
-  kBefore = 1u << 0,          // 大于 20
-  kOr = 1u << 1,              // 大于 或 等于, 三十 或 以上
-  kParticle = 1u << 2,        // 超过 了 80
-  kAfter = 1u << 3,           // 1000 以上
-  kAfterOr = 1u << 4,         // 三十或 以上, 五百或者 更多
-  kMoreThan = 1u << 5,        // 五百 多
-  kThan = 1u << 6,            // 比 三十大
-  kThanMore = 1u << 7,        // 比三十 大
-  kThanLess = 1u << 8,        // 比170 低
-  kTo = 1u << 9,              // 一 到 五
-  kToSymbol = 1u << 10,       // 20 ~ 100
-  kAnd = 1u << 11,            // 20 和 30之间
-  kBetween = 1u << 12,        // 20和30 之间
-  kBetweenShort = 1u << 13,   // 10000与20000 间
-  kBetweenOpener = 1u << 14,  // 位于 20和30之间
-  kFrom = 1u << 15,           // 从 一到十
-  kNotBetweenAfter = 1u << 16,// 1和2之间 的关系
-  kJoiner = 1u << 17,         // 大于10 并 小于20
-  kOrdinalMark = 1u << 18,    // 第 十
-  kMeasure = 1u << 19,        // 18 岁 以上
-  kClosing = 1u << 20,        // 大于 等于, < =
-  kNotAfterNumber = 1u << 21, // 7 < 6
-  kDivisible = 1u << 22,      // 一 年 多
-  kCounter = 1u << 23,        // 三 个 多月
-  kSpanAfterCounter = 1u << 24,  // 三个多 月
+  kBefore = 1u << 0,              // 大于 20
+  kOr = 1u << 1,                  // 大于 或 等于, 三十 或 以上
+  kParticle = 1u << 2,            // 超过 了 80
+  kAfter = 1u << 3,               // 1000 以上
+  kAfterOr = 1u << 4,             // 三十或 以上, 五百或者 更多
+  kMoreThan = 1u << 5,            // 五百 多
+  kThan = 1u << 6,                // 比 三十大
+  kThanMore = 1u << 7,            // 比三十 大
+  kThanLess = 1u << 8,            // 比170 低
+  kTo = 1u << 9,                  // 一 到 五
+  kToSymbol = 1u << 10,           // 20 ~ 100
+  kAnd = 1u << 11,                // 20 和 30之间
+  kBetween = 1u << 12,            // 20和30 之间
+  kBetweenShort = 1u << 13,       // 10000与20000 间
+  kBetweenOpener = 1u << 14,      // 位于 20和30之间
+  kFrom = 1u << 15,               // 从 一到十
+  kNotBetweenAfter = 1u << 16,    // 1和2之间 的关系
+  kJoiner = 1u << 17,             // 大于10 并 小于20
+  kOrdinalMark = 1u << 18,        // 第 十
+  kMeasure = 1u << 19,            // 18 岁 以上
+  kClosing = 1u << 20,            // 大于 等于, < =
+  kNotAfterNumber = 1u << 21,     // 7 < 6
+  kDivisible = 1u << 22,          // 一 年 多
+  kCounter = 1u << 23,            // 三 个 多月
+  kSpanAfterCounter = 1u << 24,   // 三个多 月
 };
 
 struct Word {
