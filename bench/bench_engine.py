@@ -8,12 +8,13 @@ Measures, all single-threaded unless said otherwise:
   throughput  sentences per second per model (numbers, units, date-times) on the corpus and
               on the peer-suite inputs, ours timed from Python, the JS port timed inside node
               on the same list in the same run, and the ratio ours/JS (target: at least 30x
-              on every model);
+              on every model the port has; it has no number range model, which is timed alone);
   build       time and resident memory of the first construction of the recognizers and
               all their models, in a fresh interpreter (targets: < 20 ms, < 30 MB);
   linearity   parse time of 1k to 1M-character texts: prose, a run of one digit,
               a run of one numeral, a run of number-and-unit phrases, a run of dates and
-              times written with digits and 年月日点 only (target: 1M well under 1 s);
+              times written with digits and 年月日点 only, a run of 大于 and a run of
+              range phrases (target: 1M well under 1 s);
   threads     four threads parsing at once give the serial results, and how much faster
               they finish than one thread doing the same work (the GIL is released in parse);
   moment      MomentFinder().recognize per corpus sentence beside the date-time model's own
@@ -49,9 +50,12 @@ SECTIONS = ("throughput", "build", "linearity", "threads", "moment")
 
 
 def peer_inputs(suites_dir: pathlib.Path) -> list[str]:
-    """Returns the distinct inputs of all the suites, in suite order."""
+    """Returns the distinct inputs of the suites both engines have, in suite order.
+
+    The same sentences for every model, so the range model's cost compares with the others'.
+    """
     seen: dict[str, None] = {}
-    for model in MODELS:
+    for model in engines.JS_MODELS:
         for case in peer_suite.load_suite(suites_dir, model):
             seen.setdefault(case.input, None)
     return list(seen)
@@ -78,12 +82,14 @@ def bench_throughput(models, port, corpora, args) -> list[dict]:
             row = {"corpus": corpus_name, "model": name, "sentences": len(texts),
                    "ours_sent_per_s": len(texts) / ours}
             line = f"{name:<18}{row['ours_sent_per_s']:>14,.0f}{1e6 * ours / len(texts):>9.2f}"
-            if port is not None:
+            if port is not None and name in engines.JS_MODELS:
                 theirs = js_seconds_per_pass(port, name, texts, args.rounds, args.js_budget)
                 row["js_sent_per_s"] = len(texts) / theirs
                 row["ratio"] = theirs / ours
                 verdict = "ok" if row["ratio"] >= RATIO_TARGET else "BELOW"
                 line += f"{row['js_sent_per_s']:>12,.0f}{row['ratio']:>8.1f}x  {verdict}"
+            elif port is not None:
+                line += f"{'-':>12}{'-':>9}  (no JS model)"
             print(line, flush=True)
             rows.append(row)
     return rows
@@ -150,7 +156,7 @@ def bench_build(port, args) -> dict:
 
 def long_texts(corpus: list[str], size: int) -> dict[str, str]:
     """Returns texts of exactly size characters: prose, one digit, one numeral, number-and-unit phrases,
-    dates and times of digits and 年月日点 alone."""
+    dates and times of digits and 年月日点 alone, a comparison word with no number, and dense ranges."""
     prose = "。".join(corpus)
     while len(prose) < size:
         prose += "。" + prose
@@ -160,6 +166,8 @@ def long_texts(corpus: list[str], size: int) -> dict[str, str]:
         "numeral 一": "一" * size,
         "phrases": ("共3.5公里，价格1.5亿元，百分之五十，第三名，25岁，30摄氏度；" * (size // 30 + 1))[:size],
         "dates": date_digits(size),
+        "comparisons": ("大于" * (size // 2 + 1))[:size],
+        "ranges": ("大于10小于20，一到五个，1000以上，比三十大；" * (size // 25 + 1))[:size],
     }
 
 

@@ -381,8 +381,8 @@ PYBIND11_MODULE(engine, m) {
   pybind::options options;
   options.disable_function_signatures();
   m.doc() =
-      "Chinese number, number-with-unit and date-time recognizers: numbers, ordinals, percentages, money, ages, "
-      "temperatures, dimensions, dates and times.";
+      "Chinese number, number-with-unit and date-time recognizers: numbers, ordinals, percentages, number ranges, "
+      "money, ages, temperatures, dimensions, dates and times.";
 
   pybind::object culture = tavin::py::make_plain_class(m, "Culture", "Culture codes of the recognizers.");
   culture.attr("Chinese") = kChinese;
@@ -397,7 +397,7 @@ PYBIND11_MODULE(engine, m) {
   m.attr("DateTimeModel") =
       pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(datetime_model_type));
 
-  pybind::class_<NumberRecognizer> numbers(m, "NumberRecognizer", "Numbers, ordinals and percentages of a culture.");
+  pybind::class_<NumberRecognizer> numbers(m, "NumberRecognizer", "Numbers, ordinals, percentages and number ranges of a culture.");
   numbers.def(pybind::init([](pybind::handle c) { return NumberRecognizer{check_culture(c)}; }), pybind::arg("culture"));
   add_models(m, numbers, tavin::zh::Recognizer::number);
   pybind::class_<NumberWithUnitRecognizer> units(m, "NumberWithUnitRecognizer",

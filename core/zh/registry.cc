@@ -2,6 +2,7 @@
 
 #include "core/zh/datetime/datetime_model.h"
 #include "core/zh/number/number_models.h"
+#include "core/zh/number/range/number_range_model.h"
 #include "core/zh/unit/unit_models.h"
 
 namespace tavin::zh {
@@ -12,6 +13,8 @@ constexpr ModelRow kModelRows[] = {
     {"number", Recognizer::number, "get_number_model", "recognize_number", make_number_model},
     {"ordinal", Recognizer::number, "get_ordinal_model", "recognize_ordinal", make_ordinal_model},
     {"percentage", Recognizer::number, "get_percentage_model", "recognize_percentage", make_percent_model},
+    {"numberrange", Recognizer::number, "get_number_range_model", "recognize_number_range",
+     make_number_range_model},
     {"currency", Recognizer::number_with_unit, "get_currency_model", "recognize_currency", make_currency_model},
     {"age", Recognizer::number_with_unit, "get_age_model", "recognize_age", make_age_model},
     {"temperature", Recognizer::number_with_unit, "get_temperature_model", "recognize_temperature",

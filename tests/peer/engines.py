@@ -26,6 +26,7 @@ NATIVE_GETTERS = {
     "NumberModel": ("number", "get_number_model"),
     "OrdinalModel": ("number", "get_ordinal_model"),
     "PercentModel": ("number", "get_percentage_model"),
+    "NumberRangeModel": ("number", "get_number_range_model"),
     "AgeModel": ("unit", "get_age_model"),
     "CurrencyModel": ("unit", "get_currency_model"),
     "TemperatureModel": ("unit", "get_temperature_model"),
@@ -34,6 +35,10 @@ NATIVE_GETTERS = {
 }
 # The models whose parse takes a reference time.
 REFERENCED = {"DateTimeModel"}
+
+# The models the JavaScript port has (bench/js_driver.js); it has no number range model.
+JS_MODELS = ("NumberModel", "OrdinalModel", "PercentModel", "AgeModel", "CurrencyModel", "TemperatureModel",
+             "DimensionModel", "DateTimeModel")
 
 
 def native_models() -> dict[str, Any]:
@@ -61,7 +66,7 @@ def js_result(r: dict[str, Any]) -> dict[str, Any]:
 
 
 def open_engine(name: str) -> tuple[dict[str, ParseAll], Callable[[], None]]:
-    """Returns (model name -> parse_all, close) for the engine called name."""
+    """Returns (model name -> parse_all, close) for the engine called name, for the models it has."""
     if name == "native":
         models = native_models()
 
@@ -87,5 +92,5 @@ def open_engine(name: str) -> tuple[dict[str, ParseAll], Callable[[], None]]:
 
             return parse_all
 
-        return {n: js_parse_all(n) for n in NATIVE_GETTERS}, port.close
+        return {n: js_parse_all(n) for n in JS_MODELS}, port.close
     raise ValueError(f"unknown engine {name!r}; one of {ENGINES}")

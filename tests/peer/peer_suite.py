@@ -33,6 +33,7 @@ SUITE_FILES = {
     "NumberModel": "Number/Chinese/NumberModel.json",
     "OrdinalModel": "Number/Chinese/OrdinalModel.json",
     "PercentModel": "Number/Chinese/PercentModel.json",
+    "NumberRangeModel": "Number/Chinese/NumberRangeModel.json",
     "AgeModel": "NumberWithUnit/Chinese/AgeModel.json",
     "CurrencyModel": "NumberWithUnit/Chinese/CurrencyModel.json",
     "TemperatureModel": "NumberWithUnit/Chinese/TemperatureModel.json",

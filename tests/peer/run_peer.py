@@ -27,14 +27,17 @@ from engines import ENGINES, open_engine  # noqa: E402
 
 
 def run(engine: str, suites_dir: pathlib.Path, models: list[str]) -> list[ps.ModelScore]:
-    """Returns the score of each model, in the order given."""
+    """Returns the score of each model the engine has, in the order given."""
     known = ps.load_known_disagreements()
     cases = {m: ps.load_suite(suites_dir, m) for m in models}
     for suite, text in ps.stale_disagreements(known, cases):
         print(f"run_peer: known_disagreements.json lists {suite} {text!r}, which is no case", file=sys.stderr)
     parse_alls, close = open_engine(engine)
     try:
-        return [ps.score_model(m, cases[m], parse_alls[m], known) for m in models]
+        for m in models:
+            if m not in parse_alls:
+                print(f"run_peer: the {engine} engine has no {m}; not scored", file=sys.stderr)
+        return [ps.score_model(m, cases[m], parse_alls[m], known) for m in models if m in parse_alls]
     finally:
         close()
 

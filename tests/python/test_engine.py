@@ -19,6 +19,7 @@ def test_culture_and_models():
         numbers.get_number_model(): "number",
         numbers.get_ordinal_model(): "ordinal",
         numbers.get_percentage_model(): "percentage",
+        numbers.get_number_range_model(): "numberrange",
         units.get_currency_model(): "currency",
         units.get_age_model(): "age",
         units.get_temperature_model(): "temperature",
@@ -37,6 +38,9 @@ def test_culture_and_models():
         ("get_ordinal_model", "第三名", [("第三", 0, 1, "ordinal", {"value": "3", "offset": "3", "relativeTo": "start"})]),
         ("get_percentage_model", "打八折", [("八折", 1, 2, "percentage", {"value": "80%"})]),
         ("get_number_model", "我家在四川", []),
+        ("get_number_range_model", "这个数字大于或者等于４，５６５",
+         [("大于或者等于4,565", 4, 14, "numberrange", {"value": "[4565,)"})]),
+        ("get_number_range_model", "大于", []),
     ],
 )
 def test_parse(get, text, expected):
@@ -50,6 +54,7 @@ def test_functions_match_models():
     assert triples(e.recognize_number(text, zh)) == triples(e.NumberRecognizer(zh).get_number_model().parse(text))
     assert triples(e.recognize_percentage(text, zh)) == [("百分之五十", 0, 4, "percentage", {"value": "50%"})]
     assert triples(e.recognize_temperature("", zh)) == []
+    assert triples(e.recognize_number_range("一到五个", zh)) == [("一到五", 0, 2, "numberrange", {"value": "[1,5)"})]
 
 
 def test_resolution_is_a_new_dict_per_result():

@@ -1,0 +1,125 @@
+#include "core/zh/number/range/range_lexicon.h"
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "core/text/utf.h"
+#include "tavin/embedded/zh_number_range.h"
+
+namespace tavin::zh::range {
+
+namespace {
+
+std::u32string u32(const nlohmann::json& j) {
+  std::u32string s = text::from_utf8(j.get<std::string>());
+  if (s.empty()) throw std::runtime_error("number_range.json: an empty word");
+  return s;
+}
+
+End end_of(const nlohmann::json& j) {
+  const std::string e = j.get<std::string>();
+  if (e == "lower") return End::kLower;
+  if (e == "upper") return End::kUpper;
+  if (e == "both") return End::kBoth;
+  throw std::runtime_error("number_range.json: unknown end " + j.dump());
+}
+
+}  // namespace
+
+const RangeLexicon& RangeLexicon::get() {
+  static const RangeLexicon lexicon;
+  return lexicon;
+}
+
+RangeLexicon::RangeLexicon() : first_slot_(0x10000) {
+  const auto j = nlohmann::json::parse(embedded::zh_number_range);
+  std::map<std::u32string, std::size_t> index;
+  auto add = [&](const nlohmann::json& word, Role role) -> Word& {
+    std::u32string w = u32(word);
+    auto [it, fresh] = index.emplace(w, words_.size());
+    if (fresh) words_.emplace_back().text = w;
+    Word& entry = words_[it->second];
+    entry.roles |= static_cast<std::uint32_t>(role);
+    return entry;
+  };
+  auto add_all = [&](const nlohmann::json& list, Role role) {
+    for (const auto& w : list) add(w, role);
+  };
+
+  for (const auto& group : j.at("before")) {
+    Bound b{end_of(group.at("end")), group.at("closed").get<bool>()};
+    bool or_equal = group.value("or_equal", false);
+    for (const auto& w : group.at("words")) {
+      Word& entry = add(w, Role::kBefore);
+      entry.before = b;
+      entry.or_equal = or_equal;
+    }
+  }
+  for (const auto& group : j.at("after")) {
+    Bound b{end_of(group.at("end")), group.at("closed").get<bool>()};
+    for (const auto& w : group.at("words")) add(w, Role::kAfter).after = b;
+  }
+  for (const auto& group : j.at("after_or")) {
+    End e = end_of(group.at("end"));
+    for (const auto& w : group.at("words")) add(w, Role::kAfterOr).after_or = e;
+  }
+  add_all(j.at("closing"), Role::kClosing);
+  add_all(j.at("not_after_number"), Role::kNotAfterNumber);
+  add_all(j.at("or"), Role::kOr);
+  add_all(j.at("particles"), Role::kParticle);
+  for (const auto& w : j.at("more_than")) {
+    std::u32string c = u32(w);
+    if (c.size() != 1) throw std::runtime_error("number_range.json: more_than holds characters, got " + w.dump());
+    more_than_chars_ += c;
+    add(w, Role::kMoreThan);
+  }
+  const auto& after_measure = j.at("more_than_after_measure");
+  add_all(after_measure.at("divisible"), Role::kDivisible);
+  add_all(after_measure.at("counters"), Role::kCounter);
+  add_all(after_measure.at("spans_after_counter"), Role::kSpanAfterCounter);
+  add_all(j.at("than").at("words"), Role::kThan);
+  add_all(j.at("than").at("more"), Role::kThanMore);
+  add_all(j.at("than").at("less"), Role::kThanLess);
+  add_all(j.at("to"), Role::kTo);
+  add_all(j.at("to_symbols"), Role::kToSymbol);
+  add_all(j.at("and"), Role::kAnd);
+  add_all(j.at("between"), Role::kBetween);
+  add_all(j.at("between_short"), Role::kBetweenShort);
+  add_all(j.at("between_openers"), Role::kBetweenOpener);
+  add_all(j.at("from"), Role::kFrom);
+  add_all(j.at("not_between_after"), Role::kNotBetweenAfter);
+  add_all(j.at("joiners"), Role::kJoiner);
+  add_all(j.at("ordinal_mark"), Role::kOrdinalMark);
+  add_all(j.at("measure_words"), Role::kMeasure);
+  // Words that only stop a shorter word from matching inside them: no role.
+  for (const auto& w : j.at("not_comparisons")) {
+    std::u32string s = u32(w);
+    if (index.emplace(s, words_.size()).second) words_.emplace_back().text = s;
+  }
+
+  for (std::size_t i = 0; i < words_.size(); ++i) {
+    const char32_t first = words_[i].text[0];
+    if (first >= first_slot_.size()) throw std::runtime_error("number_range.json: a word starts beyond the BMP");
+    if (first_slot_[first] == 0) {
+      by_first_.emplace_back();
+      first_slot_[first] = static_cast<std::uint16_t>(by_first_.size());
+    }
+    by_first_[first_slot_[first] - 1].push_back(i);
+  }
+  for (auto& list : by_first_)
+    std::stable_sort(list.begin(), list.end(),
+                     [&](std::size_t a, std::size_t b) { return words_[a].text.size() > words_[b].text.size(); });
+}
+
+const Word* RangeLexicon::longest(std::u32string_view text, std::size_t pos, std::size_t limit) const {
+  if (pos >= limit || !may_start(text[pos])) return nullptr;
+  for (std::size_t i : by_first_[first_slot_[text[pos]] - 1]) {
+    const Word& w = words_[i];
+    if (pos + w.text.size() <= limit && text.substr(pos, w.text.size()) == w.text) return &w;
+  }
+  return nullptr;
+}
+
+}  // namespace tavin::zh::range

@@ -1,0 +1,95 @@
+// The words of the number range model, loaded once from data/zh/number_range.json,
+// and the longest-word lookup the range grammar tokenizes with.
+//
+//   const tavin::zh::range::RangeLexicon& lex = tavin::zh::range::RangeLexicon::get();
+//   const tavin::zh::range::Word* w = lex.longest(U"大于等于5", 0, 5);
+//   // w->text == U"大于", w->has(Role::kBefore), w->before == {End::kLower, false}, w->or_equal
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavin::zh::range {
+
+enum class End : std::uint8_t { kLower, kUpper, kBoth };
+
+struct Bound {
+  End end = End::kLower;
+  bool closed = false;  // the number itself belongs to the range
+  bool operator==(const Bound&) const = default;
+};
+
+// What a word may do in a range; one word may do several things (多 is both
+// 五百多 and 比三十多, 不到 both 不到三十 and 三十不到).
+enum class Role : std::uint32_t {
+  kBefore = 1u << 0,              // 大于 20
+  kOr = 1u << 1,                  // 大于 或 等于, 三十 或 以上
+  kParticle = 1u << 2,            // 超过 了 80
+  kAfter = 1u << 3,               // 1000 以上
+  kAfterOr = 1u << 4,             // 三十或 以上, 五百或者 更多
+  kMoreThan = 1u << 5,            // 五百 多
+  kThan = 1u << 6,                // 比 三十大
+  kThanMore = 1u << 7,            // 比三十 大
+  kThanLess = 1u << 8,            // 比170 低
+  kTo = 1u << 9,                  // 一 到 五
+  kToSymbol = 1u << 10,           // 20 ~ 100
+  kAnd = 1u << 11,                // 20 和 30之间
+  kBetween = 1u << 12,            // 20和30 之间
+  kBetweenShort = 1u << 13,       // 10000与20000 间
+  kBetweenOpener = 1u << 14,      // 位于 20和30之间
+  kFrom = 1u << 15,               // 从 一到十
+  kNotBetweenAfter = 1u << 16,    // 1和2之间 的关系
+  kJoiner = 1u << 17,             // 大于10 并 小于20
+  kOrdinalMark = 1u << 18,        // 第 十
+  kMeasure = 1u << 19,            // 18 岁 以上
+  kClosing = 1u << 20,            // 大于 等于, < =
+  kNotAfterNumber = 1u << 21,     // 7 < 6
+  kDivisible = 1u << 22,          // 一 年 多
+  kCounter = 1u << 23,            // 三 个 多月
+  kSpanAfterCounter = 1u << 24,   // 三个多 月
+};
+
+struct Word {
+  std::u32string text;
+  std::uint32_t roles = 0;  // Role bits; 0 for a word that compares nothing (不等于)
+  Bound before;             // with kBefore
+  bool or_equal = false;    // with kBefore: a following (或)等于 closes it
+  Bound after;              // with kAfter
+  End after_or = End::kLower;  // with kAfterOr; always closed
+
+  bool has(Role r) const { return (roles & static_cast<std::uint32_t>(r)) != 0; }
+};
+
+class RangeLexicon {
+ public:
+  // Returns the lexicon of the process, built on first use.
+  static const RangeLexicon& get();
+
+  // Returns the longest word of the lexicon at `pos` of folded `text` that
+  // ends at or before `limit`, or nullptr.
+  const Word* longest(std::u32string_view text, std::size_t pos, std::size_t limit) const;
+
+  // Returns true when `c` is one of the "some more than" characters (多 余 几)
+  // that a numeral may hold before its scale (十几万).
+  bool is_more_than_char(char32_t c) const { return more_than_chars_.find(c) != std::u32string::npos; }
+
+  // Returns true when some word starts with `c` (a cheap filter, inline: the
+  // tokenizer asks it at every position between numbers).
+  bool may_start(char32_t c) const { return c < first_slot_.size() && first_slot_[c] != 0; }
+
+ private:
+  RangeLexicon();
+  Word& entry(const std::u32string& text);
+
+  std::vector<Word> words_;
+  // Per first character, the indices into words_ of the words it starts, longest first.
+  std::vector<std::vector<std::size_t>> by_first_;
+  // Code point -> 1 + its index into by_first_, or 0; the BMP only, as every word starts there.
+  std::vector<std::uint16_t> first_slot_;
+  std::u32string more_than_chars_;
+};
+
+}  // namespace tavin::zh::range
