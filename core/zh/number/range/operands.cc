@@ -1,6 +1,5 @@
 #include "core/zh/number/range/operands.h"
 
-#include "core/text/fold.h"
 #include "core/zh/number/internal/blocked_words.h"
 #include "core/zh/number/internal/lexicon.h"
 #include "core/zh/number/number_extractor.h"
@@ -37,13 +36,14 @@ bool may_hold_share(std::u32string_view folded) {
 
 ScannedText scan_operands(std::u32string_view text) {
   ScannedText out;
-  std::vector<NumberSpan> numbers = find_all_numbers(text);
+  const Sentence sentence(text);
+  std::vector<NumberSpan> numbers = sentence.numbers();
   if (numbers.empty()) return out;
-  out.folded = text::fold(text, text::kGrammarFold);
+  out.folded = std::u32string(sentence.text().grammar());
 
   std::vector<Operand> percents;
   if (may_hold_percent(out.folded)) {
-    for (NumberSpan& p : find_percentages(text)) {
+    for (NumberSpan& p : find_percentages(sentence)) {
       if (!written_as_percent(out.folded, p)) continue;
       p.value.pop_back();  // "50%" counts as 50
       percents.push_back({p.start, p.end, std::move(p.value)});
@@ -51,7 +51,7 @@ ScannedText scan_operands(std::u32string_view text) {
   }
   // 最低5折 is no bound on 5: the digits of a share or a discount are no count.
   std::vector<NumberSpan> shares;
-  if (may_hold_share(out.folded)) shares = find_shares(text);
+  if (may_hold_share(out.folded)) shares = find_shares(sentence);
   // The numbers in order, each inside a percentage replaced by that percentage.
   std::size_t next_percent = 0, next_share = 0;
   for (NumberSpan& n : numbers) {
