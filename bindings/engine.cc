@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/objects.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/resolution.h"
 #include "bindings/common/text.h"
@@ -24,10 +25,7 @@ namespace {
 
 constexpr const char* kChinese = "zh-cn";
 
-pybind::object steal(PyObject* p) {
-  if (p == nullptr) throw pybind::error_already_set();
-  return pybind::reinterpret_steal<pybind::object>(p);
-}
+using tavin::py::steal;
 
 // Returns the culture code of `culture` (a str such as Culture.Chinese);
 // only Chinese is offered.
