@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/objects.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/reference.h"
 #include "bindings/common/resolution.h"
@@ -29,10 +30,7 @@ namespace {
 
 constexpr const char* kChinese = "zh-cn";
 
-pybind::object steal(PyObject* p) {
-  if (p == nullptr) throw pybind::error_already_set();
-  return pybind::reinterpret_steal<pybind::object>(p);
-}
+using tavin::py::steal;
 
 // Returns the culture code of `culture` (a str such as Culture.Chinese);
 // only Chinese is offered.

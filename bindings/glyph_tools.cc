@@ -5,6 +5,7 @@
 // defined by, so a list of one-character strings gives the same text.
 #include <pybind11/pybind11.h>
 
+#include "bindings/common/objects.h"
 #include "bindings/common/text.h"
 #include "core/glyph/glyph.h"
 
@@ -19,10 +20,7 @@ constexpr const char* kQ2BDoc =
     "    其他字符半角(33-126)与全角(65281-65374)的对应关系是：均相差65248\n"
     "    :return: unicode\n    ";
 
-pybind::object steal(PyObject* p) {
-  if (p == nullptr) throw pybind::error_already_set();
-  return pybind::reinterpret_steal<pybind::object>(p);
-}
+using tavin::py::steal;
 
 // The one-character map and fold: a str of one code point folds; a one-byte
 // bytes or bytearray lies below the fold range and comes back as it is; any

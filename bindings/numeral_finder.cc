@@ -4,9 +4,11 @@
 //
 // The finder reads its models from its own attributes at every call and
 // turns the results they return into records; the engine's models release
-// the GIL while they parse.
+// the GIL while they parse. A kind method or _parse_results that a caller
+// replaces is what recognize and the kind methods call.
 #include <pybind11/pybind11.h>
 
+#include "bindings/common/overrides.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/record.h"
 
@@ -64,9 +66,16 @@ constexpr Kind kKinds[] = {
      "quantity_finder", "get_currency_model"},
 };
 
-pybind::list recognize_kind(pybind::handle self, const Kind& kind, pybind::handle data) {
+// recognize runs the kind methods, and each of them _parse_results.
+constexpr const char* kReplaceable[] = {"recognize_number", "recognize_ordinal", "recognize_percentage",
+                                        "recognize_age",    "recognize_currency", "_parse_results"};
+tavin::py::MethodOverrides overrides;
+
+pybind::object recognize_kind(pybind::handle self, const Kind& kind, pybind::handle data) {
   judge_data(data);
-  return parse_results(self.attr(kind.model).attr("parse")(data));
+  pybind::object results = self.attr(kind.model).attr("parse")(data);
+  if (overrides.of(self) & overrides.bit("_parse_results")) return self.attr("_parse_results")(results);
+  return parse_results(results);
 }
 
 }  // namespace
@@ -114,9 +123,13 @@ PYBIND11_MODULE(numeral_finder, m) {
       cls, "recognize",
       [](pybind::object self, pybind::object data) {
         judge_data(data);
+        const std::uint64_t replaced = overrides.of(self);
         pybind::list all;
-        for (const Kind& kind : kKinds)
-          for (pybind::handle r : recognize_kind(self, kind, data)) all.append(r);
+        for (const Kind& kind : kKinds) {
+          pybind::object found = replaced & overrides.bit(kind.method) ? self.attr(kind.method)(data)
+                                                                       : recognize_kind(self, kind, data);
+          for (pybind::handle r : found) all.append(r);
+        }
         return all;
       },
       "识别所有数字", pybind::arg("data"));
@@ -126,6 +139,7 @@ PYBIND11_MODULE(numeral_finder, m) {
       cls, "_parse_results", [](pybind::object, pybind::object results) { return parse_results(results); },
       "处理识别结果", pybind::arg("results"));
 
+  overrides.init(cls, kReplaceable);
   // The name is bound to the single-instance accessor, as the decorator would.
   m.attr("NumeralFinder") = singleton(cls);
 }

@@ -1,13 +1,14 @@
 // tavin.nlp.ner.measure_recognizer.quantity_canonizer: CanonizedFinding and
-// QuantityCanonizer. When the canonizer's finder is a QuantityFinder, a
-// sentence goes through the native pipeline and straight into canonized
-// records; the scale lookups use the host's own indexing of the
-// "normalizer" section, so a missing key or a factor of the wrong type fails
-// exactly as the section's owner would expect.
+// QuantityCanonizer. When the canonizer's finder is a QuantityFinder whose
+// pipeline is its own, a sentence goes through the native pipeline and
+// straight into canonized records. The "normalizer" section is indexed the
+// host's way (a missing key or a factor of the wrong type fails exactly as
+// the section's owner would expect); reading the number and scaling it is
+// the core's. A method a caller replaces is called through Python.
 #include <pybind11/pybind11.h>
 
-#include <unordered_map>
-
+#include "bindings/common/objects.h"
+#include "bindings/common/overrides.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/quantity_glue.h"
 #include "bindings/common/record.h"
@@ -15,20 +16,39 @@
 #include "core/quantity/canonizer.h"
 
 namespace pybind = pybind11;
-using namespace pybind::literals;
 
 namespace tavin::py {
 namespace {
 
-PyTypeObject* g_canonized_type = nullptr;
-pybind::object g_module_file;
-pybind::object g_finder_class;
-const RecordApi* g_api = nullptr;
+struct ModuleState {
+  PyTypeObject* canonized_type = nullptr;
+  pybind::object module_file;
+  pybind::object finder_class;
+  const RecordApi* api = nullptr;
+  MethodOverrides overrides;         // over kCanonizerMethods
+  MethodOverrides finder_overrides;  // the finder's, over kPipelineMethods
+};
 
-pybind::object steal(PyObject* p) {
-  if (p == nullptr) throw pybind::error_already_set();
-  return pybind::reinterpret_steal<pybind::object>(p);
+ModuleState& module_state() {
+  static ModuleState* state = new ModuleState();  // kept for the process, as the module is
+  return *state;
 }
+
+// The methods normalize runs, directly or below another one.
+constexpr const char* kCanonizerMethods[] = {"_format_normalize_results", "normalize_length", "normalize_speed",
+                                             "normalize_weight", "normalize_person", "_normalize_unit_value",
+                                             "_convert_unit_to_float"};
+
+// The methods of kCanonizerMethods that an object replaces.
+struct Replaced {
+  explicit Replaced(pybind::handle self) : bits(module_state().overrides.of(self)) {}
+  bool any(std::initializer_list<const char*> names) const {
+    for (const char* n : names)
+      if (bits & module_state().overrides.bit(n)) return true;
+    return false;
+  }
+  std::uint64_t bits;
+};
 
 bool check_normalized_unit(PyObject* const* params) {
   PyObject* unit = params[6];
@@ -45,8 +65,6 @@ pybind::object convert_unit_to_float(pybind::handle word, pybind::handle unit) {
   return pybind::float_(*v);
 }
 
-pybind::handle interned(const char* text);
-
 pybind::dict canonized(pybind::object value, pybind::object unit) {
   pybind::dict d;
   d[interned("normalized_value")] = value;
@@ -54,22 +72,8 @@ pybind::dict canonized(pybind::object value, pybind::object unit) {
   return d;
 }
 
-pybind::dict normalize_unit_value(pybind::handle self, pybind::handle word, pybind::handle unit,
-                                  pybind::handle scaler_key, pybind::handle unit_key) {
-  pybind::object section = steal(PyObject_GetAttr(self.ptr(), interned("normalizer_pattern").ptr()));
-  pybind::object scaler = steal(PyObject_GetItem(section.ptr(), scaler_key.ptr()));
-  pybind::object standard = steal(PyObject_GetItem(section.ptr(), unit_key.ptr()));
-  int known = PySequence_Contains(scaler.ptr(), unit.ptr());
-  if (known < 0) throw pybind::error_already_set();
-  if (!known) return canonized(pybind::none(), pybind::none());
-  pybind::object number = convert_unit_to_float(word, unit);
-  if (number.is_none()) return canonized(pybind::none(), pybind::none());
-  pybind::object factor = steal(PyObject_GetItem(scaler.ptr(), unit.ptr()));
-  return canonized(steal(PyNumber_Multiply(number.ptr(), factor.ptr())), standard);
-}
-
+// The kinds in kCanonizedKinds order.
 struct Kind {
-  const char* tag;
   const char* method;
   const char* scaler_key;
   const char* unit_key;
@@ -77,35 +81,79 @@ struct Kind {
 };
 
 constexpr Kind kKinds[] = {
-    {"length", "normalize_length", "length_scaler", "length_unit", "长度归一化"},
-    {"speed", "normalize_speed", "speed_scaler", "speed_unit", "速度归一化"},
-    {"weight", "normalize_weight", "weight_scaler", "weight_unit", "重量归一化"},
-    {"person", "normalize_person", "person_scaler", "person_unit", "人数归一化"},
+    {"normalize_length", "length_scaler", "length_unit", "长度归一化"},
+    {"normalize_speed", "speed_scaler", "speed_unit", "速度归一化"},
+    {"normalize_weight", "weight_scaler", "weight_unit", "重量归一化"},
+    {"normalize_person", "person_scaler", "person_unit", "人数归一化"},
 };
+static_assert(std::size(kKinds) == quantity::kCanonizedKinds.size());
 
-// Returns `text` as a str made once (under the GIL; the texts are literals).
-pybind::handle interned(const char* text) {
-  static auto* made = new std::unordered_map<const char*, PyObject*>();
-  auto [it, fresh] = made->try_emplace(text, nullptr);
-  if (fresh) it->second = PyUnicode_InternFromString(text);
-  if (it->second == nullptr) {
-    made->erase(it);
-    throw pybind::error_already_set();
+// Returns the scaled number of `word` in `unit` by `factor`, or None.
+pybind::object scaled(pybind::handle self, pybind::handle word, pybind::handle unit, pybind::handle scaler) {
+  if (Replaced(self).any({"_convert_unit_to_float"})) {
+    pybind::object number = self.attr("_convert_unit_to_float")(word, unit);
+    if (number.is_none()) return number;
+    pybind::object factor = steal(PyObject_GetItem(scaler.ptr(), unit.ptr()));
+    return steal(PyNumber_Multiply(number.ptr(), factor.ptr()));
   }
-  return it->second;
+  if (!PyUnicode_Check(word.ptr()) || !PyUnicode_Check(unit.ptr())) return pybind::none();
+  const std::u32string w = to_u32(word.ptr()), u = to_u32(unit.ptr());
+  std::optional<double> number = quantity::convert_unit_to_float(w, u);
+  if (!number) return pybind::none();
+  pybind::object factor = steal(PyObject_GetItem(scaler.ptr(), unit.ptr()));
+  if (PyFloat_CheckExact(factor.ptr()) || PyLong_CheckExact(factor.ptr())) {
+    const double f = PyFloat_AsDouble(factor.ptr());  // an int beyond a double raises as float * int does
+    if (f == -1.0 && PyErr_Occurred()) throw pybind::error_already_set();
+    return pybind::float_(*quantity::scaled_value(w, u, f));
+  }
+  // Any other factor multiplies as the host multiplies (or refuses to).
+  return steal(PyNumber_Multiply(pybind::float_(*number).ptr(), factor.ptr()));
 }
 
-pybind::object canonized_record(pybind::handle self, pybind::object word, pybind::object offset, pybind::object length,
-                                pybind::object type, pybind::object unit) {
-  pybind::object value = pybind::none(), standard = pybind::none();
-  for (const Kind& k : kKinds) {
-    int same = PyObject_RichCompareBool(type.ptr(), interned(k.tag).ptr(), Py_EQ);
+pybind::dict normalize_unit_value(pybind::handle self, pybind::handle word, pybind::handle unit,
+                                  pybind::handle scaler_key, pybind::handle unit_key) {
+  pybind::object section = attr(self, "normalizer_pattern");
+  pybind::object scaler = steal(PyObject_GetItem(section.ptr(), scaler_key.ptr()));
+  pybind::object standard = steal(PyObject_GetItem(section.ptr(), unit_key.ptr()));
+  int known = PySequence_Contains(scaler.ptr(), unit.ptr());
+  if (known < 0) throw pybind::error_already_set();
+  if (!known) return canonized(pybind::none(), pybind::none());
+  pybind::object value = scaled(self, word, unit, scaler);
+  if (value.is_none()) return canonized(pybind::none(), pybind::none());
+  return canonized(value, standard);
+}
+
+pybind::object normalize_kind(pybind::handle self, const Kind& k, pybind::handle word, pybind::handle unit) {
+  if (Replaced(self).any({"_normalize_unit_value", "_convert_unit_to_float"}))
+    return self.attr("_normalize_unit_value")(word, unit, k.scaler_key, k.unit_key);
+  return normalize_unit_value(self, word, unit, interned(k.scaler_key), interned(k.unit_key));
+}
+
+// Returns the kind of `type`, compared as the host compares it with each
+// kind's tag, in kCanonizedKinds order; nullptr for other kinds.
+const Kind* kind_of(pybind::handle type) {
+  if (PyUnicode_CheckExact(type.ptr())) {
+    std::optional<std::size_t> k = quantity::canonized_kind(to_u32(type.ptr()));
+    return k ? &kKinds[*k] : nullptr;
+  }
+  for (std::size_t k = 0; k < quantity::kCanonizedKinds.size(); ++k) {
+    pybind::object tag = steal(new_str(quantity::kCanonizedKinds[k]));
+    int same = PyObject_RichCompareBool(type.ptr(), tag.ptr(), Py_EQ);
     if (same < 0) throw pybind::error_already_set();
-    if (!same) continue;
-    pybind::dict d = normalize_unit_value(self, word, unit, interned(k.scaler_key), interned(k.unit_key));
+    if (same) return &kKinds[k];
+  }
+  return nullptr;
+}
+
+pybind::object canonized_record(pybind::handle self, const Replaced& replaced, pybind::object word,
+                                pybind::object offset, pybind::object length, pybind::object type,
+                                pybind::object unit) {
+  pybind::object value = pybind::none(), standard = pybind::none();
+  if (const Kind* k = kind_of(type)) {
+    pybind::object d = replaced.any({k->method}) ? self.attr(k->method)(word, unit)
+                                                 : normalize_kind(self, *k, word, unit);
     value = d[interned("normalized_value")];
     standard = d[interned("normalized_unit")];
-    break;
   }
   PyObject* params[7] = {word.ptr(), offset.ptr(), length.ptr(), type.ptr(), unit.ptr(), value.ptr(), standard.ptr()};
   if (!check_normalized_unit(params)) throw pybind::error_already_set();
@@ -114,40 +162,42 @@ pybind::object canonized_record(pybind::handle self, pybind::object word, pybind
     Py_INCREF(params[i]);
     fields[i] = params[i];
   }
-  return steal(g_api->new_record(g_canonized_type, fields, 7));
+  return steal(module_state().api->new_record(module_state().canonized_type, fields, 7));
 }
 
 pybind::list format_results(pybind::handle self, pybind::handle findings) {
+  const Replaced replaced(self);
   pybind::list out;
   for (pybind::handle f : pybind::iter(pybind::reinterpret_borrow<pybind::object>(findings))) {
-    pybind::object word = f.attr("word");
-    pybind::object offset = f.attr("offset");
-    pybind::object length = f.attr("length");
-    pybind::object unit = f.attr("unit");
-    pybind::object type = f.attr("type_");
-    out.append(canonized_record(self, word, offset, length, type, unit));
+    pybind::object word = attr(f, "word");
+    pybind::object offset = attr(f, "offset");
+    pybind::object length = attr(f, "length");
+    pybind::object unit = attr(f, "unit");
+    pybind::object type = attr(f, "type_");
+    out.append(canonized_record(self, replaced, word, offset, length, type, unit));
   }
   return out;
 }
 
-pybind::list normalize(pybind::object self, pybind::object sent) {
+pybind::object normalize(pybind::object self, pybind::object sent) {
   if (!check_exact_str(sent.ptr(), "sent", true)) throw pybind::error_already_set();
-  pybind::object finder = steal(PyObject_GetAttr(self.ptr(), interned("quantity_finder").ptr()));
-  FinderState* state = Py_TYPE(finder.ptr()) == reinterpret_cast<PyTypeObject*>(g_finder_class.ptr())
-                           ? finder_state(finder)
-                           : nullptr;
-  pybind::object dict = steal(PyObject_GenericGetDict(finder.ptr(), nullptr));
-  const bool own_recognize = PyDict_GetItemWithError(dict.ptr(), interned("recognize").ptr()) != nullptr;
-  if (PyErr_Occurred()) throw pybind::error_already_set();
-  if (state == nullptr || own_recognize)
+  pybind::object finder = attr(self, "quantity_finder");
+  const Replaced replaced(self);
+  if (replaced.any({"_format_normalize_results"}))
+    return self.attr("_format_normalize_results")(finder.attr("recognize")(sent));
+  const SharedFinderState state =
+      PyObject_TypeCheck(finder.ptr(), reinterpret_cast<PyTypeObject*>(module_state().finder_class.ptr()))
+          ? finder_state(finder)
+          : nullptr;
+  if (state == nullptr || module_state().finder_overrides.of(finder))
     return format_results(self, finder.attr("recognize")(sent));
-  // The finder is ours: its findings go from the core straight into records.
+  // The finder's pipeline is its own: its findings go from the core straight into records.
   Crossing crossing;
   const quantity::Findings found = run_pipeline(finder, *state, sent, crossing);
   pybind::list out(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     const quantity::Finding& f = found[i];
-    pybind::object r = canonized_record(self, steal(new_str(f.word)), pybind::int_(f.offset), pybind::int_(f.length),
+    pybind::object r = canonized_record(self, replaced, steal(new_str(f.word)), pybind::int_(f.offset), pybind::int_(f.length),
                                         crossing.object_of(f.type), crossing.object_of(f.unit));
     PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), r.release().ptr());
   }
@@ -155,8 +205,8 @@ pybind::list normalize(pybind::object self, pybind::object sent) {
 }
 
 void construct(pybind::object self) {
-  pybind::object doc = read_word_list(g_module_file);
-  pybind::setattr(self, "quantity_finder", g_finder_class());
+  pybind::object doc = read_word_list(module_state().module_file);
+  pybind::setattr(self, "quantity_finder", module_state().finder_class());
   pybind::setattr(self, "normalizer_pattern", doc[pybind::str("normalizer")]);
 }
 
@@ -172,45 +222,40 @@ PYBIND11_MODULE(quantity_canonizer, m) {
   pybind::options options;
   options.disable_function_signatures();
 
-  g_finder_class = pybind::module_::import("tavin.nlp.ner.measure_recognizer.quantity_finder").attr("QuantityFinder");
-  g_api = import_record_api();
-  if (g_api == nullptr) throw pybind::error_already_set();
-  set_record_api(g_api);
-  g_module_file = m.attr("__file__");
+  ModuleState& state = module_state();
+  state.finder_class = pybind::module_::import("tavin.nlp.ner.measure_recognizer.quantity_finder").attr("QuantityFinder");
+  state.api = import_record_api();
+  if (state.api == nullptr) throw pybind::error_already_set();
+  set_record_api(state.api);
+  state.module_file = m.attr("__file__");
 
   static const char* fields[] = {"unit", "normalized_value", "normalized_unit"};
   static const char* params[] = {"word", "offset", "length", "type_", "unit", "normalized_value", "normalized_unit"};
   static RecordTypeSpec layout_desc{"tavin.nlp.ner.measure_recognizer.quantity_canonizer.CanonizedFinding", nullptr,
-                             fields, 3, params, 7, 5, check_normalized_unit};
-  g_canonized_type = g_api->make_type(&layout_desc, g_api->finding_record);
-  if (g_canonized_type == nullptr) throw pybind::error_already_set();
-  Py_INCREF(g_canonized_type);
-  m.attr("CanonizedFinding") = pybind::reinterpret_steal<pybind::object>(reinterpret_cast<PyObject*>(g_canonized_type));
+                                    fields, 3, params, 7, 5, check_normalized_unit};
+  state.canonized_type = state.api->make_type(&layout_desc, state.api->finding_record);
+  if (state.canonized_type == nullptr) throw pybind::error_already_set();
+  Py_INCREF(state.canonized_type);
+  m.attr("CanonizedFinding") =
+      pybind::reinterpret_steal<pybind::object>(reinterpret_cast<PyObject*>(state.canonized_type));
 
-  pybind::dict ns;
-  ns["__module__"] = m.attr("__name__");
-  ns["__qualname__"] = "QuantityCanonizer";
-  ns["__doc__"] = pybind::none();
-  pybind::object cls = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(&PyType_Type))(
-      "QuantityCanonizer", pybind::make_tuple(), ns);
-  m.attr("QuantityCanonizer") = cls;
-
+  pybind::object cls = make_plain_class(m, "QuantityCanonizer", nullptr);
   auto arg = [](const char* n) { return pybind::arg(n); };
   add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
   add_method(cls, "normalize", normalize, kNormalizeDoc, arg("sent"));
   for (const Kind& k : kKinds) {
-    const char* scaler = k.scaler_key;
-    const char* unit_key = k.unit_key;
     add_method(cls, k.method,
-           [scaler, unit_key](pybind::object self, pybind::object word, pybind::object unit) {
-             return normalize_unit_value(self, word, unit, pybind::str(scaler), pybind::str(unit_key));
-           },
-           k.doc, arg("word"), arg("unit"));
+               [&k](pybind::object self, pybind::object word, pybind::object unit) {
+                 return normalize_kind(self, k, word, unit);
+               },
+               k.doc, arg("word"), arg("unit"));
   }
   add_method(cls, "_format_normalize_results", format_results, nullptr, arg("quantity_find_results"));
   add_method(cls, "_normalize_unit_value", normalize_unit_value, nullptr, arg("word"), arg("unit"),
-         arg("scaler_pattern_key"), arg("unit_pattern_key"));
+             arg("scaler_pattern_key"), arg("unit_pattern_key"));
   add_method(cls, "_convert_unit_to_float",
-         [](pybind::object, pybind::object word, pybind::object unit) { return convert_unit_to_float(word, unit); },
-         nullptr, arg("word"), arg("unit"));
+             [](pybind::object, pybind::object word, pybind::object unit) { return convert_unit_to_float(word, unit); },
+             nullptr, arg("word"), arg("unit"));
+  state.overrides.init(cls, kCanonizerMethods);
+  state.finder_overrides.init(state.finder_class, kPipelineMethods);
 }

@@ -3,8 +3,10 @@
 #include <unordered_map>
 
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/objects.h"
 #include "bindings/common/record.h"
 #include "bindings/common/text.h"
+#include "core/quantity/dimension.h"
 #include "core/regex/regex.h"
 
 namespace tavin::py {
@@ -31,11 +33,6 @@ using quantity::Finding;
 using quantity::Findings;
 using quantity::Value;
 
-pybind::object steal(PyObject* p) {
-  if (p == nullptr) throw pybind::error_already_set();
-  return pybind::reinterpret_steal<pybind::object>(p);
-}
-
 [[noreturn]] void raise_type_error(const std::string& what) { throw pybind::type_error(what); }
 
 std::int64_t read_int(PyObject* obj, const char* field) {
@@ -44,23 +41,6 @@ std::int64_t read_int(PyObject* obj, const char* field) {
   long long v = PyLong_AsLongLong(obj);
   if (v == -1 && PyErr_Occurred()) throw pybind::error_already_set();
   return v;
-}
-
-// Returns `name` as an interned str, made once (callers hold the GIL; names
-// are string literals, so their addresses identify them).
-PyObject* interned(const char* name) {
-  static auto* names = new std::unordered_map<const char*, PyObject*>();
-  auto [it, fresh] = names->try_emplace(name, nullptr);
-  if (fresh) it->second = PyUnicode_InternFromString(name);
-  if (it->second == nullptr) {
-    names->erase(it);
-    throw pybind::error_already_set();
-  }
-  return it->second;
-}
-
-pybind::object attr(pybind::handle obj, const char* name) {
-  return steal(PyObject_GetAttr(obj.ptr(), interned(name)));
 }
 
 const RecordApi*& record_api() {
@@ -81,12 +61,17 @@ quantity::Value Crossing::value_of(pybind::handle obj) {
   } else if (obj.is_none()) {
     v.kind = Value::Kind::kNone;
   } else {
-    int truth = PyObject_IsTrue(obj.ptr());
-    if (truth < 0) throw pybind::error_already_set();
     v.kind = Value::Kind::kOther;
-    v.truthy = truth != 0;
+    others_ = true;
   }
   return v;
+}
+
+bool Crossing::truth_of(const quantity::Value& v) const {
+  if (v.kind != Value::Kind::kOther || v.handle < 0) return v.is_true();
+  int truth = PyObject_IsTrue(values_[static_cast<std::size_t>(v.handle)].ptr());
+  if (truth < 0) throw pybind::error_already_set();
+  return truth != 0;
 }
 
 quantity::Findings Crossing::read_records(pybind::handle iterable, unsigned fields) {
@@ -149,16 +134,29 @@ pybind::list Crossing::to_list(const quantity::Findings& fs, PyTypeObject* type)
 
 void set_record_api(const RecordApi* api) { record_api() = api; }
 
-FinderState* finder_state(pybind::handle self) {
+pybind::capsule finder_state_capsule(SharedFinderState state) {
+  auto* owner = new SharedFinderState(std::move(state));
+  PyObject* capsule = PyCapsule_New(owner, kFinderStateCapsule, [](PyObject* c) {
+    delete static_cast<SharedFinderState*>(PyCapsule_GetPointer(c, kFinderStateCapsule));
+  });
+  if (capsule == nullptr) {
+    delete owner;
+    throw pybind::error_already_set();
+  }
+  return pybind::reinterpret_steal<pybind::capsule>(capsule);
+}
+
+SharedFinderState finder_state(pybind::handle self) {
   PyObject* capsule = PyObject_GetAttr(self.ptr(), interned(kFinderStateSlot));
   if (capsule == nullptr) {
     PyErr_Clear();
     return nullptr;
   }
   void* p = PyCapsule_GetPointer(capsule, kFinderStateCapsule);
+  SharedFinderState state = p ? *static_cast<SharedFinderState*>(p) : nullptr;
   Py_DECREF(capsule);
   if (p == nullptr) PyErr_Clear();
-  return static_cast<FinderState*>(p);
+  return state;
 }
 
 HeldModel current_model(pybind::handle self, const char* name, const HeldModel& held) {
@@ -169,12 +167,22 @@ HeldModel current_model(pybind::handle self, const char* name, const HeldModel& 
 
 namespace {
 
+// False for an object that answers `"value" in x` but is no mapping (a str
+// or a list that holds "value", a text that contains it): a lookup by key
+// in it would fail or find something else.
+bool is_keyed(PyObject* obj) {
+  if (PyDict_Check(obj)) return true;
+  const unsigned long flags = PyType_GetFlags(Py_TYPE(obj));
+  if (flags & Py_TPFLAGS_MAPPING) return true;
+  if (flags & Py_TPFLAGS_SEQUENCE) return false;
+  return !(PyUnicode_Check(obj) || PyBytes_Check(obj) || PyByteArray_Check(obj)) && PyMapping_Check(obj);
+}
+
 // Reads one library result sequence as _trans_format does.
 std::vector<quantity::LibraryResult> read_results(pybind::handle match_results, const Value& tag,
                                                   Crossing& crossing) {
   std::vector<quantity::LibraryResult> out;
-  const bool is_time = tag.is(U"time");
-  static PyObject* const kValueKey = PyUnicode_InternFromString("value");
+  PyObject* const value_key = interned("value");
   pybind::object it = steal(PyObject_GetIter(match_results.ptr()));
   while (PyObject* raw = PyIter_Next(it.ptr())) {
     pybind::object r = pybind::reinterpret_steal<pybind::object>(raw);
@@ -185,14 +193,16 @@ std::vector<quantity::LibraryResult> read_results(pybind::handle match_results, 
                        "'");
     quantity::LibraryResult lr;
     lr.text = to_u32(text.ptr());
-    if (is_time && lr.text.find(U'.') != std::u32string::npos) continue;
+    if (quantity::LibraryConverter::skips(lr.text, tag)) continue;
     pybind::object resolution = attr(r, "resolution");
     int truth = PyObject_IsTrue(resolution.ptr());
     if (truth < 0) throw pybind::error_already_set();
     if (truth) {
-      int has = PySequence_Contains(resolution.ptr(), kValueKey);
+      if (!is_keyed(resolution.ptr()))
+        raise_type_error(std::string("resolution must be a mapping, not ") + Py_TYPE(resolution.ptr())->tp_name);
+      int has = PySequence_Contains(resolution.ptr(), value_key);
       if (has < 0) throw pybind::error_already_set();
-      lr.normalized = has ? crossing.value_of(steal(PyObject_GetItem(resolution.ptr(), kValueKey)))
+      lr.normalized = has ? crossing.value_of(steal(PyObject_GetItem(resolution.ptr(), value_key)))
                           : Value::none();
     } else {
       lr.normalized = crossing.value_of(text);
@@ -225,29 +235,37 @@ quantity::Findings library_findings(const FinderState& state, const HeldModel& m
 
 void raise_search_on_none() { raise_type_error("expected string or bytes-like object, got 'NoneType'"); }
 
-quantity::Findings run_pipeline(pybind::handle self, FinderState& state, pybind::handle sent, Crossing& crossing) {
-  if (sent.is_none()) raise_search_on_none();
+void LibraryInputs::read(pybind::handle self, const FinderState& state, pybind::handle sent, Crossing& crossing) {
   static const Value kCurrency = Value::text(U"currency");
   static const Value kAge = Value::text(U"age");
-  const HeldModel currency = current_model(self, "currency_model", state.currency);
-  const HeldModel age = current_model(self, "age_model", state.age);
+  const HeldModel c = current_model(self, "currency_model", state.currency);
+  const HeldModel a = current_model(self, "age_model", state.age);
   // A caller's own models run first, in Python, in the order the pipeline
-  // calls them; the engine's run with the rest below.
-  std::optional<Findings> currency_found, age_found;
-  if (!currency.native) currency_found = library_findings(state, currency, sent, kCurrency, crossing);
-  if (!age.native) age_found = library_findings(state, age, sent, kAge, crossing);
+  // calls them; the engine's run in the core with the rest.
+  if (!c.native) currency_found = library_findings(state, c, sent, kCurrency, crossing);
+  if (!a.native) age_found = library_findings(state, a, sent, kAge, crossing);
+  currency = {c.native, currency_found ? &*currency_found : nullptr};
+  age = {a.native, age_found ? &*age_found : nullptr};
+}
+
+quantity::Findings run_pipeline(pybind::handle self, const FinderState& state, pybind::handle sent,
+                                Crossing& crossing) {
+  if (sent.is_none()) raise_search_on_none();
+  LibraryInputs inputs;
+  inputs.read(self, state, sent, crossing);
   const std::u32string text = to_u32(sent.ptr());
-  quantity::LibraryInput c{currency.native, currency_found ? &*currency_found : nullptr};
-  quantity::LibraryInput a{age.native, age_found ? &*age_found : nullptr};
   pybind::gil_scoped_release release;
-  return state.finder.recognize(text, c, a);
+  return state.finder.recognize(text, inputs.currency, inputs.age);
 }
 
 void rethrow_core_error() {
   try {
     throw;
-  } catch (const regex::PatternError& e) {
+  } catch (const quantity::EmptyMatchError& e) {
     throw pybind::value_error(e.what());
+  } catch (const regex::PatternError& e) {
+    PyErr_SetObject(pybind::module_::import("re").attr("error").ptr(), pybind::str(e.what()).ptr());
+    throw pybind::error_already_set();
   } catch (const quantity::ValueTypeError& e) {
     throw pybind::type_error(e.what());
   }

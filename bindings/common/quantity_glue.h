@@ -15,7 +15,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,8 +51,14 @@ class Crossing {
   // ints; any other value raises TypeError naming the field.
   quantity::Findings read_records(pybind::handle iterable, unsigned fields);
   // Returns `obj` as a core value: text for a str, none for None, otherwise
-  // a handle with the object's truth value.
+  // a handle (its truth value is asked for only where a stage needs it, by
+  // `truth_of`).
   quantity::Value value_of(pybind::handle obj);
+  // Returns the truth value of the object behind `v`; a __bool__ that raises
+  // throws its error. Needs the GIL.
+  bool truth_of(const quantity::Value& v) const;
+  // True when a value read so far is neither a str nor None.
+  bool has_others() const { return others_; }
   // Returns the Python object a core value stands for.
   pybind::object object_of(const quantity::Value& v) const;
   // Returns the caller's record for a finding that passed unchanged, else a
@@ -64,6 +70,7 @@ class Crossing {
  private:
   std::vector<pybind::object> records_;
   std::vector<pybind::object> values_;
+  bool others_ = false;
 };
 
 // A model the finder holds: the Python object it was handed and, when that
@@ -73,7 +80,11 @@ struct HeldModel {
   const zh::Model* native = nullptr;
 };
 
-// The native state of one QuantityFinder instance.
+// The native state of one QuantityFinder instance. The instance's slot holds
+// one owner; every call holds another while it runs, so a call that runs
+// Python code (a caller's model, a record's property) or releases the GIL
+// keeps the state it started with even if __init__ runs again meanwhile or
+// the slot is rebound or deleted.
 struct FinderState {
   explicit FinderState(const quantity::WordList& words) : finder(words) {}
   quantity::Finder finder;
@@ -90,9 +101,23 @@ struct RecordApi;
 // Sets the record machinery the records are made with (once, at module load).
 void set_record_api(const RecordApi* api);
 
+using SharedFinderState = std::shared_ptr<FinderState>;
+
+// Returns a new capsule owning `state`, for the slot kFinderStateSlot.
+pybind::capsule finder_state_capsule(SharedFinderState state);
+
 // Returns the state of the QuantityFinder instance `self`, or nullptr when
 // `self` is not one (no Python error is left set).
-FinderState* finder_state(pybind::handle self);
+SharedFinderState finder_state(pybind::handle self);
+
+// The methods of QuantityFinder that its pipeline runs, directly or through
+// another of them, in the order of their bits for MethodOverrides.
+inline constexpr const char* kPipelineMethods[] = {
+    "_extract_link_word_index2text", "_get_metrometers", "_delete_duplication", "_merged_link_work_unit",
+    "_merged_around_word", "_filter_result", "_add_qualifier",
+    "recognize_length", "recognize_currency", "recognize_age", "recognize_speed", "recognize_power",
+    "recognize_weight", "recognize_person", "recognize_area", "recognize_number", "recognize_volume",
+    "recognize_degree", "_recognize", "_match", "_extract_unit", "_trans_format", "recognize"};
 
 // Returns the model to use for instance attribute `attr` of `self`: the held
 // one while the attribute is still that object.
@@ -112,13 +137,37 @@ quantity::Findings trans_format(const FinderState& state, pybind::handle match_r
 // Raises the TypeError Python's re raises when a search is given None.
 [[noreturn]] void raise_search_on_none();
 
+// The money and age inputs of the pipeline for one sentence: the engine's
+// models to run in the core, or the findings of a caller's models (run in
+// Python by `read`, currency first).
+struct LibraryInputs {
+  LibraryInputs() = default;
+  LibraryInputs(const LibraryInputs&) = delete;  // `currency` and `age` point into it
+  void read(pybind::handle self, const FinderState& state, pybind::handle sent, Crossing& crossing);
+  std::optional<quantity::Findings> currency_found, age_found;
+  quantity::LibraryInput currency, age;
+};
+
 // Runs the recognition pipeline of `self` on `sent` (an exact str or None:
 // None raises as the first search would). The GIL is released while the
 // core works.
-quantity::Findings run_pipeline(pybind::handle self, FinderState& state, pybind::handle sent, Crossing& crossing);
+quantity::Findings run_pipeline(pybind::handle self, const FinderState& state, pybind::handle sent,
+                                Crossing& crossing);
 
-// Converts a core exception into the host's: PatternError -> ValueError,
-// ValueTypeError -> TypeError. Call inside a catch block.
+// Converts a core exception into the host's: an expression that is not
+// valid -> re.error, one that can match the empty text -> ValueError,
+// ValueTypeError -> TypeError; any other exception passes as it is. Call
+// inside a catch block.
 [[noreturn]] void rethrow_core_error();
+
+// Returns fn(), a core call, with its exceptions converted by rethrow_core_error.
+template <typename Fn>
+auto call_core(Fn&& fn) -> decltype(fn()) {
+  try {
+    return fn();
+  } catch (...) {
+    rethrow_core_error();
+  }
+}
 
 }  // namespace tavin::py

@@ -22,6 +22,18 @@ std::optional<double> convert_unit_to_float(std::u32string_view word, std::u32st
   return text::parse_python_float(remove_all(remove_all(word, unit), U","));
 }
 
+std::optional<std::size_t> canonized_kind(std::u32string_view type) {
+  for (std::size_t k = 0; k < kCanonizedKinds.size(); ++k)
+    if (type == kCanonizedKinds[k]) return k;
+  return std::nullopt;
+}
+
+std::optional<double> scaled_value(std::u32string_view word, std::u32string_view unit, double factor) {
+  std::optional<double> number = convert_unit_to_float(word, unit);
+  if (!number) return std::nullopt;
+  return *number * factor;
+}
+
 Normalizer parse_normalizer(std::string_view json_text) {
   const nlohmann::json section = nlohmann::json::parse(json_text).at("normalizer");
   static constexpr std::array<std::string_view, 4> kKeys = {"length", "speed", "weight", "person"};
@@ -38,16 +50,14 @@ Normalizer parse_normalizer(std::string_view json_text) {
 
 Canonized Canonizer::normalize(std::u32string_view type, std::u32string_view word,
                                std::u32string_view unit) const {
-  for (std::size_t k = 0; k < kCanonizedKinds.size(); ++k) {
-    if (type != kCanonizedKinds[k]) continue;
-    const KindScale& scale = n_.kinds[k];
-    auto f = scale.factor.find(std::u32string(unit));
-    if (f == scale.factor.end()) return {};
-    std::optional<double> number = convert_unit_to_float(word, unit);
-    if (!number) return {};
-    return {*number * f->second, scale.unit};
-  }
-  return {};
+  const std::optional<std::size_t> k = canonized_kind(type);
+  if (!k) return {};
+  const KindScale& scale = n_.kinds[*k];
+  auto f = scale.factor.find(std::u32string(unit));
+  if (f == scale.factor.end()) return {};
+  std::optional<double> value = scaled_value(word, unit, f->second);
+  if (!value) return {};
+  return {value, scale.unit};
 }
 
 }  // namespace tavin::quantity

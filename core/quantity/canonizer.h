@@ -28,6 +28,15 @@ std::u32string remove_all(std::u32string_view s, std::u32string_view what);
 // The four canonized kinds, in the order the canonizer tests a finding's tag.
 inline constexpr std::array<std::u32string_view, 4> kCanonizedKinds = {U"length", U"speed", U"weight", U"person"};
 
+// Returns the index in kCanonizedKinds of `type`, or nullopt for a kind that
+// is not canonized.
+std::optional<std::size_t> canonized_kind(std::u32string_view type);
+
+// Returns the number of `word` (read by convert_unit_to_float) times
+// `factor`, the double-precision product unrounded (5米 at 1000 is 5000.0),
+// or nullopt when the number cannot be read.
+std::optional<double> scaled_value(std::u32string_view word, std::u32string_view unit, double factor);
+
 struct KindScale {
   std::unordered_map<std::u32string, double> factor;  // unit text to factor
   std::optional<std::u32string> unit;                 // the standard unit, none for null

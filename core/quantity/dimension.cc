@@ -175,13 +175,14 @@ std::u32string UnitExtractor::extract(std::u32string_view word) const {
   while (first < w.size() && !text::is_decimal_digit(w[first])) ++first;
   if (first == w.size()) return {};
   std::size_t end = end_of_number(w, first);
-  // Without its link word a range of decimals runs its numbers together
-  // (3.5-4.5米 reads 3.54.5米): the unit follows the last of them, not the
-  // ".5" the first number leaves over.
+  // Without its link word a range of decimals or of thousands groups runs
+  // its numbers together (3.5-4.5米 reads 3.54.5米, 1,000-2,000米 reads
+  // 1,0002,000米): the unit follows the last of them, not the ".5" or
+  // ",000" the first number leaves over.
   while (joined && end < w.size()) {
     if (text::is_decimal_digit(w[end]))
       end = end_of_number(w, end);
-    else if (w[end] == U'.' && end + 1 < w.size() && text::is_decimal_digit(w[end + 1]))
+    else if ((w[end] == U'.' || w[end] == U',') && end + 1 < w.size() && text::is_decimal_digit(w[end + 1]))
       end = end_of_number(w, end + 1);
     else
       break;
@@ -195,7 +196,7 @@ Findings match_pattern(const regex::Regex& pattern, const regex::Subject& s, con
   std::size_t consumed = from;
   while (auto m = pattern.search(s, consumed)) {
     if (m->size() == 0)
-      throw regex::PatternError("the expression matched the empty string at " + std::to_string(m->start));
+      throw EmptyMatchError("the expression matched the empty string at " + std::to_string(m->start));
     std::u32string word(s.text().substr(m->start, m->size()));
     Finding f;
     f.unit = Value::text(units.extract(word));
@@ -227,9 +228,12 @@ std::string abbreviated(std::u32string_view s, std::size_t keep = 40) {
 // The engine's own message, cut likewise (it may quote the whole expression).
 std::string abbreviated(const std::string& utf8) { return abbreviated(text::from_utf8(utf8), 200); }
 
+std::string blame(const std::u32string& tag, const std::u32string& unit, const std::string& why) {
+  return "dimension \"" + abbreviated(tag) + "\": unit \"" + abbreviated(unit) + "\" " + abbreviated(why);
+}
+
 [[noreturn]] void refuse(const std::u32string& tag, const std::u32string& unit, const std::string& why) {
-  throw regex::PatternError("dimension \"" + abbreviated(tag) + "\": unit \"" + abbreviated(unit) + "\" " +
-                            abbreviated(why));
+  throw regex::PatternError(blame(tag, unit, why));
 }
 
 regex::Regex compile_dimension(const std::u32string& tag, const Words& units) {
@@ -254,16 +258,15 @@ regex::Regex compile_dimension(const std::u32string& tag, const Words& units) {
   for (const std::u32string& unit : units) {
     try {
       regex::Regex one(build_expression({unit}));
-      if (matches_empty(one)) refuse(tag, unit, "lets the expression match the empty string");
+      if (matches_empty(one)) throw EmptyMatchError(blame(tag, unit, "lets the expression match the empty string"));
     } catch (const regex::PatternError& e) {
       if (std::string_view(e.what()).starts_with("dimension ")) throw;
       refuse(tag, unit, std::string("is not a valid expression: ") + e.what());
     }
   }
-  throw regex::PatternError("dimension \"" + abbreviated(tag) + "\": " +
-                            (whole_error.empty() ? "the units together let the expression match the empty string"
-                                                 : "the units together do not form a valid expression: " +
-                                                       abbreviated(whole_error)));
+  const std::string head = "dimension \"" + abbreviated(tag) + "\": ";
+  if (whole_error.empty()) throw EmptyMatchError(head + "the units together let the expression match the empty string");
+  throw regex::PatternError(head + "the units together do not form a valid expression: " + abbreviated(whole_error));
 }
 
 }  // namespace

@@ -79,8 +79,15 @@ class UnitExtractor {
 // (a decimal digit of `w`) ends.
 std::size_t end_of_number(std::u32string_view w, std::size_t first_digit);
 
+// An expression that compiles but can match the empty text: a scan with it
+// would never end. Other PatternErrors say the text is no valid expression.
+class EmptyMatchError : public regex::PatternError {
+ public:
+  using regex::PatternError::PatternError;
+};
+
 // Returns one finding per match of `pattern` in `s`, scanning the rest of the
-// text after each match. Throws regex::PatternError if a match is empty (the
+// text after each match. Throws EmptyMatchError if a match is empty (the
 // scan would never end). `from`: where the first search starts, for a caller
 // that knows no match starts before it.
 Findings match_pattern(const regex::Regex& pattern, const regex::Subject& s, const Value& tag,
@@ -90,8 +97,8 @@ Findings match_pattern(const regex::Regex& pattern, const regex::Subject& s, con
 class PatternDimension {
  public:
   // Throws regex::PatternError naming the dimension and the offending unit
-  // when the expression does not compile or an alternative can match the
-  // empty string.
+  // when the expression does not compile, EmptyMatchError when an
+  // alternative can match the empty string.
   PatternDimension(std::u32string tag, const Words& units);
   // `from`: as for match_pattern.
   Findings find(const regex::Subject& s, const UnitExtractor& units, std::size_t from = 0) const;

@@ -77,22 +77,27 @@ TEST(UnitExtractor, Table) {
   EXPECT_EQ(units.extract(U"1,000米"), U"米");
   EXPECT_EQ(units.extract(U"30多米"), U"米");
   EXPECT_EQ(units.extract(U"三十米"), U"");
+  // a range follows its last number once the link word is gone
+  EXPECT_EQ(units.extract(U"3.5-4.5米"), U"米");
+  EXPECT_EQ(units.extract(U"1,000-2,000米"), U"米");
+  EXPECT_EQ(units.extract(U"1,000米5,000米"), U"米5,000米");  // no link word: the first number only
 }
 
 TEST(PatternDimension, RefusesUnitsNamingDimensionAndUnit) {
-  struct Case { Words units; std::string mentions; };
+  struct Case { Words units; std::string mentions; bool empty_match; };
   const Case cases[] = {
-      {{U"米", U"(厘"}, "unit \"(厘\""},
-      {{U"米", U"a|"}, "unit \"a|\""},       // an empty alternative
-      {{U"米", U"||"}, "unit \"||\""},
-      {{U"米$"}, "unit \"米$\""},
-      {{U"米", U"[度"}, "unit \"[度\""},  // the whole compiles: the next shape's ] closes the class
+      {{U"米", U"(厘"}, "unit \"(厘\"", false},
+      {{U"米", U"a|"}, "unit \"a|\"", true},       // an empty alternative
+      {{U"米", U"||"}, "unit \"||\"", true},
+      {{U"米$"}, "unit \"米$\"", false},
+      {{U"米", U"[度"}, "unit \"[度\"", false},  // the whole compiles: the next shape's ] closes the class
   };
   for (const Case& c : cases) {
     try {
       PatternDimension d(U"length", c.units);
       ADD_FAILURE() << "accepted " << c.mentions;
     } catch (const regex::PatternError& e) {
+      EXPECT_EQ(dynamic_cast<const EmptyMatchError*>(&e) != nullptr, c.empty_match) << e.what();
       EXPECT_NE(std::string(e.what()).find("dimension \"length\""), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
     }
@@ -182,6 +187,36 @@ TEST(PatternDimension, RefusalOfAHugeUnitStaysReadable) {
       EXPECT_NE(m.find(text::to_utf8(std::u32string(40, U'米')) + "… (200001 characters)"), std::string::npos) << m;
     }
   }
+}
+
+TEST(Finder, LeavesTheAgeUnitsAlone) {
+  WordList w = small_word_list();
+  w.units("age") = {U"(岁"};  // no operation reads them
+  EXPECT_NO_THROW(Finder{w});
+}
+
+TEST(Finder, CompilesACallersExpressionOnce) {
+  Finder finder(small_word_list());
+  auto first = finder.expression(U"\\d+米");
+  EXPECT_EQ(finder.expression(U"\\d+米"), first);
+  EXPECT_NE(Finder(small_word_list()).expression(U"\\d+米"), first);  // per finder
+  regex::Subject s(U"长5米");
+  EXPECT_EQ(debug_string(finder.match(*first, s, Value::text(U"t"))), "5米@1+2:t unit=米");
+  EXPECT_THROW(finder.expression(U"(米"), regex::PatternError);
+  EXPECT_THROW(finder.match(*finder.expression(U"x*"), s, Value::text(U"t")), EmptyMatchError);
+}
+
+TEST(Finder, PipelineDimensionsInTheirOrder) {
+  Finder finder(small_word_list());
+  regex::Subject s(U"5米");
+  const std::vector<Findings> lists = finder.metrometers(s, {}, {});
+  ASSERT_EQ(lists.size(), Finder::kPipelineDimensions.size());
+  for (std::size_t k = 0; k < lists.size(); ++k) {
+    SCOPED_TRACE(Finder::kPipelineDimensions[k]);
+    for (const Finding& f : lists[k]) EXPECT_TRUE(f.type.is(text::from_utf8(std::string(Finder::kPipelineDimensions[k]))));
+  }
+  EXPECT_EQ(debug_string(lists[0]), "5米@0+2:length unit=米");  // length first
+  EXPECT_EQ(debug_string(lists[8]), "5@0+1:num");               // then the numbers, ninth
 }
 
 }  // namespace

@@ -42,16 +42,22 @@ Finder::Finder(const WordList& words)
       link_regexes_(compile_link_words(words.link_words)),
       units_(words.link_words),
       qualifiers_{words.time_prefix_words, words.prefix_words, words.suffix_words} {
+  // No operation reads the age units (ages come from the age model), so
+  // they are neither compiled nor checked.
+  auto read_units = [&words](std::size_t i) -> const Words& {
+    static const Words kNone;
+    return kPatternDimensions[i] == "age" ? kNone : words.pat[i];
+  };
   dimensions_.reserve(kPatternDimensions.size() + 1);
   for (std::size_t i = 0; i < kPatternDimensions.size(); ++i) {
     const std::string_view name = kPatternDimensions[i];
-    dimensions_.emplace_back(std::u32string(name.begin(), name.end()), words.pat[i]);
-    for (const std::u32string& u : words.pat[i])
+    dimensions_.emplace_back(std::u32string(name.begin(), name.end()), read_units(i));
+    for (const std::u32string& u : read_units(i))
       if (u.find(U'|') != std::u32string::npos) prefilter_ = false;
   }
   dimensions_.emplace_back(U"num", Words{U""});
   for (std::size_t i = 0; i < dimensions_.size(); ++i) {
-    const Words& units = i < words.pat.size() ? words.pat[i] : Words{U""};
+    const Words& units = i < words.pat.size() ? read_units(i) : Words{U""};
     bool plain = !units.empty();
     for (const std::u32string& u : units) plain = plain && literal_first(u).has_value();
     if (!plain) {
@@ -119,6 +125,23 @@ Findings Finder::find(std::string_view name, const regex::Subject& sent) const {
   return dimension(name).find(sent, units_);
 }
 
+std::shared_ptr<const regex::Regex> Finder::expression(const std::u32string& pattern) const {
+  {
+    std::lock_guard lock(expressions_->mutex);
+    if (auto it = expressions_->compiled.find(pattern); it != expressions_->compiled.end()) return it->second;
+  }
+  // Compiled outside the lock: two threads may both compile a new pattern,
+  // and the second keeps the first one's.
+  auto compiled = std::make_shared<const regex::Regex>(pattern);
+  std::lock_guard lock(expressions_->mutex);
+  if (expressions_->compiled.size() >= 64) expressions_->compiled.clear();
+  return expressions_->compiled.emplace(pattern, std::move(compiled)).first->second;
+}
+
+Findings Finder::match(const regex::Regex& pattern, const regex::Subject& sent, const Value& tag) const {
+  return match_pattern(pattern, sent, tag, units_);
+}
+
 LinkWordIndex Finder::link_words_in(const regex::Subject& sent, const TextProfile* profile) const {
   return extract_link_word_index2text(sent, link_words_, link_regexes_,
                                       profile ? profile->link_words : ~std::uint64_t{0});
@@ -140,24 +163,30 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
   auto pattern = [&](std::size_t i) {
     return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_, p.first_number) : Findings{};
   };
-  // kPatternDimensions indexes, "num" last
-  static constexpr std::size_t kLength = 0, kWeight = 1, kSpeed = 2, kPower = 3, kPerson = 4, kVolume = 8,
-                               kArea = 9, kDegree = 10, kNum = 11;
-  static_assert(kPatternDimensions[kLength] == "length" && kPatternDimensions[kWeight] == "weight" &&
-                kPatternDimensions[kSpeed] == "speed" && kPatternDimensions[kPower] == "power" &&
-                kPatternDimensions[kPerson] == "person" && kPatternDimensions[kVolume] == "volume" &&
-                kPatternDimensions[kArea] == "area" && kPatternDimensions[kDegree] == "degree" &&
-                kPatternDimensions.size() == kNum);
+  // the index in dimensions_ of each of kPipelineDimensions ("num" last)
+  static constexpr auto kIndex = [] {
+    std::array<std::size_t, kPipelineDimensions.size()> at{};
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      at[k] = kPatternDimensions.size();
+      for (std::size_t i = 0; i < kPatternDimensions.size(); ++i)
+        if (kPatternDimensions[i] == kPipelineDimensions[k]) at[k] = i;
+    }
+    return at;
+  }();
   std::vector<Findings> out;
-  out.reserve(11);
-  out.push_back(pattern(kLength));
-  clock.lap(Step::kPatterns);
+  out.reserve(kPipelineDimensions.size());
   const zh::Sentence sentence(sent.text());
-  out.push_back(library_findings(currency, sentence, kCurrency));
-  out.push_back(library_findings(age, sentence, kAge));
-  clock.lap(Step::kLibrary);
-  for (std::size_t i : {kSpeed, kPower, kWeight, kPerson, kArea, kNum, kVolume, kDegree}) out.push_back(pattern(i));
-  clock.lap(Step::kPatterns);
+  for (std::size_t k = 0; k < kPipelineDimensions.size(); ++k) {
+    const std::string_view name = kPipelineDimensions[k];
+    if (name == "currency") {
+      out.push_back(library_findings(currency, sentence, kCurrency));
+    } else if (name == "age") {
+      out.push_back(library_findings(age, sentence, kAge));
+    } else {
+      out.push_back(pattern(kIndex[k]));
+    }
+    clock.lap(is_library_dimension(name) ? Step::kLibrary : Step::kPatterns);
+  }
   return out;
 }
 

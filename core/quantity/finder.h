@@ -10,6 +10,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <string>
@@ -65,6 +67,14 @@ class Finder {
   // Runs one pattern dimension ("length", ..., or "num" for all numbers).
   Findings find(std::string_view dimension, const regex::Subject& sent) const;
 
+  // Returns `pattern` compiled, from this finder's cache of the expressions
+  // callers scan with (their patterns, and the expressions of their unit
+  // lists). Throws regex::PatternError.
+  std::shared_ptr<const regex::Regex> expression(const std::u32string& pattern) const;
+  // Scans `sent` with `pattern` as a dimension does, each finding tagged
+  // `tag`. Throws EmptyMatchError when a match is empty.
+  Findings match(const regex::Regex& pattern, const regex::Subject& sent, const Value& tag) const;
+
   LinkWordIndex link_words_in(const regex::Subject& sent, const TextProfile* profile = nullptr) const;
   TextProfile profile(std::u32string_view text) const;
   std::u32string extract_unit(std::u32string_view word) const { return units_.extract(word); }
@@ -72,8 +82,13 @@ class Finder {
   const UnitExtractor& unit_extractor() const { return units_; }
   const Qualifiers& qualifiers() const { return qualifiers_; }
 
-  // Returns the eleven dimension lists of the pipeline in their order:
-  // length, currency, age, speed, power, weight, person, area, num, volume, degree.
+  // The dimensions of the pipeline, in the order `metrometers` lists them.
+  static constexpr std::array<std::string_view, 11> kPipelineDimensions = {
+      "length", "currency", "age", "speed", "power", "weight", "person", "area", "num", "volume", "degree"};
+  // The two of them that a library model serves.
+  static bool is_library_dimension(std::string_view name) { return name == "currency" || name == "age"; }
+
+  // Returns the eleven dimension lists of the pipeline in kPipelineDimensions order.
   std::vector<Findings> metrometers(const regex::Subject& sent, const LibraryInput& currency,
                                     const LibraryInput& age, StepTimes* times = nullptr,
                                     const TextProfile* profile = nullptr) const;
@@ -108,6 +123,14 @@ class Finder {
   std::vector<std::uint64_t> bmp_used_;     // bit c: char_use_ has an entry for BMP character c
   std::uint32_t unfiltered_dimensions_ = 0;  // run whatever the text holds
   std::uint64_t unfiltered_links_ = 0;
+  // Callers' expressions: compiled once per finder and text, kept while
+  // there are few of them (a caller that makes up new patterns every call
+  // empties the cache now and then rather than growing it).
+  struct ExpressionCache {
+    std::mutex mutex;
+    std::unordered_map<std::u32string, std::shared_ptr<const regex::Regex>> compiled;
+  };
+  std::unique_ptr<ExpressionCache> expressions_ = std::make_unique<ExpressionCache>();
 };
 
 }  // namespace tavin::quantity

@@ -40,9 +40,8 @@ std::u32string LibraryConverter::unit_of(std::u32string_view text) const {
 Findings LibraryConverter::convert(const std::vector<LibraryResult>& results, const Value& tag) const {
   Findings out;
   out.reserve(results.size());
-  const bool is_time = tag.is(U"time");
   for (const LibraryResult& r : results) {
-    if (is_time && r.text.find(U'.') != std::u32string::npos) continue;
+    if (skips(r.text, tag)) continue;
     Finding f;
     f.word = r.text;
     f.offset = r.start;

@@ -31,8 +31,12 @@ LibraryResult from_model_result(const zh::Result& r);
 class LibraryConverter {
  public:
   LibraryConverter();
-  // Returns one finding per result, in order. A "time" result whose text
-  // holds a "." is skipped. The unit is the ideograph run after the first
+  // True for a result the conversion skips, before anything else of it is
+  // read: a "time" result whose text holds a "." (3.5 or 8.30 read as a time).
+  static bool skips(std::u32string_view text, const Value& tag) {
+    return tag.is(U"time") && text.find(U'.') != std::u32string_view::npos;
+  }
+  // Returns one finding per result, in order, without those it skips. The unit is the ideograph run after the first
   // digits of the text (「12万元」 gives 「万元」), or "".
   Findings convert(const std::vector<LibraryResult>& results, const Value& tag) const;
   // Returns the findings of `model` on `sent`.

@@ -32,7 +32,10 @@ LinkWordIndex extract_link_word_index2text(const regex::Subject& sent, const Wor
   return std::move(table).take();
 }
 
-Findings merged_link_work_unit(Findings results, const LinkWordIndex& links) {
+Findings merged_link_work_unit(Findings results, const LinkWordIndex& links, const TruthTest& truth_of) {
+  auto is_true = [&truth_of](const Value& v) {
+    return v.kind == Value::Kind::kOther && truth_of ? truth_of(v) : v.is_true();
+  };
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   struct Slot {
     const Value* word;
@@ -50,9 +53,9 @@ Findings merged_link_work_unit(Findings results, const LinkWordIndex& links) {
   out.reserve(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
     const Finding& r = results[i];
-    if (std::size_t* s = slot_at.find(r.end()); s && slots[*s].word->is_true()) {
+    if (std::size_t* s = slot_at.find(r.end()); s && is_true(*slots[*s].word)) {
       slots[*s].head = i;
-    } else if (std::size_t* t = slot_at.find(checked_sub(r.offset, 1)); t && slots[*t].word->is_true()) {
+    } else if (std::size_t* t = slot_at.find(checked_sub(r.offset, 1)); t && is_true(*slots[*t].word)) {
       slots[*t].tail = i;
     } else {
       out.push_back(std::move(results[i]));
@@ -72,8 +75,8 @@ Findings merged_link_work_unit(Findings results, const LinkWordIndex& links) {
       j.offset = h.offset;
       j.length = checked_add(checked_add(h.length, 1), t.length);
       j.type = (t.type.is(kNum) && !h.type.is(kNum)) ? std::move(h.type) : std::move(t.type);
-      j.normalized = t.normalized.is_true() ? std::move(t.normalized) : std::move(h.normalized);
-      j.unit = t.unit.is_true() ? std::move(t.unit) : std::move(h.unit);
+      j.normalized = is_true(t.normalized) ? std::move(t.normalized) : std::move(h.normalized);
+      j.unit = is_true(t.unit) ? std::move(t.unit) : std::move(h.unit);
       out.push_back(std::move(j));
     } else if (slot.head != kNone) {
       out.push_back(std::move(results[slot.head]));

@@ -12,6 +12,7 @@
 // stage creates has source -1.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -41,7 +42,10 @@ LinkWordIndex extract_link_word_index2text(const regex::Subject& sent, const Wor
 // tail's are false). A bare-number tail does not pass its "num" on: 5米到6
 // stays a length instead of becoming a number the filter would drop.
 // Throws ValueTypeError when a joined word's link word is not text.
-Findings merged_link_work_unit(Findings results, const LinkWordIndex& links);
+// `truth_of` answers the truth test for values that are neither text nor
+// none (asked only where the rule needs it); without it their `truthy` is read.
+using TruthTest = std::function<bool(const Value&)>;
+Findings merged_link_work_unit(Findings results, const LinkWordIndex& links, const TruthTest& truth_of = {});
 
 // Keeps one finding per start index: a later finding replaces the kept one
 // when the kept word occurs in its word. Output in ascending offset.

@@ -15,6 +15,7 @@ whole session.
 import builtins
 import json
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -45,6 +46,8 @@ class RemoteError(Exception):
 def _rebuild_error(info):
     if info["type"] == "JSONDecodeError":
         cls = json.JSONDecodeError
+    elif info["module"].split(".")[0] == "re" and info["type"] in ("error", "PatternError"):
+        cls = re.error
     else:
         cls = getattr(builtins, info["type"], None)
         if not (isinstance(cls, type) and issubclass(cls, BaseException)):

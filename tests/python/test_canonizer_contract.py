@@ -265,50 +265,46 @@ def test_normalize(basic, sent, expected):
     assert basic.run(f"canonizer().normalize({sent!r})") == expected
 
 
-def test_factor_is_used_unchanged(word_list):
-    wl = word_list(words(normalizer={"length_scaler": {"米": 0.1, "千米": 1000}}))
-    assert wl.run("canonizer().normalize('3米')") == [("3米", 0, 2, "length", "米", 0.30000000000000004, "米")]
-    assert wl.run("type(canonizer().normalize('5千米')[0].normalized_value).__name__") == "float"
+# (changes to the "normalizer" section, sentence, records or the error normalize raises)
+SECTION_CHANGES = [
+    ({"normalizer": {"length_scaler": {"米": 0.1, "千米": 1000}}}, "3米",
+     [("3米", 0, 2, "length", "米", 0.30000000000000004, "米")]),        # the factor is used unchanged
+    ({"normalizer": {"length_scaler": {"米": 0.1, "千米": 1000}}}, "5千米",
+     [("5千米", 0, 3, "length", "千米", 5000.0, "米")]),                  # an integral factor still gives a float
+    ({"normalizer": {"speed_scaler": {"千米/时速": 1}}}, "时速100千米",
+     [("时速100千米", 0, 7, "speed", "千米/时速", None, None)]),          # a speed from a time prefix is not read
+    ({"normalizer": {"length_scaler": {"千米": 1000}}}, "5米",
+     [("5米", 0, 2, "length", "米", None, None)]),                       # a unit without a factor
+    ({"normalizer": {"length_unit": None}}, "5米",
+     [("5米", 0, 2, "length", "米", 5.0, None)]),                        # a null standard unit
+    ({"drop": ["normalizer.length_unit"]}, "5吨",
+     [("5吨", 0, 2, "weight", "吨", 5000.0, "千克")]),                    # a missing key fails only when met ...
+    ({"drop": ["normalizer.length_unit"]}, "5吨5米", (KeyError, ("length_unit",))),
+    ({"drop": ["normalizer.length_unit"]}, "五米", (KeyError, None)),      # ... looked up before the unit is
+    ({"normalizer": {"length_scaler": {"米": "1"}}}, "约5米",
+     [("约5米", 0, 3, "length", "米", None, None)]),                     # a factor that is not a number ...
+    ({"normalizer": {"length_scaler": {"米": "1"}}}, "5米", (TypeError, None)),  # ... fails once multiplied
+    ({"normalizer": {"length_unit": 5}}, "约5米",
+     [("约5米", 0, 3, "length", "米", None, None)]),                     # a standard unit that is not a str ...
+    ({"normalizer": {"length_unit": 5}}, "5米", (TypeError, "normalized_unit")),  # ... fails once reported
+]
 
 
-def test_speed_from_a_time_prefix_is_not_read_even_with_a_factor(word_list):
-    wl = word_list(words(normalizer={"speed_scaler": {"千米/时速": 1}}))
-    assert wl.run("canonizer().normalize('时速100千米')") == [
-        ("时速100千米", 0, 7, "speed", "千米/时速", None, None)]
-
-
-def test_unit_without_a_factor(word_list):
-    wl = word_list(words(normalizer={"length_scaler": {"千米": 1000}}))
-    assert wl.run("canonizer().normalize('5米')") == [("5米", 0, 2, "length", "米", None, None)]
-
-
-def test_null_standard_unit(word_list):
-    wl = word_list(words(normalizer={"length_unit": None}))
-    assert wl.run("canonizer().normalize('5米')") == [("5米", 0, 2, "length", "米", 5.0, None)]
-
-
-def test_missing_kind_keys_fail_only_when_that_kind_is_met(word_list):
-    wl = word_list(words(drop=["normalizer.length_unit"]))
-    assert wl.run("canonizer().normalize('5吨')") == [("5吨", 0, 2, "weight", "吨", 5000.0, "千克")]
-    with pytest.raises(KeyError) as e:
-        wl.run("canonizer().normalize('5吨5米')")
-    assert e.value.args == ("length_unit",)
-    with pytest.raises(KeyError):  # looked up before the unit is, so also for an unknown unit
-        wl.run("canonizer().normalize('五米')")
-
-
-def test_factor_that_is_not_a_number(word_list):
-    wl = word_list(words(normalizer={"length_scaler": {"米": "1"}}))
-    assert wl.run("canonizer().normalize('约5米')") == [("约5米", 0, 3, "length", "米", None, None)]
-    with pytest.raises(TypeError):
-        wl.run("canonizer().normalize('5米')")
-
-
-def test_standard_unit_that_is_not_a_string(word_list):
-    wl = word_list(words(normalizer={"length_unit": 5}))
-    assert wl.run("canonizer().normalize('约5米')") == [("约5米", 0, 3, "length", "米", None, None)]
-    with pytest.raises(TypeError, match="normalized_unit"):
-        wl.run("canonizer().normalize('5米')")
+@pytest.mark.parametrize("change, sent, expected", SECTION_CHANGES)
+def test_normalize_with_a_changed_section(word_list, change, sent, expected):
+    wl = word_list(words(**change))
+    if isinstance(expected, list):
+        assert wl.run(f"canonizer().normalize({sent!r})") == expected
+        assert set(wl.run(f"[type(r.normalized_value).__name__ for r in canonizer().normalize({sent!r})]")) <= {
+            "float", "NoneType"}
+        return
+    error, detail = expected
+    with pytest.raises(error) as e:
+        wl.run(f"canonizer().normalize({sent!r})")
+    if isinstance(detail, tuple):
+        assert e.value.args == detail
+    elif detail:
+        assert detail in str(e.value)
 
 
 def test_canonizer_without_normalizer(word_list):

@@ -253,13 +253,36 @@ def test_caller_patterns_fail_as_re_does(finder):
         finder._match("abc", "x*", "t", None)  # the scan would never end
 
 
-def test_bad_unit_is_refused_at_construction_with_a_value_error(word_list):
+@pytest.mark.parametrize("change, error, named", [
+    ({"pat": {"power": ["瓦", "(千瓦"]}}, re.error, ["power", "(千瓦"]),     # no expression by itself
+    ({"pat": {"length": ["米", "米|"]}}, ValueError, ["length", "米|"]),     # matches the empty text
+    ({"link_words": ["到", "[至"]}, re.error, ["link_words", "[至"]),
+])
+def test_bad_word_is_refused_at_construction(word_list, change, error, named):
     from quantity_helpers import words
 
-    wl = word_list(words(pat={"power": ["瓦", "(千瓦"]}))
-    with pytest.raises(ValueError) as e:
+    wl = word_list(words(**change))
+    with pytest.raises(error) as e:
         wl.run("QuantityFinder()")
-    assert "power" in str(e.value) and "(千瓦" in str(e.value)
+    assert type(e.value).__name__ == error.__name__
+    assert all(n in str(e.value) for n in named)
+
+
+@pytest.mark.parametrize("age", [["(岁"], ["岁", 5]])
+def test_the_age_units_are_read_by_no_operation_so_not_checked(word_list, age):
+    from quantity_helpers import words
+
+    wl = word_list(words(pat={"age": age}))
+    assert wl.run("[r.word for r in QuantityFinder().recognize('5米')]") == ["5米"]
+
+
+@pytest.mark.parametrize("pattern", ["^*", "\\A{2}", "x**"])
+def test_match_refuses_what_re_refuses(finder, pattern):
+    with pytest.raises(re.error) as theirs:
+        re.compile(pattern)
+    with pytest.raises(re.error) as ours:
+        finder._match("5米", pattern, "length", None)
+    assert str(ours.value) == str(theirs.value)
 
 
 def test_lone_surrogates_keep_offsets(finder):

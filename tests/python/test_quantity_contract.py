@@ -262,6 +262,10 @@ def test_replaced_library_objects_hand_out_the_models(monkeypatch):
     ("5元", {}, "5元", "元"),                            # empty: the text itself
     ("5元", None, "5元", "元"),
     ("𝟓元", {"value": 5}, 5, "元"),                      # an astral decimal digit; the value is kept as given
+    ("5\u4e00\u9fa5", {"value": "5"}, "5", "\u4e00\u9fa5"),  # the two ends of [\u4e00-\u9fa5] ...
+    ("5\u9fa6元", {"value": "5"}, "5", ""),              # ... and the characters just outside them
+    ("5\u4dff元", {"value": "5"}, "5", ""),
+    ("5元\u9fa6", {"value": "5"}, "5", "元"),
 ])
 def test_trans_format_fields(shipped_finder, text, resolution, normalized, unit):
     got = shipped_finder._trans_format([FakeResult(text, 7, resolution)], "currency")
@@ -429,65 +433,49 @@ def test_empty_link_word(word_list, link_words, entries):
     assert wl.run("finder().recognize('3米到5米')") == (apart if link_words[-1] == "" else joined)
 
 
-def test_link_merge_joins_head_and_tail(shipped_finder):
-    a, b = qf("3", 0, 1), qf("5米", 2, 2, "length", unit="米")
-    got = shipped_finder._merged_link_work_unit([a, b], {1: "到"})
-    assert rows(got) == [("3到5米", 0, 4, "length", "5米", "米")]
-    assert rows([a, b]) == [("3", 0, 1, "num", "3", ""), ("5米", 2, 2, "length", "5米", "米")]  # unchanged
+def outcome(got, records):
+    """Each output record as the index of the input record it is, or as its row when it is new."""
+    return [next((i for i, r in enumerate(records) if r is g), None) if any(r is g for r in records) else rows([g])[0]
+            for g in got]
 
 
-@pytest.mark.parametrize("falsy", [None, "", 0])
-def test_link_merge_takes_head_values_when_tail_is_empty(shipped_finder, falsy):
-    h = qf("3米", 0, 2, "length", normalized="3米", unit="米")
-    t = QuantityFinding("5", 3, 1, "weight", falsy, falsy)
-    got = shipped_finder._merged_link_work_unit(results=[h, t], link_word_index2text={2: "至"})
-    assert rows(got) == [("3米至5", 0, 4, "weight", "3米", "米")]
+# (records, link map, outcome): an int is that input record passed on as itself, a tuple a new record.
+LINK_MERGES = [
+    ([qf("3", 0, 1), qf("5米", 2, 2, "length", unit="米")], {1: "到"},
+     [("3到5米", 0, 4, "length", "5米", "米")]),
+    *[([qf("3米", 0, 2, "length", unit="米"), QuantityFinding("5", 3, 1, "weight", falsy, falsy)], {2: "至"},
+       [("3米至5", 0, 4, "weight", "3米", "米")])                   # an empty tail value: the head's
+      for falsy in (None, "", 0)],
+    ([qf("3", 0, 1), qf("5", 2, 1), qf("7", 4, 1)], {1: "-", 3: "-"},
+     [0, ("5-7", 2, 3, "num", "7", "")]),                          # the head test comes first
+    ([qf("5米", 0, 2, "length"), qf("6米", 8, 2, "length"), qf("9", 12, 1)], {2: "到", 7: "到"},
+     [0, 1, 2]),                                                   # lone ends pass through
+    ([qf("abc", 0, 3, "x"), qf("bc", 1, 2, "y"), qf("d", 4, 1, "z")], {3: "到"},
+     [("bc到d", 1, 4, "z", "d", "")]),                             # a later head replaces the earlier
+    ([qf("3", 0, 1), qf("5", 2, 1), qf("5米", 2, 2, "length", unit="米")], {1: "到"},
+     [("3到5米", 0, 4, "length", "5米", "米")]),                    # ... and a later tail
+    ([qf("5米", 0, 2, "length"), qf("6米", 4, 2, "length")], {2: "到达"},
+     [0, 1]),                            # the tail must start one code point after the link word's first character
+    ([qf("5米", 0, 2, "length"), qf("6米", 4, 2, "length")], {2: ""},
+     [0, 1]),                                                      # an empty link word collects nothing
+    ([qf("3", 0, 1), qf("5米", 2, 2, "length", unit="米")], {1: "到了"},
+     [("3到了5米", 0, 4, "length", "5米", "米")]),                  # the link word counts as one code point
+    ([qf("3", 0, 1), qf("5", 2, 1), qf("9", 5, 1)], {1: "到"},
+     [("3到5", 0, 3, "num", "5", ""), 2]),                         # sorted by offset
+    ([qf("5", 0, 1), qf("5米", 0, 2, "length"), qf("6米", 3, 2, "length")], {2: "到"},
+     [0, ("5米到6米", 0, 5, "length", "6米", "")]),                  # equal offsets: passed-on before joined
+    ([qf("b", 3, 1), qf("a", 1, 1), qf("c", 1, 1)], {},
+     [1, 2, 0]),                                                   # no map: a stable sort by offset
+]
 
 
-def test_link_merge_head_test_comes_first(shipped_finder):
-    one, five, seven = qf("3", 0, 1), qf("5", 2, 1), qf("7", 4, 1)
-    got = shipped_finder._merged_link_work_unit([one, five, seven], {1: "-", 3: "-"})
-    assert got[0] is one
-    assert rows(got[1:]) == [("5-7", 2, 3, "num", "7", "")]
-
-
-def test_link_merge_passes_lone_ends_through(shipped_finder):
-    head, tail, other = qf("5米", 0, 2, "length"), qf("6米", 8, 2, "length"), qf("9", 12, 1)
-    got = shipped_finder._merged_link_work_unit([head, tail, other], {2: "到", 7: "到"})
-    assert [id(r) for r in got] == [id(head), id(tail), id(other)]
-
-
-def test_link_merge_later_end_replaces_earlier(shipped_finder):
-    early, late, tail = qf("abc", 0, 3, "x"), qf("bc", 1, 2, "y"), qf("d", 4, 1, "z")
-    assert rows(shipped_finder._merged_link_work_unit([early, late, tail], {3: "到"})) == [
-        ("bc到d", 1, 4, "z", "d", "")]
-    h, t1, t2 = qf("3", 0, 1), qf("5", 2, 1), qf("5米", 2, 2, "length", unit="米")
-    assert rows(shipped_finder._merged_link_work_unit([h, t1, t2], {1: "到"})) == [
-        ("3到5米", 0, 4, "length", "5米", "米")]
-
-
-@pytest.mark.parametrize("mapping", [
-    {2: "到达"},   # the tail must start one code point after the link word's first character
-    {2: ""},      # an empty link word collects nothing
-])
-def test_link_merge_never_joins_across(shipped_finder, mapping):
-    h, t = qf("5米", 0, 2, "length"), qf("6米", 4, 2, "length")
-    got = shipped_finder._merged_link_work_unit([h, t], mapping)
-    assert got[0] is h and got[1] is t and len(got) == 2
-
-
-def test_link_merge_output_is_sorted_passed_on_first(shipped_finder):
-    h, t, late = qf("3", 0, 1), qf("5", 2, 1), qf("9", 5, 1)
-    assert [r.word for r in shipped_finder._merged_link_work_unit([h, t, late], {1: "到"})] == ["3到5", "9"]
-    p, h, t = qf("5", 0, 1), qf("5米", 0, 2, "length"), qf("6米", 3, 2, "length")
-    got = shipped_finder._merged_link_work_unit([p, h, t], {2: "到"})
-    assert got[0] is p and got[1].word == "5米到6米"  # equal offsets: passed-on before joined
-
-
-def test_link_merge_without_map_sorts_stably(shipped_finder):
-    b, a1, a2 = qf("b", 3, 1), qf("a", 1, 1), qf("c", 1, 1)
-    got = shipped_finder._merged_link_work_unit([b, a1, a2], {})
-    assert [id(r) for r in got] == [id(a1), id(a2), id(b)]
+@pytest.mark.parametrize("records, links, expected", LINK_MERGES)
+def test_link_merge(shipped_finder, records, links, expected):
+    before = rows(records)
+    assert outcome(shipped_finder._merged_link_work_unit(records, links), records) == expected
+    assert outcome(shipped_finder._merged_link_work_unit(results=records, link_word_index2text=links),
+                   records) == expected
+    assert rows(records) == before   # the given records are not changed
 
 
 @pytest.mark.parametrize("mapping", [[(1, "到")], OrderedDict({1: "到"}), "1到"])
@@ -512,58 +500,38 @@ def test_stages_on_an_empty_list(shipped_finder, stage):
     ([qf("米", 0, 1, "x"), qf("5米", 0, 2, "length")], [1]),              # containment, not prefix
     ([qf("5", 0, 1), qf("5米", 0, 2, "length"), qf("5", 0, 1)], [1]),
     ([qf("x", 3, 1), qf("a", 1, 1), qf("b", 1, 1)], [1, 0]),              # stable sort by offset
+    # many equal words at few offsets: the last of each in input order, however many there are
+    ([qf("5米", i % 3, 2, f"t{i}") for i in range(40)], [39, 37, 38]),
 ])
 def test_delete_duplication(shipped_finder, records, kept):
     got = shipped_finder._delete_duplication(recognize_results=records)
     assert [id(r) for r in got] == [id(records[i]) for i in kept]
 
 
-def test_adjacent_number_joins_the_finding_behind_it(shipped_finder):
-    n, w = qf("3", 0, 1), QuantityFinding("万吨", 1, 2, "weight", "万吨", "")
-    assert rows(shipped_finder._merged_around_word([n, w])) == [("3万吨", 0, 3, "weight", "万吨", "")]
-    assert rows([n, w]) == [("3", 0, 1, "num", "3", ""), ("万吨", 1, 2, "weight", "万吨", "")]
+ADJACENT_MERGES = [
+    ([qf("3", 0, 1), QuantityFinding("万吨", 1, 2, "weight", "万吨", "")],
+     [("3万吨", 0, 3, "weight", "万吨", "")]),                       # a number joins the finding behind it
+    ([qf("3", 0, 1), qf("万吨", 2, 2, "weight")], [0, 1]),           # a gap prevents the join
+    ([qf("1", 0, 1), qf("2", 1, 1), qf("米", 2, 1, "length", unit="米")],
+     [("12米", 0, 3, "length", "米", "米")]),                        # numbers chain
+    ([qf("1", 0, 1), qf("2", 1, 1)], [("12", 0, 2, "num", "2", "")]),
+    ([qf("5米", 0, 2, "length"), qf("左右", 2, 2, "x")], [0, 1]),    # only after a number
+    ([qf("5米", 1, 2, "length"), qf("米", 2, 1, "x")], [0]),         # one end: the longer stays ...
+    ([qf("米", 2, 1, "x"), qf("5米", 1, 2, "length")], [1]),         # ... in either order
+    ([qf("ab", 0, 2, "x"), qf("cd", 0, 2, "y")], [0]),               # equal lengths: the first
+    ([qf("3", 0, 1), qf("米", 1, 1, "length", unit="米"), qf("米每秒", 1, 3, "speed", unit="米每秒")],
+     [("3米", 0, 2, "length", "米", "米"), 2]),                       # a second finding after the number stands alone
+    ([qf("abc", 0, 3, "x"), qf("1", 1, 1), qf("2", 2, 1, "y")],
+     [("12", 1, 2, "y", "2", "")]),                                  # a join replaces without comparing
+]
 
 
-def test_adjacent_gap_prevents_the_join(shipped_finder):
-    n, w = qf("3", 0, 1), qf("万吨", 2, 2, "weight")
-    got = shipped_finder._merged_around_word(results=[n, w])
-    assert got[0] is n and got[1] is w
-
-
-def test_adjacent_numbers_chain(shipped_finder):
-    got = shipped_finder._merged_around_word([qf("1", 0, 1), qf("2", 1, 1), qf("米", 2, 1, "length", unit="米")])
-    assert rows(got) == [("12米", 0, 3, "length", "米", "米")]
-    assert rows(shipped_finder._merged_around_word([qf("1", 0, 1), qf("2", 1, 1)])) == [("12", 0, 2, "num", "2", "")]
-
-
-def test_adjacent_only_after_a_number(shipped_finder):
-    a, b = qf("5米", 0, 2, "length"), qf("左右", 2, 2, "x")
-    got = shipped_finder._merged_around_word([a, b])
-    assert got[0] is a and got[1] is b
-
-
-@pytest.mark.parametrize("order, kept", [([0, 1], 0), ([1, 0], 0)])
-def test_adjacent_same_end_keeps_the_longer(shipped_finder, order, kept):
-    recs = [qf("5米", 1, 2, "length"), qf("米", 2, 1, "x")]
-    got = shipped_finder._merged_around_word([recs[i] for i in order])
-    assert len(got) == 1 and got[0] is recs[kept]
-
-
-def test_adjacent_same_end_equal_length_keeps_the_first(shipped_finder):
-    a, b = qf("ab", 0, 2, "x"), qf("cd", 0, 2, "y")
-    got = shipped_finder._merged_around_word([a, b])
-    assert len(got) == 1 and got[0] is a
-
-
-def test_adjacent_second_finding_after_a_number_stands_alone(shipped_finder):
-    n, x, y = qf("3", 0, 1), qf("米", 1, 1, "length", unit="米"), qf("米每秒", 1, 3, "speed", unit="米每秒")
-    got = shipped_finder._merged_around_word([n, x, y])
-    assert rows(got[:1]) == [("3米", 0, 2, "length", "米", "米")] and got[1] is y and len(got) == 2
-
-
-def test_adjacent_join_replaces_without_comparing(shipped_finder):
-    long_, n, r = qf("abc", 0, 3, "x"), qf("1", 1, 1), qf("2", 2, 1, "y")
-    assert rows(shipped_finder._merged_around_word([long_, n, r])) == [("12", 1, 2, "y", "2", "")]
+@pytest.mark.parametrize("records, expected", ADJACENT_MERGES)
+def test_adjacent_merge(shipped_finder, records, expected):
+    before = rows(records)
+    assert outcome(shipped_finder._merged_around_word(records), records) == expected
+    assert outcome(shipped_finder._merged_around_word(results=records), records) == expected
+    assert rows(records) == before
 
 
 def test_filter_drops_numbers_only(shipped_finder):
@@ -850,3 +818,7 @@ def test_literal_decimal_range_unit(basic):
     assert basic.run("finder().recognize_length('3.5-4.5米')") == [L("3.5-4.5米", 0, 8, "米")]
     assert basic.run("finder()._extract_unit('3.5多-4.5多米')") == "米"
     assert basic.run("finder()._extract_unit('3.5米')") == "米"
+    # thousands groups likewise: 1,000-2,000米 becomes 1,0002,000米, not the unit ",000米"
+    assert basic.run("finder()._extract_unit('1,000-2,000米')") == "米"
+    assert basic.run("finder()._extract_unit('1,000-2,000多米')") == "米"
+    assert basic.run("finder().recognize('长1,000-2,000米')") == [L("1,000-2,000米", 1, 12, "米", normalized="2,000米")]

@@ -1,3 +1,4 @@
+import gc
 import threading
 import time
 
@@ -45,6 +46,38 @@ def test_many_threads_on_a_fresh_accessor_build_once():
         t.join()
     assert len({id(r) for r in results}) == 1 and len(results) == 16
     assert cls.built == 1
+
+
+def test_every_call_takes_the_lock_also_once_built():
+    cls = make_counted()
+    accessor = singleton(cls)
+    first = accessor()
+    # the accessor's lock sits on the wrapper it runs, which the accessor refers to
+    wapper = next(r for r in gc.get_referents(accessor) if getattr(r, "__name__", None) == "wapper")
+    events = []
+
+    class Watched:
+        def acquire(self):
+            events.append("acquire")
+            return True
+
+        def release(self):
+            events.append("release")
+
+    wapper.__lock__ = Watched()
+    assert accessor() is first and accessor() is first
+    assert events == ["acquire", "release"] * 2
+    held = threading.Lock()
+    wapper.__lock__ = held
+    held.acquire()
+    got = []
+    t = threading.Thread(target=lambda: got.append(accessor()))
+    t.start()
+    t.join(0.05)
+    assert got == []  # waits for the lock although the instance exists
+    held.release()
+    t.join()
+    assert got == [first]
 
 
 def test_failed_construction_leaves_accessor_empty():

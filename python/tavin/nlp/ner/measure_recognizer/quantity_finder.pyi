@@ -12,10 +12,13 @@ class QuantityFinder:
     """度量器
 
     The word lists are read from data/recognizer_word.json at every
-    construction; each dimension's expression is compiled then. A unit the
-    expression engine cannot use (not a valid expression on its own, or one
-    that lets an alternative match the empty text) raises ValueError naming
-    the dimension and the unit; a non-str member of a list raises TypeError.
+    construction; each dimension's expression is compiled then. A unit or
+    link word that is not a valid expression raises re.error, one that lets
+    an alternative match the empty text ValueError, each naming the dimension
+    and the word; a non-str member of a list raises TypeError. The age units
+    are read by no operation and not checked. A method the pipeline runs that
+    a subclass or an instance replaces is called by `recognize`.
+    `recognize_time` converts the date-time model's results with the tag "time".
     """
     num_recognizer: Any
     num_quantity_finder: Any
