@@ -165,11 +165,12 @@ def long_texts(corpus: list[str], size: int) -> dict[str, str]:
 
 def date_digits(size: int) -> str:
     """Returns size characters made only of digits and 年月日点: dates and times back to back."""
-    text, day = [], 0
-    while sum(map(len, text)) < size:
+    parts, length, day = [], 0, 0
+    while length < size:
         day += 1
-        text.append(f"{2000 + day % 30}年{1 + day % 12}月{1 + day % 28}日{day % 24}点")
-    return "".join(text)[:size]
+        parts.append(f"{2000 + day % 30}年{1 + day % 12}月{1 + day % 28}日{day % 24}点")
+        length += len(parts[-1])
+    return "".join(parts)[:size]
 
 
 def predicted_seconds(times: list[float]) -> float:
