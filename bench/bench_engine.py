@@ -210,7 +210,9 @@ def bench_moment(models, corpus: list[str], args) -> dict:
     finder = MomentFinder()
     model = models["DateTimeModel"]
     per_sentence = {
-        "MomentFinder().recognize": seconds_per_pass(finder.recognize, corpus, args.rounds, args.min_seconds),
+        "MomentFinder().recognize": seconds_per_pass(lambda t: MomentFinder().recognize(t), corpus, args.rounds,
+                                                     args.min_seconds),
+        "finder.recognize (held)": seconds_per_pass(finder.recognize, corpus, args.rounds, args.min_seconds),
         "date-time model parse": seconds_per_pass(model.parse, corpus, args.rounds, args.min_seconds),
     }
     found = sum(len(finder.recognize(t)) for t in corpus)
@@ -222,7 +224,7 @@ def bench_moment(models, corpus: list[str], args) -> dict:
     long_rows = {}
     print(f"{'1M characters':<34}{'seconds':>10}{'found':>8}")
     for kind in ("prose", "dates"):
-        for name, call in (("MomentFinder().recognize", finder.recognize), ("date-time model parse", model.parse)):
+        for name, call in (("finder.recognize", finder.recognize), ("date-time model parse", model.parse)):
             start = time.perf_counter()
             n = len(call(texts[kind]))
             seconds = time.perf_counter() - start

@@ -336,6 +336,55 @@ PyObject* filtered_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, Py
   return guarded([&] { return recognize_filtered(args[0], kFilters[I], text, reference); });
 }
 
+// Creation: the first call makes the bare object; every call returns it.
+// Any arguments are accepted here and refused by the set-up, as a class
+// whose __init__ takes none refuses them. Once the instance exists a call
+// only reads the class attribute; until then it is made under the lock,
+// looked for again inside it.
+pybind::object create_instance(pybind::handle type) {
+  pybind::object instance = type.attr("instance");
+  if (!instance.is_none()) return instance;
+  auto lock = lock_construction();
+  instance = type.attr("instance");
+  if (instance.is_none()) {
+    instance = steal(PyBaseObject_Type.tp_new(reinterpret_cast<PyTypeObject*>(type.ptr()), pybind::tuple().ptr(),
+                                              nullptr));
+    type.attr("instance") = instance;
+  }
+  return instance;
+}
+
+// Set-up: the first construction sets culture and clears is_first, once,
+// under the lock; later ones find is_first false and do nothing.
+void set_up(pybind::handle self) {
+  pybind::handle type = reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()));
+  if (!pybind::bool_(type.attr("is_first"))) return;
+  auto lock = lock_construction();
+  if (pybind::bool_(type.attr("is_first"))) {
+    self.attr("culture") = pybind::handle(g_chinese);
+    type.attr("is_first") = pybind::bool_(false);
+  }
+}
+
+PyObject* new_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject*) {
+  if (nargs < 1 || !PyType_Check(args[0])) {
+    PyErr_SetString(PyExc_TypeError, "MomentFinder.__new__(): the class is needed");
+    return nullptr;
+  }
+  return guarded([&] { return create_instance(args[0]); });
+}
+
+PyObject* init_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  if (nargs != 1 || (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0)) {
+    PyErr_SetString(PyExc_TypeError, "MomentFinder() takes no arguments");
+    return nullptr;
+  }
+  return guarded([&] {
+    set_up(args[0]);
+    return pybind::none();
+  });
+}
+
 template <typename Fn>
 PyMethodDef method_def(const char* name, Fn fn, const char* doc) {
   return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn)), METH_FASTCALL | METH_KEYWORDS, doc};
@@ -389,33 +438,13 @@ PYBIND11_MODULE(moment_finder, m) {
   cls.attr("instance") = pybind::none();
   cls.attr("is_first") = pybind::bool_(true);
 
-  // Creation: the first call makes the bare object; every call returns it.
-  // Any arguments are accepted here and refused by the set-up, as a class
-  // whose __init__ takes none refuses them.
-  pybind::cpp_function create(
-      [](pybind::handle type, pybind::args, pybind::kwargs) {
-        auto lock = lock_construction();
-        pybind::object instance = type.attr("instance");
-        if (instance.is_none()) {
-          instance = steal(PyBaseObject_Type.tp_new(reinterpret_cast<PyTypeObject*>(type.ptr()),
-                                                    pybind::tuple().ptr(), nullptr));
-          type.attr("instance") = instance;
-        }
-        return instance;
-      },
-      pybind::name("__new__"));
+  static PyMethodDef create_def = {"__new__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(new_method)),
+                                   METH_FASTCALL | METH_KEYWORDS, nullptr};
+  pybind::object create = steal(PyCFunction_NewEx(&create_def, nullptr, m.attr("__name__").ptr()));
   pybind::setattr(cls, "__new__", steal(PyStaticMethod_New(create.ptr())));
-  tavin::py::add_method(
-      cls, "__init__",
-      [chinese = culture.attr("Chinese")](pybind::object self) {
-        auto lock = lock_construction();
-        pybind::object type = pybind::reinterpret_borrow<pybind::object>(pybind::type::handle_of(self));
-        if (pybind::bool_(type.attr("is_first"))) {
-          self.attr("culture") = chinese;
-          type.attr("is_first") = pybind::bool_(false);
-        }
-      },
-      nullptr);
+  static PyMethodDef init_def = {"__init__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(init_method)),
+                                 METH_FASTCALL | METH_KEYWORDS, nullptr};
+  add_fast_method(cls, &init_def);
 
   static PyMethodDef fast_methods[] = {
       method_def("recognize", recognize_method, "识别三种类型知识点"),
