@@ -1,5 +1,6 @@
 #include "core/zh/datetime/datetime_model.h"
 
+#include "core/zh/datetime/calendar/calendar.h"
 #include "core/zh/datetime/internal/grammar.h"
 
 namespace tavin::zh {
@@ -17,11 +18,8 @@ class DateTimeModel final : public Model {
   std::vector<Result> parse(std::u32string_view text, const ParseContext& context) const override {
     const datetime::Words& words = datetime::Words::get();
     bool anchored = false;
-    for (char32_t c : text)
-      if (words.may_anchor(c)) {
-        anchored = true;
-        break;
-      }
+    for (std::size_t i = 0; i < text.size() && !anchored; ++i)
+      anchored = words.may_anchor(text[i]) || datetime::calendar::holiday_prefix(text.substr(i)) > 0;
     if (!anchored) return {};
     const std::u32string folded = datetime::fold(text);
     const datetime::Integers ints(folded);

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr double kFloor = 0.95;
+constexpr double kFloor = 0.99;
 
 fs::path suites_root() {
   if (const char* env = std::getenv("TAVIN_PEER_SUITES")) return env;

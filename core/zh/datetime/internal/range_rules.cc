@@ -2,6 +2,7 @@
 // (明天下午5:00), two points into a range (从…到…, 3点到5点, 1995-1997年,
 // 三月和九月之间), a point with a modifier (2016年以前, 三点以后, 自去年以来),
 // and the scan that takes the longest finding at each position.
+#include "core/zh/datetime/calendar/calendar.h"
 #include "core/zh/datetime/internal/grammar.h"
 
 namespace tavin::zh::datetime {
@@ -460,7 +461,9 @@ std::vector<Found> Grammar::run() const {
       p = q - 1;
       continue;
     }
-    if (!w_.may_start(c) && !(c >= U'0' && c <= U'9') && !is_chinese_numeral(c)) continue;
+    if (!w_.may_start(c) && !(c >= U'0' && c <= U'9') && !is_chinese_numeral(c) &&
+        calendar::era_prefix(t_.substr(p)) == 0 && calendar::holiday_prefix(t_.substr(p)) == 0)
+      continue;
     if (auto f = longest_at(p)) {
       p = f->end - 1;
       out.push_back(std::move(*f));
