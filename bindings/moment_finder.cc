@@ -42,8 +42,9 @@ PyObject* g_module_dict = nullptr;      // this module's globals
 PyObject* g_get_results = nullptr;      // MomentFinder._get_results as defined here
 PyObject* g_recognize_result = nullptr; // MomentFinder._recognize_result as defined here
 
-// Creation and set-up of the single instance run under this lock, taken with
-// the GIL released so a thread waiting for it never blocks the holder.
+// The first creation and set-up of the single instance run under this lock,
+// taken with the GIL released so a thread waiting for it never blocks the
+// holder.
 std::mutex g_construction;
 
 std::unique_lock<std::mutex> lock_construction() {
