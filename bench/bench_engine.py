@@ -173,11 +173,12 @@ def long_texts(corpus: list[str], size: int) -> dict[str, str]:
 
 def date_digits(size: int) -> str:
     """Returns size characters made only of digits and 年月日点: dates and times back to back."""
-    text, day = [], 0
-    while sum(map(len, text)) < size:
+    parts, length, day = [], 0, 0
+    while length < size:
         day += 1
-        text.append(f"{2000 + day % 30}年{1 + day % 12}月{1 + day % 28}日{day % 24}点")
-    return "".join(text)[:size]
+        parts.append(f"{2000 + day % 30}年{1 + day % 12}月{1 + day % 28}日{day % 24}点")
+        length += len(parts[-1])
+    return "".join(parts)[:size]
 
 
 def predicted_seconds(times: list[float]) -> float:
@@ -217,7 +218,9 @@ def bench_moment(models, corpus: list[str], args) -> dict:
     finder = MomentFinder()
     model = models["DateTimeModel"]
     per_sentence = {
-        "MomentFinder().recognize": seconds_per_pass(finder.recognize, corpus, args.rounds, args.min_seconds),
+        "MomentFinder().recognize": seconds_per_pass(lambda t: MomentFinder().recognize(t), corpus, args.rounds,
+                                                     args.min_seconds),
+        "finder.recognize (held)": seconds_per_pass(finder.recognize, corpus, args.rounds, args.min_seconds),
         "date-time model parse": seconds_per_pass(model.parse, corpus, args.rounds, args.min_seconds),
     }
     found = sum(len(finder.recognize(t)) for t in corpus)
@@ -229,7 +232,7 @@ def bench_moment(models, corpus: list[str], args) -> dict:
     long_rows = {}
     print(f"{'1M characters':<34}{'seconds':>10}{'found':>8}")
     for kind in ("prose", "dates"):
-        for name, call in (("MomentFinder().recognize", finder.recognize), ("date-time model parse", model.parse)):
+        for name, call in (("finder.recognize", finder.recognize), ("date-time model parse", model.parse)):
             start = time.perf_counter()
             n = len(call(texts[kind]))
             seconds = time.perf_counter() - start

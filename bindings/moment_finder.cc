@@ -12,6 +12,7 @@
 // called through Python instead.
 #include <pybind11/pybind11.h>
 
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,8 +42,9 @@ PyObject* g_module_dict = nullptr;      // this module's globals
 PyObject* g_get_results = nullptr;      // MomentFinder._get_results as defined here
 PyObject* g_recognize_result = nullptr; // MomentFinder._recognize_result as defined here
 
-// Creation and set-up of the single instance run under this lock, taken with
-// the GIL released so a thread waiting for it never blocks the holder.
+// The first creation and set-up of the single instance run under this lock,
+// taken with the GIL released so a thread waiting for it never blocks the
+// holder.
 std::mutex g_construction;
 
 std::unique_lock<std::mutex> lock_construction() {
@@ -266,6 +268,135 @@ pybind::object recognize_filtered(pybind::handle self, const Filter& filter, pyb
   return method(text, time_type, pybind::arg("reference") = reference);
 }
 
+// recognize and the filtered operations are plain CPython methods: their
+// argument handling costs a fraction of a generic binding's, which matters
+// at one call per sentence.
+
+// Reads the arguments (self, text, *, reference=None) of the method `name`;
+// returns false with the host's TypeError when they do not fit.
+bool read_text_arguments(const char* name, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                         PyObject** text, PyObject** reference) {
+  *text = nargs == 2 ? args[1] : nullptr;
+  *reference = nullptr;
+  if (nargs < 1 || nargs > 2) {
+    PyErr_Format(PyExc_TypeError, "%s() takes 1 positional argument (text) but %zd were given", name,
+                 nargs < 1 ? nargs : nargs - 1);
+    return false;
+  }
+  const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+  for (Py_ssize_t i = 0; i < nkw; ++i) {
+    PyObject* key = PyTuple_GET_ITEM(kwnames, i);
+    PyObject* value = args[nargs + i];
+    if (PyUnicode_CompareWithASCIIString(key, "reference") == 0) {
+      *reference = value;
+    } else if (PyUnicode_CompareWithASCIIString(key, "text") == 0) {
+      if (*text != nullptr) {
+        PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument 'text'", name);
+        return false;
+      }
+      *text = value;
+    } else {
+      PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument %R", name, key);
+      return false;
+    }
+  }
+  if (*text == nullptr) {
+    PyErr_Format(PyExc_TypeError, "%s() missing 1 required argument: 'text'", name);
+    return false;
+  }
+  if (*reference == nullptr) *reference = Py_None;
+  return true;
+}
+
+// Runs `body` and returns what it gives as a new reference, or nullptr with
+// its error set as a Python exception.
+template <typename Body>
+PyObject* guarded(Body&& body) {
+  try {
+    return body().release().ptr();
+  } catch (pybind::error_already_set& e) {
+    e.restore();
+  } catch (pybind::builtin_exception& e) {
+    e.set_error();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  }
+  return nullptr;
+}
+
+PyObject* recognize_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject *text, *reference;
+  if (!read_text_arguments("recognize", args, nargs, kwnames, &text, &reference)) return nullptr;
+  return guarded([&] { return recognize_all(args[0], text, reference); });
+}
+
+template <std::size_t I>
+PyObject* filtered_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject *text, *reference;
+  if (!read_text_arguments(kFilters[I].method, args, nargs, kwnames, &text, &reference)) return nullptr;
+  return guarded([&] { return recognize_filtered(args[0], kFilters[I], text, reference); });
+}
+
+// Creation: the first call makes the bare object; every call returns it.
+// Any arguments are accepted here and refused by the set-up, as a class
+// whose __init__ takes none refuses them. Once the instance exists a call
+// only reads the class attribute; until then it is made under the lock,
+// looked for again inside it.
+pybind::object create_instance(pybind::handle type) {
+  pybind::object instance = type.attr("instance");
+  if (!instance.is_none()) return instance;
+  auto lock = lock_construction();
+  instance = type.attr("instance");
+  if (instance.is_none()) {
+    instance = steal(PyBaseObject_Type.tp_new(reinterpret_cast<PyTypeObject*>(type.ptr()), pybind::tuple().ptr(),
+                                              nullptr));
+    type.attr("instance") = instance;
+  }
+  return instance;
+}
+
+// Set-up: the first construction sets culture and clears is_first, once,
+// under the lock; later ones find is_first false and do nothing.
+void set_up(pybind::handle self) {
+  pybind::handle type = reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()));
+  if (!pybind::bool_(type.attr("is_first"))) return;
+  auto lock = lock_construction();
+  if (pybind::bool_(type.attr("is_first"))) {
+    self.attr("culture") = pybind::handle(g_chinese);
+    type.attr("is_first") = pybind::bool_(false);
+  }
+}
+
+PyObject* new_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject*) {
+  if (nargs < 1 || !PyType_Check(args[0])) {
+    PyErr_SetString(PyExc_TypeError, "MomentFinder.__new__(): the class is needed");
+    return nullptr;
+  }
+  return guarded([&] { return create_instance(args[0]); });
+}
+
+PyObject* init_method(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  if (nargs != 1 || (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0)) {
+    PyErr_SetString(PyExc_TypeError, "MomentFinder() takes no arguments");
+    return nullptr;
+  }
+  return guarded([&] {
+    set_up(args[0]);
+    return pybind::none();
+  });
+}
+
+template <typename Fn>
+PyMethodDef method_def(const char* name, Fn fn, const char* doc) {
+  return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn)), METH_FASTCALL | METH_KEYWORDS, doc};
+}
+
+// Sets `def` on the plain class `cls` as an instance method.
+void add_fast_method(pybind::object& cls, PyMethodDef* def) {
+  pybind::object function = steal(PyCFunction_NewEx(def, nullptr, cls.attr("__module__").ptr()));
+  pybind::setattr(cls, def->ml_name, steal(PyInstanceMethod_New(function.ptr())));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(moment_finder, m) {
@@ -308,47 +439,24 @@ PYBIND11_MODULE(moment_finder, m) {
   cls.attr("instance") = pybind::none();
   cls.attr("is_first") = pybind::bool_(true);
 
-  // Creation: the first call makes the bare object; every call returns it.
-  // Any arguments are accepted here and refused by the set-up, as a class
-  // whose __init__ takes none refuses them.
-  pybind::cpp_function create(
-      [](pybind::handle type, pybind::args, pybind::kwargs) {
-        auto lock = lock_construction();
-        pybind::object instance = type.attr("instance");
-        if (instance.is_none()) {
-          instance = steal(PyBaseObject_Type.tp_new(reinterpret_cast<PyTypeObject*>(type.ptr()),
-                                                    pybind::tuple().ptr(), nullptr));
-          type.attr("instance") = instance;
-        }
-        return instance;
-      },
-      pybind::name("__new__"));
+  static PyMethodDef create_def = {"__new__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(new_method)),
+                                   METH_FASTCALL | METH_KEYWORDS, nullptr};
+  pybind::object create = steal(PyCFunction_NewEx(&create_def, nullptr, m.attr("__name__").ptr()));
   pybind::setattr(cls, "__new__", steal(PyStaticMethod_New(create.ptr())));
-  tavin::py::add_method(
-      cls, "__init__",
-      [chinese = culture.attr("Chinese")](pybind::object self) {
-        auto lock = lock_construction();
-        pybind::object type = pybind::reinterpret_borrow<pybind::object>(pybind::type::handle_of(self));
-        if (pybind::bool_(type.attr("is_first"))) {
-          self.attr("culture") = chinese;
-          type.attr("is_first") = pybind::bool_(false);
-        }
-      },
-      nullptr);
+  static PyMethodDef init_def = {"__init__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(init_method)),
+                                 METH_FASTCALL | METH_KEYWORDS, nullptr};
+  add_fast_method(cls, &init_def);
 
-  tavin::py::add_method(
-      cls, "recognize",
-      [](pybind::object self, pybind::object text, pybind::object reference) {
-        return recognize_all(self, text, reference);
-      },
-      "识别三种类型知识点", pybind::arg("text"), pybind::kw_only(), pybind::arg("reference") = pybind::none());
-  for (const Filter& filter : kFilters)
-    tavin::py::add_method(
-        cls, filter.method,
-        [&filter](pybind::object self, pybind::object text, pybind::object reference) {
-          return recognize_filtered(self, filter, text, reference);
-        },
-        filter.doc, pybind::arg("text"), pybind::kw_only(), pybind::arg("reference") = pybind::none());
+  static PyMethodDef fast_methods[] = {
+      method_def("recognize", recognize_method, "识别三种类型知识点"),
+      method_def(kFilters[0].method, filtered_method<0>, kFilters[0].doc),
+      method_def(kFilters[1].method, filtered_method<1>, kFilters[1].doc),
+      method_def(kFilters[2].method, filtered_method<2>, kFilters[2].doc),
+      method_def(kFilters[3].method, filtered_method<3>, kFilters[3].doc),
+      method_def(kFilters[4].method, filtered_method<4>, kFilters[4].doc),
+  };
+  static_assert(std::size(kFilters) == 5);
+  for (PyMethodDef& def : fast_methods) add_fast_method(cls, &def);
   tavin::py::add_method(
       cls, "_recognize_result",
       [](pybind::object self, pybind::object text, pybind::object time_type, pybind::object reference) {

@@ -310,6 +310,16 @@ def test_bad_arguments_raise(text, reference, error):
             getattr(MomentFinder(), method)(text, reference=reference)
 
 
+@pytest.mark.parametrize("args, kwargs", [
+    ((), {}), (("a", "b"), {}), (("a",), {"foo": 1}), (("a",), {"text": "b"}), ((), {"reference": None}),
+], ids=["no-text", "two-texts", "unknown-keyword", "text-twice", "only-reference"])
+def test_operations_take_one_text_and_the_reference_keyword(args, kwargs):
+    for method in ("recognize", "recognize_dur"):
+        with pytest.raises(TypeError):
+            getattr(MomentFinder(), method)(*args, **kwargs)
+    assert MomentFinder().recognize(text="", reference=None) == []
+
+
 def test_a_culture_the_engine_lacks_is_refused():
     finder = MomentFinder()
     finder.culture = "en-us"
