@@ -406,4 +406,16 @@ PYBIND11_MODULE(engine, m) {
   pybind::class_<DateTimeRecognizer> dates(m, "DateTimeRecognizer", "Dates, times, ranges and durations of a culture.");
   dates.def(pybind::init([](pybind::handle c) { return DateTimeRecognizer{check_culture(c)}; }), pybind::arg("culture"));
   add_models(m, dates, tavin::zh::Recognizer::date_time);
+
+  // The registry as data, for tools that find models by row (the peer runner):
+  // (name, library name, recognizer class, getter, function) per row.
+  pybind::list rows;
+  for (const tavin::zh::ModelRow& row : tavin::zh::model_rows()) {
+    const char* recognizer = row.recognizer == tavin::zh::Recognizer::number             ? "NumberRecognizer"
+                             : row.recognizer == tavin::zh::Recognizer::number_with_unit ? "NumberWithUnitRecognizer"
+                                                                                         : "DateTimeRecognizer";
+    rows.append(pybind::make_tuple(std::string(row.name), std::string(row.library_name), recognizer,
+                                   std::string(row.getter), std::string(row.function)));
+  }
+  m.attr("_model_rows") = pybind::tuple(rows);
 }

@@ -10,17 +10,24 @@ namespace tavin::zh {
 namespace {
 
 constexpr ModelRow kModelRows[] = {
-    {"number", Recognizer::number, "get_number_model", "recognize_number", make_number_model},
-    {"ordinal", Recognizer::number, "get_ordinal_model", "recognize_ordinal", make_ordinal_model},
-    {"percentage", Recognizer::number, "get_percentage_model", "recognize_percentage", make_percent_model},
-    {"numberrange", Recognizer::number, "get_number_range_model", "recognize_number_range",
-     make_number_range_model},
-    {"currency", Recognizer::number_with_unit, "get_currency_model", "recognize_currency", make_currency_model},
-    {"age", Recognizer::number_with_unit, "get_age_model", "recognize_age", make_age_model},
-    {"temperature", Recognizer::number_with_unit, "get_temperature_model", "recognize_temperature",
-     make_temperature_model},
-    {"dimension", Recognizer::number_with_unit, "get_dimension_model", "recognize_dimension", make_dimension_model},
-    {"datetime", Recognizer::date_time, "get_datetime_model", "recognize_datetime", make_datetime_model},
+    {"number", "NumberModel", Recognizer::number,
+     "get_number_model", "recognize_number", make_number_model},
+    {"ordinal", "OrdinalModel", Recognizer::number,
+     "get_ordinal_model", "recognize_ordinal", make_ordinal_model},
+    {"percentage", "PercentModel", Recognizer::number,
+     "get_percentage_model", "recognize_percentage", make_percent_model},
+    {"numberrange", "NumberRangeModel", Recognizer::number,
+     "get_number_range_model", "recognize_number_range", make_number_range_model},
+    {"currency", "CurrencyModel", Recognizer::number_with_unit,
+     "get_currency_model", "recognize_currency", make_currency_model},
+    {"age", "AgeModel", Recognizer::number_with_unit,
+     "get_age_model", "recognize_age", make_age_model},
+    {"temperature", "TemperatureModel", Recognizer::number_with_unit,
+     "get_temperature_model", "recognize_temperature", make_temperature_model},
+    {"dimension", "DimensionModel", Recognizer::number_with_unit,
+     "get_dimension_model", "recognize_dimension", make_dimension_model},
+    {"datetime", "DateTimeModel", Recognizer::date_time,
+     "get_datetime_model", "recognize_datetime", make_datetime_model},
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The models of the Chinese engine, one row each. The engine builds them from
 // here, the Python module hands out one getter and one recognize_ function
-// per row, and the peer runner finds its models by name: adding a model is
-// adding a row to kModelRows (core/zh/registry.cc).
+// per row and lists the rows as engine._model_rows, from which the peer
+// runner finds each model and its test suite: adding a model is adding a row
+// to kModelRows (core/zh/registry.cc).
 //
 //   for (const tavin::zh::ModelRow& row : tavin::zh::model_rows())
 //     std::cout << row.name << " via " << row.getter << "\n";   // number via get_number_model ...
@@ -20,6 +21,7 @@ enum class Recognizer { number, number_with_unit, date_time };
 
 struct ModelRow {
   std::string_view name;      // "number": the key of Engine::model and the model's type name
+  std::string_view library_name;  // "NumberModel": the recognizers' name of the model, which names its test suite
   Recognizer recognizer;      // NumberRecognizer, NumberWithUnitRecognizer or DateTimeRecognizer
   std::string_view getter;    // "get_number_model"
   std::string_view function;  // "recognize_number"

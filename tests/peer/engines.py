@@ -17,24 +17,15 @@ import datetime
 from typing import Any, Callable, Optional
 
 from peer_suite import plain
+from tavin.nlp.ner.engine import _model_rows
 
 ParseAll = Callable[[list[str], Optional[list[Optional[str]]]], list[list[dict[str, Any]]]]
 ENGINES = ("native", "js")
 
-# Model name -> (recognizer, getter) of tavin.nlp.ner.engine.
-NATIVE_GETTERS = {
-    "NumberModel": ("number", "get_number_model"),
-    "OrdinalModel": ("number", "get_ordinal_model"),
-    "PercentModel": ("number", "get_percentage_model"),
-    "NumberRangeModel": ("number", "get_number_range_model"),
-    "AgeModel": ("unit", "get_age_model"),
-    "CurrencyModel": ("unit", "get_currency_model"),
-    "TemperatureModel": ("unit", "get_temperature_model"),
-    "DimensionModel": ("unit", "get_dimension_model"),
-    "DateTimeModel": ("datetime", "get_datetime_model"),
-}
+# Model name -> (recognizer class, getter) of our engine, from its registry.
+NATIVE_GETTERS = {library: (recognizer, getter) for _, library, recognizer, getter, _ in _model_rows}
 # The models whose parse takes a reference time.
-REFERENCED = {"DateTimeModel"}
+REFERENCED = {library for _, library, recognizer, _, _ in _model_rows if recognizer == "DateTimeRecognizer"}
 
 # The models the JavaScript port has (bench/js_driver.js); it has no number range model.
 JS_MODELS = ("NumberModel", "OrdinalModel", "PercentModel", "AgeModel", "CurrencyModel", "TemperatureModel",
@@ -43,10 +34,9 @@ JS_MODELS = ("NumberModel", "OrdinalModel", "PercentModel", "AgeModel", "Currenc
 
 def native_models() -> dict[str, Any]:
     """Returns model name -> model object of our engine."""
-    from tavin.nlp.ner.engine import Culture, DateTimeRecognizer, NumberRecognizer, NumberWithUnitRecognizer
+    from tavin.nlp.ner import engine
 
-    recognizers = {"number": NumberRecognizer(Culture.Chinese), "unit": NumberWithUnitRecognizer(Culture.Chinese),
-                   "datetime": DateTimeRecognizer(Culture.Chinese)}
+    recognizers = {owner: getattr(engine, owner)(engine.Culture.Chinese) for owner, _ in NATIVE_GETTERS.values()}
     return {name: getattr(recognizers[owner], getter)() for name, (owner, getter) in NATIVE_GETTERS.items()}
 
 

@@ -28,18 +28,21 @@ FLOORS_FILE = PEER_DIR / "floors.json"
 KNOWN_DISAGREEMENTS_FILE = PEER_DIR / "known_disagreements.json"
 SUITES_ENV = "TAVIN_PEER_SUITES"
 
-# Model name -> suite file under the suites folder, in report order.
-SUITE_FILES = {
-    "NumberModel": "Number/Chinese/NumberModel.json",
-    "OrdinalModel": "Number/Chinese/OrdinalModel.json",
-    "PercentModel": "Number/Chinese/PercentModel.json",
-    "NumberRangeModel": "Number/Chinese/NumberRangeModel.json",
-    "AgeModel": "NumberWithUnit/Chinese/AgeModel.json",
-    "CurrencyModel": "NumberWithUnit/Chinese/CurrencyModel.json",
-    "TemperatureModel": "NumberWithUnit/Chinese/TemperatureModel.json",
-    "DimensionModel": "NumberWithUnit/Chinese/DimensionModel.json",
-    "DateTimeModel": "DateTime/Chinese/DateTimeModel.json",
-}
+# The suites' folder for each recognizer of the engine.
+SUITE_FOLDERS = {"NumberRecognizer": "Number", "NumberWithUnitRecognizer": "NumberWithUnit",
+                 "DateTimeRecognizer": "DateTime"}
+
+
+def _suite_files() -> dict[str, str]:
+    """Returns model name -> suite file under the suites folder, one per row of the engine's registry."""
+    from tavin.nlp.ner.engine import _model_rows
+
+    return {library: f"{SUITE_FOLDERS[recognizer]}/Chinese/{library}.json"
+            for _, library, recognizer, _, _ in _model_rows}
+
+
+# Model name -> suite file under the suites folder, in the registry's order.
+SUITE_FILES = _suite_files()
 FIELDS = ("Text", "TypeName", "Resolution", "Start", "End")
 
 

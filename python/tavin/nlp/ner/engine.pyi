@@ -1,5 +1,8 @@
 from datetime import datetime
-from typing import Any, Dict, List, Optional
+from typing import Any, Dict, List, Optional, Tuple
+
+# (name, library name, recognizer class, getter, function) of each model, in order.
+_model_rows: Tuple[Tuple[str, str, str, str, str], ...]
 
 class Culture:
     Chinese: str
