@@ -50,15 +50,30 @@ char32_t fold_char(char32_t c, const FoldPolicy& p) {
 
 std::u32string fold(std::u32string_view s, const FoldPolicy& p) {
   std::u32string out(s);
+  const bool lower = p.lower;
   const bool wide = p.width != Width::kKeep || p.minus_signs || p.cjk_marks;
   for (char32_t& c : out) {
     if (c < 0x80) {
-      if (p.lower && c >= U'A' && c <= U'Z') c += U'a' - U'A';
+      if (lower && c - U'A' <= U'Z' - U'A') c += U'a' - U'A';
     } else if (wide && !untouched_wide(c)) {
       c = fold_wide(c, p);
     }
   }
   return out;
+}
+
+std::size_t first_folded(std::u32string_view s, const FoldPolicy& p) {
+  const bool lower = p.lower;
+  const bool wide = p.width != Width::kKeep || p.minus_signs || p.cjk_marks;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char32_t c = s[i];
+    if (c < 0x80) {
+      if (lower && c - U'A' <= U'Z' - U'A') return i;
+    } else if (wide && !untouched_wide(c) && fold_wide(c, p) != c) {
+      return i;
+    }
+  }
+  return s.size();
 }
 
 }  // namespace tavin::text

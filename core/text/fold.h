@@ -69,4 +69,8 @@ char32_t fold_char(char32_t c, const FoldPolicy& policy);
 // Returns `s` with every code point folded by `policy`; same length as `s`.
 std::u32string fold(std::u32string_view s, const FoldPolicy& policy);
 
+// Returns the position of the first code point of `s` that `policy` changes,
+// or s.size() when it changes none (then fold(s, policy) == s).
+std::size_t first_folded(std::u32string_view s, const FoldPolicy& policy);
+
 }  // namespace tavin::text

@@ -59,9 +59,9 @@ std::u32string every_code_point() {
   return all;
 }
 
-// Every code point, one by one and as one text (the text fold has fast
-// paths of its own), against the reference: a fold range shifted by one code
-// point or a mark missing from a table shows up here.
+// Every code point, one by one and as one text (the text fold has fast paths
+// of its own), against the reference, and first_folded on each alone: a fold
+// range shifted by one code point or a mark missing from a table shows up here.
 TEST(FoldTest, EveryCodePointAgreesWithTheReference) {
   const std::u32string all = every_code_point();
   for (const Policy& p : kPolicies) {
@@ -71,7 +71,9 @@ TEST(FoldTest, EveryCodePointAgreesWithTheReference) {
     int wrong = 0;
     for (std::size_t i = 0; i < all.size() && wrong < 5; ++i) {
       const char32_t want = p.reference(all[i]);
-      if (fold_char(all[i], p.policy) != want || folded[i] != want) {
+      const std::size_t changes = want != all[i] ? 0 : 1;  // what first_folded says of it alone
+      if (fold_char(all[i], p.policy) != want || folded[i] != want ||
+          first_folded(std::u32string_view(&all[i], 1), p.policy) != changes) {
         ++wrong;
         ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(all[i]) << " folds to U+"
                       << static_cast<unsigned>(folded[i]) << ", want U+" << static_cast<unsigned>(want);
@@ -116,6 +118,10 @@ TEST(PreparedTextTest, FormsKeepLengthAndOffsets) {
   EXPECT_EQ(t.q2b(), U"身高168CM，约20，300元");
   EXPECT_EQ(t.lowered(), U"身高168cm，约20，300元");
   EXPECT_EQ(PreparedText::raw_offset(7), 7u);
+  const std::u32string plain = U"今年25岁";  // nothing to fold: every form is the text itself
+  PreparedText p(plain);
+  EXPECT_EQ(p.grammar().data(), plain.data());
+  EXPECT_EQ(p.lowered().data(), plain.data());
   EXPECT_EQ(PreparedText(U"").grammar(), U"");
 }
 

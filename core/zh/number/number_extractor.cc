@@ -14,22 +14,27 @@ std::string value_text(const number::Reading& r) {
   return r.integer ? format_integer(r.value) : format_number(r.value);
 }
 
-// Fills in how `r` was written: its leading digits and thousands commas.
+// Fills in how `r` was written: its leading digits and thousands commas, in
+// one pass over its grammar form.
 NumberSpan to_span(const number::Grammar& g, const number::Reading& r) {
   NumberSpan s{r.start, r.end, value_text(r)};
   s.chinese = r.chinese;
   s.integer = r.integer;
-  std::size_t p = r.start;
-  if (p < r.end && (g.at(p) == U'-' || g.kind(p) == number::CharKind::kNegative)) ++p;
-  for (; p < r.end; ++p) {
-    if (g.is_digit(p) || g.kind(p) == number::CharKind::kDigit) ++s.digits;
-    else if (g.at(p) != U',') break;
-  }
-  // The grammar reads a comma only between groups of digits (1,050; 3万4,000).
-  for (p = r.start; p < r.end; ++p) {
-    if (g.at(p) != U',') continue;
-    s.grouped = true;
-    s.clause_comma = s.clause_comma || g.original_at(p) == U'，';
+  const number::Lexicon& lex = g.lexicon();
+  const std::u32string_view written = g.folded().substr(r.start, r.end - r.start);
+  std::size_t k = 0;
+  if (!written.empty() && (written[0] == U'-' || lex.kind(written[0]) == number::CharKind::kNegative)) k = 1;
+  bool leading = true;
+  for (; k < written.size(); ++k) {
+    const char32_t c = written[k];
+    // The grammar reads a comma only between groups of digits (1,050; 3万4,000).
+    if (c == U',') {
+      s.grouped = true;
+      s.clause_comma = s.clause_comma || g.original_at(r.start + k) == U'，';
+    } else if (leading) {
+      if ((c >= U'0' && c <= U'9') || lex.kind(c) == number::CharKind::kDigit) ++s.digits;
+      else leading = false;
+    }
   }
   return s;
 }

@@ -11,6 +11,11 @@
 //   tavin::zh::Sentence s(U"2018年花了1,050元");
 //   for (const tavin::zh::NumberSpan& n : s.numbers()) ...
 //   // {0, 4, "2018", digits 4}, then {7, 12, "1050", digits 4, grouped}
+//
+// What the scan leaves to a grammar built on it: 九点二十 gives 九 and 二十
+// (a clock time is no decimal), 零八年 and rough runs such as 二三十 give no
+// span, nor do numerals inside words (一切, 四川) or web addresses; 第三 gives
+// 三, and 一美元 gives 一 (find_numbers drops it, the scan keeps it).
 #pragma once
 
 #include <cstddef>

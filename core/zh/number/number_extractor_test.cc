@@ -191,6 +191,25 @@ TEST(SentenceNumbers, SpansSayHowTheNumberWasWritten) {
   }
 }
 
+// The facts a date-time or unit grammar reads from the scan, as the header promises.
+TEST(SentenceNumbers, WhatTheScanLeavesToOtherGrammars) {
+  struct Row {
+    std::u32string_view text;
+    const char* spans;
+  } rows[] = {
+      {U"九点二十", "九=9 二十=20"},  // a clock time: no 9.2
+      {U"零八年", ""},                // a year's last two digits
+      {U"二三十人", ""},              // a rough count
+      {U"一切", ""},
+      {U"第三", "三=3"},
+      {U"一美元", "一=1"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(text::to_utf8(r.text));
+    EXPECT_EQ(debug_string(r.text, Sentence(r.text).numbers()), r.spans);
+  }
+}
+
 TEST(SentenceNumbers, ClauseCommasSplitOnlyIntoNumbers) {
   struct Row {
     std::u32string_view text;

@@ -175,8 +175,9 @@ std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
 
 // 12千米, 五十兆字节: a scale word that is the prefix of a unit.
 bool Grammar::unit_prefix_at(std::size_t pos) const {
+  const std::u32string_view rest = folded_.substr(pos);
   for (const std::u32string& w : lex_.unit_after_scale())
-    if (folded_.compare(pos, w.size(), w) == 0) return true;
+    if (!rest.empty() && rest[0] == w[0] && rest.starts_with(w)) return true;
   return false;
 }
 
