@@ -1,9 +1,10 @@
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
-    python3 fuzz/make_seeds.py /path/to/peer-suites
+    python3 fuzz/make_seeds.py /path/to/peer-suites [bench/corpus/sentences.txt]
 
 Sentences come from the peer suites' inputs (every model's suite, a few per
-file), the samples and a handful of adversarial runs; each target's seeds
+file), the benchmark corpus (a few sentences that hold a digit), the samples
+and a handful of adversarial runs; each target's seeds
 carry the leading bytes that target reads first. The corpus is kept small:
 the fuzzers grow their own under build/fuzz/work.
 """
@@ -20,8 +21,15 @@ ADVERSARIAL = ["1万" * 40, "零" * 60, "点" * 60, "到到到5米到到6米", "
                "%" * 30, "1米2米3米4米5米", "约约约5米左右左右", "度" * 40, "1" * 200]
 
 
-def sentences(peer_dir):
-    out = []
+def corpus_sentences(path, count=24):
+    if path is None or not pathlib.Path(path).exists():
+        return []
+    lines = pathlib.Path(path).read_text(encoding="utf-8").splitlines()
+    return [l for l in lines if any(c.isdigit() for c in l)][:count]
+
+
+def sentences(peer_dir, corpus=None):
+    out = corpus_sentences(corpus)
     for path in sorted(pathlib.Path(peer_dir).rglob("*.json")):
         cases = json.loads(path.read_text(encoding="utf-8-sig"))
         out += [c["Input"] for c in cases[:PER_FILE] if isinstance(c, dict) and c.get("Input")]
@@ -37,7 +45,7 @@ def write(target, seeds):
 
 
 def main():
-    texts = sentences(sys.argv[1])
+    texts = sentences(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None)
     utf8 = [t.encode() for t in texts]
     # 2016-11-07 00:00:00 as seconds since 1970, the peer suites' reference day
     reference = struct.pack("<q", 1478476800)

@@ -79,9 +79,19 @@ RE2::Options engine_options() {
   return o;
 }
 
+// RE2's message quotes the part of the expression it refuses, which may be
+// all of it: a message names the start, not a million characters.
+std::string readable_error(const std::string& utf8) {
+  constexpr std::size_t kKeep = 200;
+  const std::u32string cps = text::from_utf8(utf8);
+  if (cps.size() <= kKeep) return utf8;
+  return text::to_utf8(std::u32string_view(cps).substr(0, kKeep)) + "… (" + std::to_string(cps.size()) +
+         " characters)";
+}
+
 std::unique_ptr<re2::RE2> compile(const std::string& translated) {
   auto re = std::make_unique<re2::RE2>(translated, engine_options());
-  if (!re->ok()) throw PatternError(re->error());
+  if (!re->ok()) throw PatternError(readable_error(re->error()));
   return re;
 }
 

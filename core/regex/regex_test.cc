@@ -59,6 +59,21 @@ TEST(Regex, RefusesWhatRe2WouldMatchDifferently) {
   }
 }
 
+// The engine quotes what it refuses; a refusal names its start only.
+TEST(Regex, RefusalOfAHugePatternStaysReadable) {
+  for (const std::u32string& p : {U"(" + std::u32string(1'000'000, U'米'), std::u32string(1'000'000, U'米') + U")"}) {
+    try {
+      Regex r(p);
+      ADD_FAILURE() << "compiled";
+    } catch (const PatternError& e) {
+      const std::string m = e.what();
+      EXPECT_LT(m.size(), 1000u) << m.substr(0, 300);
+      EXPECT_NE(m.find(text::to_utf8(U"米米米米米")), std::string::npos) << m.substr(0, 300);
+      EXPECT_NE(m.find(" characters)"), std::string::npos) << m.substr(0, 300);
+    }
+  }
+}
+
 TEST(Regex, LinearOnLongDigitRuns) {
   // 100,000 digits and a unit-like alternation: RE2 answers in linear time
   // where a backtracking engine would not.

@@ -6,6 +6,7 @@ are, for their results.
 """
 
 import gc
+import re
 import subprocess
 import sys
 import textwrap
@@ -92,6 +93,13 @@ def test_unknown_cultures_are_value_errors_quoting_the_whole_code(culture):
         assert repr(culture) in str(info.value)
     with pytest.raises(ValueError):
         e.recognize_number("五", culture)
+
+
+def test_a_refused_huge_pattern_has_a_readable_message(finder):
+    with pytest.raises(re.error) as info:
+        finder._match("5米", "(" + "米" * 1_000_000, "length", None)
+    assert len(str(info.value)) < 1000
+    assert "米米米" in str(info.value)
 
 
 # --- cycles through results -------------------------------------------------------------
