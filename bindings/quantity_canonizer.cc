@@ -8,6 +8,7 @@
 
 #include <unordered_map>
 
+#include "bindings/common/batch.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/quantity_glue.h"
 #include "bindings/common/record.h"
@@ -154,6 +155,35 @@ pybind::list normalize(pybind::object self, pybind::object sent) {
   return out;
 }
 
+// Returns the canonized records of findings the core made (as normalize does).
+pybind::list canonized_list(pybind::handle self, const quantity::Findings& found) {
+  Crossing crossing;
+  pybind::list out(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const quantity::Finding& f = found[i];
+    pybind::object r = canonized_record(self, steal(new_str(f.word)), pybind::int_(f.offset), pybind::int_(f.length),
+                                        crossing.object_of(f.type), crossing.object_of(f.unit));
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), r.release().ptr());
+  }
+  return out;
+}
+
+// normalize_many: the batch runs in the core when normalize and the finder
+// are ours and the finder's models the engine's; otherwise one by one.
+pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind::object threads, pybind::handle normalize_fn) {
+  const pybind::list texts(iterable);
+  const unsigned n = read_threads(threads);
+  pybind::object finder = steal(PyObject_GetAttr(self.ptr(), interned("quantity_finder").ptr()));
+  HeldFinder held;
+  if (Py_TYPE(finder.ptr()) == reinterpret_cast<PyTypeObject*>(g_finder_class.ptr()) &&
+      !overrides(self, "normalize", normalize_fn) && !overrides(finder, "recognize", g_finder_class.attr("__dict__")["recognize"]))
+    held = hold_finder(finder);
+  std::optional<Texts> in;
+  if (held.native()) in = read_texts(texts, TextCheck::kExactStr);
+  if (!in) return one_by_one(self, "normalize", texts);
+  return quantity_batch(held, *in, n, [&](quantity::Findings& found) { return canonized_list(self, found); });
+}
+
 void construct(pybind::object self) {
   pybind::object doc = read_word_list(g_module_file);
   pybind::setattr(self, "quantity_finder", g_finder_class());
@@ -198,6 +228,14 @@ PYBIND11_MODULE(quantity_canonizer, m) {
   auto arg = [](const char* n) { return pybind::arg(n); };
   add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
   add_method(cls, "normalize", normalize, kNormalizeDoc, arg("sent"));
+  pybind::object normalize_fn = cls.attr("__dict__")["normalize"];
+  add_method(cls, "normalize_many",
+         [normalize_fn](pybind::object self, pybind::object texts, pybind::object threads) {
+           return normalize_many(self, texts, threads, normalize_fn);
+         },
+         "normalize_many(texts, threads=None)\n\nReturns [self.normalize(t) for t in texts], computed on `threads` "
+         "threads (default: the machine's) with the GIL released.",
+         arg("texts"), arg("threads") = pybind::none());
   for (const Kind& k : kKinds) {
     const char* scaler = k.scaler_key;
     const char* unit_key = k.unit_key;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "bindings/common/batch.h"
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/quantity_glue.h"
@@ -402,6 +403,9 @@ pybind::object add_qualifier(pybind::handle self, pybind::object results, pybind
 constexpr const char* kRecognizeDoc =
     "对文本中的单位进行识别\n        :param sent: [待识别文本]\n        :type sent: str\n"
     "        :return: [识别结果]\n        :rtype: List[QuantityFinding]\n        ";
+constexpr const char* kRecognizeManyDoc =
+    "recognize_many(texts, threads=None)\n\nReturns [self.recognize(t) for t in texts], computed on `threads` threads "
+    "(default: the machine's) with the GIL released.";
 constexpr const char* kLinkIndexDoc =
     "提取连接词（如\"到\"、\"至\"、\"-\"）在句子中的位置\n        :param sent: [待识别文本]\n"
     "        :return: {位置: 连接词}\n        ";
@@ -474,6 +478,19 @@ PYBIND11_MODULE(quantity_finder, m) {
            return crossing.to_list(run_pipeline(self, state, sent, crossing), g_finding_type);
          },
          kRecognizeDoc, arg("sent"));
+  pybind::object recognize_fn = cls.attr("__dict__")["recognize"];
+  add_method(cls, "recognize_many",
+         [recognize_fn](pybind::object self, pybind::object iterable, pybind::object threads) {
+           const pybind::list texts(iterable);  // read once, even from a generator
+           const unsigned n = read_threads(threads);
+           const HeldFinder held = hold_finder(self);
+           std::optional<Texts> in;
+           if (held.native() && !overrides(self, "recognize", recognize_fn))
+             in = read_texts(texts, TextCheck::kExactStr);
+           if (!in) return one_by_one(self, "recognize", texts);
+           return quantity_batch(held, *in, n, [](Findings& found) { return Crossing().to_list(found, g_finding_type); });
+         },
+         kRecognizeManyDoc, arg("texts"), arg("threads") = pybind::none());
   for (const PatternOp& op : kPatternOps) {
     std::string_view dim = op.dimension;
     add_method(cls, op.name, [dim](pybind::object self, pybind::object sent) { return pattern_dimension(self, dim, sent); },
