@@ -19,7 +19,7 @@ import hashlib
 import heapq
 import html
 
-__all__ = ["Page", "render", "page", "value_text", "DEFAULT_RECOGNIZERS"]
+__all__ = ["Page", "render", "page", "value_text", "unit_text", "DEFAULT_RECOGNIZERS"]
 
 DEFAULT_RECOGNIZERS = ("quantities", "numerals", "moments")
 PAGE_CHARS = 20_000
@@ -72,12 +72,19 @@ def value_text(record) -> str:
         v = getattr(record, name, None)
         if v is not None:
             return _plain(v)
+    return ""
+
+
+def unit_text(record) -> str:
+    """Returns the unit a record names when it has no resolved value ("" otherwise)."""
+    if value_text(record):
+        return ""
     unit = getattr(record, "unit", None)
     return str(unit) if unit else ""
 
 
 class _Finding:
-    __slots__ = ("id", "start", "end", "type", "word", "value", "recognizer")
+    __slots__ = ("id", "start", "end", "type", "word", "value", "unit", "recognizer")
 
     def __init__(self, fid, record, recognizer):
         self.id = fid
@@ -86,6 +93,7 @@ class _Finding:
         self.type = str(record.type_)
         self.word = str(record.word)
         self.value = value_text(record)
+        self.unit = unit_text(record)
         self.recognizer = recognizer
 
 
@@ -135,7 +143,7 @@ def _highlight(text: str, findings) -> str:
             out.append("</span>")
         out.append(esc(text[pos:start]))
         pos = start
-        tip = f"{f.type} · {f.value}" if f.value else f.type
+        tip = f"{f.type} = {f.value}" if f.value else f"{f.type}, unit {f.unit}" if f.unit else f.type
         out.append(
             f'<span class="f" style="--c:{colour(f.type)};--h:{height[k]}" data-id="{f.id}" data-part="{part}"'
             f' data-type="{esc(f.type)}" title="{esc(tip)}">')
@@ -156,9 +164,10 @@ def _chips(findings) -> str:
         rows.append(
             f'<li class="chip" style="--c:{colour(f.type)}" data-id="{f.id}" data-recognizer="{esc(f.recognizer)}"'
             f' data-type="{esc(f.type)}" data-word="{esc(f.word)}" data-offset="{f.start}"'
-            f' data-length="{f.end - f.start}" data-value="{esc(f.value)}">'
-            f'<b>{esc(f.word)}</b><i>{esc(f.type)}</i>'
-            + (f'<span class="v">{esc(f.value)}</span>' if f.value else "") + "</li>")
+            f' data-length="{f.end - f.start}" data-value="{esc(f.value)}"'
+            f' data-unit="{esc(f.unit)}"><b>{esc(f.word)}</b><i>{esc(f.type)}</i>'
+            + (f'<span class="v">{esc(f.value)}</span>' if f.value else
+               f'<span class="u">{esc(f.unit)}</span>' if f.unit else "") + "</li>")
     return '<ul class="chips">' + "".join(rows) + "</ul>" if rows else ""
 
 
@@ -212,6 +221,8 @@ background:color-mix(in srgb,var(--c) 9%,#fff);border-left:3px solid var(--c)}
 .tavin-ner .chip i{font-style:normal;color:var(--c);font-size:12px}
 .tavin-ner .chip .v{color:#374151;font:12px ui-monospace,monospace}
 .tavin-ner .chip .v::before{content:"= ";color:#9ca3af}
+.tavin-ner .chip .u{color:#9ca3af;font-size:12px}
+.tavin-ner .chip .u::before{content:"unit "}
 .tavin-ner nav{display:flex;flex-wrap:wrap;gap:4px;margin:6px 0 14px}
 .tavin-ner nav a{font-size:13px;padding:1px 8px;border-radius:5px;background:#fff;border:1px solid #e5e7eb;
 color:var(--ink);text-decoration:none}
