@@ -4,6 +4,7 @@
 #   bash bench/run.sh engine   [bench_engine.py options]    # number engine beside the JS port
 #   bash bench/run.sh quantity [bench_quantity.py options]  # QuantityFinder / QuantityCanonizer
 #   bash bench/run.sh batch    [bench_batch.py options]     # recognize_many / normalize_many by threads
+#   bash bench/run.sh dask     [bench_dask.py options]      # tavin.nlp.ner.dask on a LocalCluster
 #
 # Setup: scripts/setup.sh (system packages, .venv, the package built in Release), the
 # corpus (bench/make_corpus.sh) and the JS port (bench/setup_js.sh) when missing.
@@ -13,8 +14,8 @@ cd "$(dirname "$0")/.."
 
 which_bench="${1:-}"
 case "$which_bench" in
-  engine|quantity|batch) shift ;;
-  *) echo "usage: bash bench/run.sh engine|quantity|batch [options]" >&2; exit 2 ;;
+  engine|quantity|batch|dask) shift ;;
+  *) echo "usage: bash bench/run.sh engine|quantity|batch|dask [options]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh

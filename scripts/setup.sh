@@ -29,7 +29,7 @@ fi
 .venv/bin/python -m pip install -q "scikit-build-core>=0.10" "pybind11>=2.12" pytest
 # The tests of the optional parts: the Dask extra on a LocalCluster, and
 # mypy's stubtest checking the stubs against the built modules.
-.venv/bin/python -m pip install -q "dask[distributed]>=2023.1" "pandas>=1.5" "mypy>=1.8"
+.venv/bin/python -m pip install -q "dask[dataframe,distributed]>=2023.1" "pandas>=1.5" "mypy>=1.8"
 # --no-build-isolation keeps the build directory (build/<wheel tag>) valid
 # between runs, so a rebuild compiles only what changed.
 .venv/bin/python -m pip install -q --no-build-isolation .
