@@ -14,3 +14,7 @@ cd tests
 suites=()
 for d in python peer; do [ -d "$d" ] && suites+=("$d"); done
 ../.venv/bin/python -m pytest -q -p no:cacheprovider "$@" "${suites[@]}"
+cd ..
+
+# The stubs against the built modules.
+scripts/stubtest.sh

@@ -1,8 +1,11 @@
 from typing import Any, Dict, List
 
+from typing_extensions import final
+
 class Culture:
     Chinese: str
 
+@final
 class ModelResult:
     text: str
     start: int
@@ -10,6 +13,7 @@ class ModelResult:
     type_name: str
     resolution: Dict[str, Any]
 
+@final
 class Model:
     @property
     def model_type_name(self) -> str: ...
