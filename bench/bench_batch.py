@@ -19,6 +19,7 @@ import argparse
 import json
 import os
 import pathlib
+import resource
 import sys
 import time
 
@@ -34,13 +35,21 @@ def comparable(results: list[list]) -> list:
     return [[tuple(repr(getattr(r, f, None)) for f in FIELDS) for r in found] for found in results]
 
 
-def best_pass(run, rounds: int) -> float:
+def cpu_seconds() -> float:
+    usage = resource.getrusage(resource.RUSAGE_SELF)
+    return usage.ru_utime + usage.ru_stime
+
+
+def best_pass(run, rounds: int, cpu: list | None = None) -> float:
+    """Returns the best wall time of `rounds` passes; appends each pass's CPU time (all threads) to `cpu`."""
     run()  # warm-up
     best = float("inf")
     for _ in range(rounds):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), cpu_seconds()
         run()
         best = min(best, time.perf_counter() - start)
+        if cpu is not None:
+            cpu.append(cpu_seconds() - start_cpu)
     return best
 
 
@@ -79,24 +88,29 @@ def main() -> int:
     failed = False
     for name, (single, many) in calls.items():
         expected = comparable([single(t) for t in texts])
-        rows = {}
+        rows, cpu_rows = {}, {}
         for n in counts:
             got: list = []
-            seconds = best_pass(lambda: got.append(many(texts, threads=n)), args.rounds)
+            cpu: list = []
+            seconds = best_pass(lambda: got.append(many(texts, threads=n)), args.rounds, cpu)
+            cpu_rows[n] = min(cpu)
             if any(comparable(g) != expected for g in got):
                 print(f"{name}: {n} threads differ from the single calls", file=sys.stderr)
                 failed = True
             rows[n] = seconds
         one = rows[counts[0]] if counts[0] == 1 else None
         print(f"\n{name}")
-        print(f"  {'threads':>7}  {'sentences/s':>12}  {'speed-up':>8}")
+        # CPU time per sentence summed over all threads: flat when the threads
+        # add no work of their own, so the wall-clock speed-up is then bounded
+        # only by the cores the machine has free.
+        print(f"  {'threads':>7}  {'sentences/s':>12}  {'speed-up':>8}  {'CPU us/sentence':>15}")
         for n, s in rows.items():
             up = f"{one / s:7.2f}x" if one else ""
-            print(f"  {n:>7}  {len(texts) / s:12,.0f}  {up:>8}")
+            print(f"  {n:>7}  {len(texts) / s:12,.0f}  {up:>8}  {cpu_rows[n] / len(texts) * 1e6:15.2f}")
         py4 = best_pass(lambda: python_threads(single, texts, 4), args.rounds)
         if one:
             print(f"  (single call from 4 Python threads: {len(texts) / py4:,.0f}/s, {one / py4:.2f}x)")
-        report["calls"][name] = {"seconds": rows, "python_threads_4": py4}
+        report["calls"][name] = {"seconds": rows, "cpu_seconds": cpu_rows, "python_threads_4": py4}
     report["load_after"] = os.getloadavg()
     print(f"\nload average after: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     if args.json:
