@@ -143,6 +143,6 @@ def test_sample_page_in_a_real_browser(tmp_path):
     assert {c["data-id"] for c in chips} == spans          # each finding highlighted in the text too
     shots = ROOT / "build" / "view"
     shots.mkdir(parents=True, exist_ok=True)
-    subprocess.run(browser + ["--window-size=1200,1300", f"--screenshot={shots / 'view.png'}", view.as_uri()],
+    subprocess.run(browser + ["--window-size=1200,1440", f"--screenshot={shots / 'view.png'}", view.as_uri()],
                    capture_output=True, timeout=120, check=True)
     assert (shots / "view.png").stat().st_size > 10_000

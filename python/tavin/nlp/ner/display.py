@@ -28,10 +28,13 @@ PAGE_CHARS = 20_000
 # of the fallback colours by a hash of its name, so it keeps it across pages.
 _COLOURS = {
     "length": "#2f7ed8", "speed": "#0d9488", "acceleration": "#0e7490", "power": "#b45309",
-    "weight": "#7c3aed", "person": "#db2777", "quantifier": "#64748b", "volume": "#0891b2",
-    "area": "#4d7c0f", "degree": "#a16207", "num": "#6b7280", "time": "#9333ea",
+    "weight": "#a855f7", "person": "#db2777", "quantifier": "#64748b", "volume": "#0891b2",
+    "area": "#4d7c0f", "degree": "#a16207", "num": "#6b7280",
     "percentage": "#ea580c", "currency": "#16a34a", "age": "#c026d3", "temperature": "#dc2626",
     "number": "#475569", "ordinal": "#ca8a04",
+    # MomentFinder's types, and the engine's datetimeV2 names of the same
+    "date": "#2563eb", "time": "#7c3aed", "datetime": "#4f46e5", "daterange": "#0284c7", "timerange": "#9333ea",
+    "datetimerange": "#6d28d9", "duration": "#0f766e", "set": "#be185d",
     "datetimeV2.date": "#2563eb", "datetimeV2.time": "#7c3aed", "datetimeV2.datetime": "#4f46e5",
     "datetimeV2.daterange": "#0284c7", "datetimeV2.timerange": "#9333ea",
     "datetimeV2.datetimerange": "#6d28d9", "datetimeV2.duration": "#0f766e", "datetimeV2.set": "#be185d",
