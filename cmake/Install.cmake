@@ -22,6 +22,18 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/core/" DESTINATION "${CMAKE_INSTALL_INC
 set(data_dir "${CMAKE_INSTALL_DATADIR}/tavin_ner")
 install(FILES "${PROJECT_SOURCE_DIR}/python/tavin/nlp/ner/data/recognizer_word.json" DESTINATION "${data_dir}")
 
+# The pkg-config libraries the core links (PkgConfig::RE2, ...) are found
+# again by the package config, each by its lower-case module name.
+get_target_property(core_links tavin_core INTERFACE_LINK_LIBRARIES)
+set(pkg_config_dependencies "")
+foreach(lib IN LISTS core_links)
+  if(lib MATCHES "^PkgConfig::(.+)$")
+    string(TOLOWER "${CMAKE_MATCH_1}" module)
+    string(APPEND pkg_config_dependencies
+           "if(NOT TARGET ${lib})\n  pkg_check_modules(${CMAKE_MATCH_1} REQUIRED IMPORTED_TARGET ${module})\nendif()\n")
+  endif()
+endforeach()
+
 set(config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/tavin_ner")
 install(EXPORT tavin_ner_targets NAMESPACE tavin:: DESTINATION "${config_dir}" FILE tavin_nerTargets.cmake)
 configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/tavin_nerConfig.cmake.in"
