@@ -133,3 +133,25 @@ def test_reinitialising_the_finder_during_a_batch_frees_nothing_in_use():
     expected = fields([c.normalize(t) for t in texts[:1]]) * len(texts)
     c.normalizer_pattern = Rebuilding(c.normalizer_pattern)
     assert fields(c.normalize_many(texts, threads=4)) == expected
+
+
+def test_reinitialising_from_another_thread_while_a_batch_runs():
+    import threading
+
+    f = QuantityFinder()
+    texts = ["全长约3.5公里，时速100公里，重2吨左右，" * 20] * 300
+    expected = fields([f.recognize(texts[0])]) * len(texts)
+    stop = threading.Event()
+
+    def rebuild():
+        while not stop.is_set():
+            f.__init__()
+
+    t = threading.Thread(target=rebuild)
+    t.start()
+    try:
+        for _ in range(5):
+            assert fields(f.recognize_many(texts, threads=4)) == expected
+    finally:
+        stop.set()
+        t.join()

@@ -43,6 +43,35 @@ def test_plain_text_file_one_object_per_line_with_findings():
     assert b"8 lines (0 failed)" in p.stderr
 
 
+def test_progress_bar_only_on_a_terminal():
+    import pty
+
+    quiet = run(str(SAMPLE), "--recognizers", "quantities")
+    assert quiet.stderr.decode().startswith("tavin-ner: 8 lines")   # a pipe: the summary alone
+    primary, secondary = pty.openpty()
+    try:
+        p = subprocess.run([sys.executable, "-m", "tavin.nlp.ner", str(SAMPLE), "--recognizers", "quantities"],
+                           stdout=subprocess.PIPE, stderr=secondary, timeout=120)
+        os.close(secondary)
+        secondary = None
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(primary, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+    finally:
+        os.close(primary)
+        if secondary is not None:
+            os.close(secondary)
+    assert p.returncode == 0
+    assert b"tavin-ner: 8 lines" in seen
+    assert b"B/s" in seen   # the bar's rate, in bytes of input per second
+
+
 def test_console_script_is_the_same_program():
     assert SCRIPT.exists()
     a = run(str(SAMPLE), "--quiet", module=False)
