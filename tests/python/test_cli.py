@@ -44,11 +44,15 @@ def test_plain_text_file_one_object_per_line_with_findings():
 
 
 def test_progress_bar_only_on_a_terminal():
+    import fcntl
     import pty
+    import struct
+    import termios
 
     quiet = run(str(SAMPLE), "--recognizers", "quantities")
     assert quiet.stderr.decode().startswith("tavin-ner: 8 lines")   # a pipe: the summary alone
     primary, secondary = pty.openpty()
+    fcntl.ioctl(secondary, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))  # a new pty is 0 wide
     try:
         p = subprocess.run([sys.executable, "-m", "tavin.nlp.ner", str(SAMPLE), "--recognizers", "quantities"],
                            stdout=subprocess.PIPE, stderr=secondary, timeout=120)
