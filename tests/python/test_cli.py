@@ -94,6 +94,7 @@ def test_invalid_utf8_line_is_an_error_object_and_the_rest_goes_on(tmp_path):
         assert [("error" in o) for o in out] == [False, True, False, True]
         assert out[0]["quantities"][0]["word"] == "5米" and out[2]["quantities"][0]["word"] == "3吨"
         assert "invalid UTF-8" in out[1]["error"]
+        assert out[1]["input"].encode("utf-8", "surrogateescape") == b"\xff\xfe\xe9\x95"  # nothing lost
         err = p.stderr.decode()
         assert f"{source}:2: invalid UTF-8" in err and f"{source}:4: invalid UTF-8" in err
         assert "4 lines (2 failed)" in err
@@ -116,6 +117,8 @@ def test_json_lines_bad_lines_are_reported_other_fields_pass_through():
     assert out[0]["id"] == 1 and out[0]["tags"] == ["a"] and out[0]["quantities"][0]["word"] == "5米"
     assert [("error" in o) for o in out] == [False, True, True, True, True, False, True]
     assert out[5]["text"] == "\ud800重3吨" and out[5]["quantities"][0]["word"] == "3吨"
+    assert out[1]["input"] == '{"id": 2, "text": ' and out[3]["input"] == '{"id": 4}'
+    assert out[6]["input"] == {"id": 7, "line": 3, "text": "x"}
     assert b"\\ud800" in p.stdout  # kept as an escape, so the output stays valid UTF-8
     err = p.stderr.decode()
     for n in (2, 3, 4, 5, 7):

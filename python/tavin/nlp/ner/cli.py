@@ -10,7 +10,8 @@ text (plain text input) or the input object's own fields (JSON Lines input),
 and under each recognizer's name the list of what it found there, with
 offsets and lengths in code points. A line that is not valid UTF-8, or not a
 JSON object with a str field NAME, is reported on standard error and written
-as an object with an "error" field; the tool goes on and exits with status 1.
+as an object with an "error" field and the line itself as "input"; the tool
+goes on and exits with status 1.
 A file that cannot be opened stops it before anything is read (status 2).
 """
 from __future__ import annotations
@@ -191,7 +192,7 @@ def open_sources(paths: list[str]) -> list[Source]:
 class Line:
     """An input line on its way through: where it came from, its text (or why there is none)."""
 
-    __slots__ = ("file", "number", "text", "fields", "error", "findings")
+    __slots__ = ("file", "number", "text", "fields", "error", "findings", "raw")
 
     def __init__(self, file: str, number: int):
         self.file, self.number = file, number
@@ -199,6 +200,7 @@ class Line:
         self.fields = None  # the input object, for JSON Lines
         self.error = None
         self.findings = None
+        self.raw = None  # the line as read, kept for the error object when it cannot be used
 
 
 def read_line(raw: bytes, file: str, number: int, field: str | None, fold) -> Line:
@@ -213,8 +215,12 @@ def read_line(raw: bytes, file: str, number: int, field: str | None, fold) -> Li
         text = raw.decode("utf-8")
     except UnicodeDecodeError as e:
         line.error = f"invalid UTF-8 at byte {e.start}: {e.reason}"
+        # Each undecodable byte becomes the escape \udcXX, from which
+        # .encode("utf-8", "surrogateescape") gives the line's bytes back.
+        line.raw = raw.decode("utf-8", "surrogateescape")
         return line
     if field is not None:
+        line.raw = text
         try:
             obj = json.loads(text)
         except ValueError as e:
@@ -229,6 +235,7 @@ def read_line(raw: bytes, file: str, number: int, field: str | None, fold) -> Li
             return line
         text = obj[field]
         line.fields = obj
+        line.raw = None
     line.text = fold(text) if fold else text
     return line
 
@@ -263,6 +270,10 @@ def head_object(line: Line, reserved) -> dict:
             out["text"] = line.text
     if line.error is not None:
         out["error"] = line.error
+        if line.raw is not None:
+            out["input"] = line.raw
+        elif line.fields is not None:
+            out["input"] = line.fields
     return out
 
 
