@@ -109,6 +109,7 @@ def _single_calls(names, reference):
 
 
 def parse_reference(text: str) -> _dt.datetime:
+    """Returns the naive datetime of "YYYY-MM-DDTHH:MM" (argparse type of --reference)."""
     try:
         return _dt.datetime.strptime(text, "%Y-%m-%dT%H:%M")
     except ValueError:
@@ -116,6 +117,7 @@ def parse_reference(text: str) -> _dt.datetime:
 
 
 def parse_recognizers(text: str) -> tuple[str, ...]:
+    """Returns the recognizer names of a comma-separated list, each once, in its order."""
     names = tuple(n.strip() for n in text.split(",") if n.strip())
     if not names:
         raise argparse.ArgumentTypeError("no recognizer named")
@@ -126,6 +128,7 @@ def parse_recognizers(text: str) -> tuple[str, ...]:
 
 
 def parse_threads(text: str) -> int:
+    """Returns the positive int of --threads."""
     try:
         n = int(text)
     except ValueError:
@@ -136,6 +139,7 @@ def parse_threads(text: str) -> int:
 
 
 def build_parser() -> argparse.ArgumentParser:
+    """Returns the command line's parser."""
     parser = argparse.ArgumentParser(
         prog="tavin-ner", description=__doc__.splitlines()[0],
         epilog="Exit status: 0 when every line was read, 1 when some line failed, 2 for a usage error "
@@ -204,6 +208,8 @@ class Line:
 
 
 def read_line(raw: bytes, file: str, number: int, field: str | None, fold) -> Line:
+    """Returns line `number` of `file` as read from its bytes `raw`: its text,
+    or the reason it has none."""
     line = Line(file, number)
     if raw.endswith(b"\n"):
         raw = raw[:-1]
@@ -299,6 +305,8 @@ def write_findings(out, name: str, found) -> None:
 
 
 class Run:
+    """One run of the tool: its batch calls, what it has written and counted."""
+
     def __init__(self, args, names, out):
         self.args, self.names, self.out = args, names, out
         self.calls = batch_calls(names, args.threads, args.reference)
@@ -413,6 +421,7 @@ def _progress(sources, quiet):
 
 
 def summary(run: Run, seconds: float) -> str:
+    """Returns the closing report: lines, failures, findings per type, time and rate."""
     rate = run.lines / seconds if seconds > 0 else float("inf")
     head = (f"tavin-ner: {run.lines:,} lines ({run.failed:,} failed) in {seconds:.2f} s, "
             f"{rate:,.0f} lines/s")
@@ -424,6 +433,7 @@ def summary(run: Run, seconds: float) -> str:
 
 
 def main(argv=None) -> int:
+    """Runs the tool on `argv` (default: the process's arguments); returns the exit status."""
     parser = build_parser()
     args = parser.parse_args(argv)
     offered = available_recognizers()

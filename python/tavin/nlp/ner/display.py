@@ -43,6 +43,7 @@ _FALLBACK = ("#e11d48", "#059669", "#d97706", "#4338ca", "#0369a1", "#a21caf", "
 
 
 def colour(type_name: str) -> str:
+    """Returns the CSS colour of findings of type `type_name`."""
     if type_name in _COLOURS:
         return _COLOURS[type_name]
     digest = hashlib.sha1(type_name.encode("utf-8", "surrogatepass")).digest()
