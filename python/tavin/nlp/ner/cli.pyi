@@ -31,6 +31,7 @@ class Line:
     fields: Optional[Dict[str, Any]]
     error: Optional[str]
     findings: Optional[Dict[str, List[Any]]]
+    raw: Optional[str]
     def __init__(self, file: str, number: int) -> None: ...
 
 def read_line(raw: bytes, file: str, number: int, field: Optional[str], fold: Optional[Callable[[str], str]]) -> Line: ...
