@@ -92,13 +92,14 @@ pybind::list quantity_batch(const HeldFinder& finder, const Texts& texts, unsign
 }
 
 pybind::list parse_batch(const std::vector<const zh::Model*>& models, const Texts& texts, unsigned threads,
-                         const std::function<pybind::object(std::vector<zh::Result>&)>& make) {
+                         const std::function<pybind::object(std::vector<zh::Result>&)>& make,
+                         const zh::ParseContext& context) {
   return batch_list<std::vector<zh::Result>>(
       texts.size(), threads,
       [&](std::size_t i) {
         std::vector<zh::Result> all;
         for (const zh::Model* m : models) {
-          std::vector<zh::Result> r = m->parse(texts[i]);
+          std::vector<zh::Result> r = m->parse(texts[i], context);
           all.insert(all.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
         }
         return all;

@@ -92,8 +92,10 @@ using MakeRecords = std::function<pybind::object(quantity::Findings&)>;
 // must be native().
 pybind::list quantity_batch(const HeldFinder& finder, const Texts& texts, unsigned threads, const MakeRecords& make);
 
-// Returns [make(results of each of `models` in turn on t)] for every text.
+// Returns [make(results of each of `models` in turn on t)] for every text,
+// each model parsing with `context` (a date-time model's reference time).
 pybind::list parse_batch(const std::vector<const zh::Model*>& models, const Texts& texts, unsigned threads,
-                         const std::function<pybind::object(std::vector<zh::Result>&)>& make);
+                         const std::function<pybind::object(std::vector<zh::Result>&)>& make,
+                         const zh::ParseContext& context = {});
 
 }  // namespace tavin::py
