@@ -316,6 +316,14 @@ class Run:
         self.failed = 0
         self.per_type = {name: collections.Counter() for name in names}
         self.html_documents = [] if args.html else None
+        self.progress = None
+
+    def report(self, message: str) -> None:
+        """Writes a line to standard error, above the progress bar if there is one."""
+        if self.progress is not None:
+            self.progress.write(message, file=sys.stderr)
+        else:
+            print(message, file=sys.stderr)
 
     def recognize(self, chunk: list[Line]) -> None:
         good = [line for line in chunk if line.error is None]
@@ -368,7 +376,7 @@ class Run:
             self.lines += 1
             if line.error is not None:
                 self.failed += 1
-                print(f"tavin-ner: {line.file}:{line.number}: {line.error}", file=sys.stderr)
+                self.report(f"tavin-ner: {line.file}:{line.number}: {line.error}")
             self.out.flush()
             return
         self.recognize([line])
@@ -380,7 +388,7 @@ class Run:
             self.lines += 1
             if line.error is not None:
                 self.failed += 1
-                print(f"tavin-ner: {line.file}:{line.number}: {line.error}", file=sys.stderr)
+                self.report(f"tavin-ner: {line.file}:{line.number}: {line.error}")
             else:
                 for name in self.names:
                     self.per_type[name].update(str(r.type_) for r in line.findings[name])
@@ -448,11 +456,11 @@ def main(argv=None) -> int:
         parser.exit(2, f"tavin-ner: {e}\n")
     out = sys.stdout.buffer
     run = Run(args, names, out)
-    progress = _progress(sources, args.quiet)
+    progress = run.progress = _progress(sources, args.quiet)
     start = time.perf_counter()
     try:
         for chunk in iter_chunks(sources, args, progress):
-            if len(chunk) == 1 and chunk[0].error is None and len(chunk[0].text) >= _CHUNK_CHARS:
+            if len(chunk) == 1 and chunk[0].error is None:  # a line over the chunk budget, or the last
                 run.one_long_line(chunk[0])
             else:
                 run.recognize(chunk)
