@@ -96,12 +96,12 @@ pybind::list native_records(const std::vector<tavin::zh::Result>& results) {
 // recognize_many: in the core when recognize is this module's and every model
 // attribute an engine model; otherwise one by one.
 pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind::handle threads,
-                            pybind::handle recognize_fn) {
+                            pybind::handle cls) {
   const pybind::list texts(pybind::reinterpret_borrow<pybind::object>(iterable));  // read once, even from a generator
   const unsigned n = tavin::py::read_threads(threads);
   std::vector<pybind::object> held;  // keeps the models alive while the batch runs
   std::vector<const tavin::zh::Model*> models;
-  bool native = !tavin::py::overrides(self, "recognize", recognize_fn);
+  bool native = !tavin::py::overrides_any(self, cls);
   for (const Kind& kind : kKinds) {
     if (!native) break;
     held.push_back(self.attr(kind.model));
@@ -165,11 +165,10 @@ PYBIND11_MODULE(numeral_finder, m) {
         return all;
       },
       "识别所有数字", pybind::arg("data"));
-  pybind::object recognize_fn = cls.attr("__dict__")["recognize"];
   tavin::py::add_method(
       cls, "recognize_many",
-      [recognize_fn](pybind::object self, pybind::object texts, pybind::object threads) {
-        return recognize_many(self, texts, threads, recognize_fn);
+      [cls](pybind::object self, pybind::object texts, pybind::object threads) {
+        return recognize_many(self, texts, threads, cls);
       },
       "recognize_many(texts, threads=None)\n\nReturns [self.recognize(t) for t in texts], computed on `threads` "
       "threads (default: the machine's) with the GIL released.",

@@ -170,13 +170,13 @@ pybind::list canonized_list(pybind::handle self, const quantity::Findings& found
 
 // normalize_many: the batch runs in the core when normalize and the finder
 // are ours and the finder's models the engine's; otherwise one by one.
-pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind::object threads, pybind::handle normalize_fn) {
+pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind::object threads, pybind::handle cls) {
   const pybind::list texts(iterable);
   const unsigned n = read_threads(threads);
   pybind::object finder = steal(PyObject_GetAttr(self.ptr(), interned("quantity_finder").ptr()));
   HeldFinder held;
   if (Py_TYPE(finder.ptr()) == reinterpret_cast<PyTypeObject*>(g_finder_class.ptr()) &&
-      !overrides(self, "normalize", normalize_fn) && !overrides(finder, "recognize", g_finder_class.attr("__dict__")["recognize"]))
+      !overrides_any(self, cls) && !overrides_any(finder, g_finder_class))
     held = hold_finder(finder);
   std::optional<Texts> in;
   if (held.native()) in = read_texts(texts, TextCheck::kExactStr);
@@ -228,10 +228,9 @@ PYBIND11_MODULE(quantity_canonizer, m) {
   auto arg = [](const char* n) { return pybind::arg(n); };
   add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
   add_method(cls, "normalize", normalize, kNormalizeDoc, arg("sent"));
-  pybind::object normalize_fn = cls.attr("__dict__")["normalize"];
   add_method(cls, "normalize_many",
-         [normalize_fn](pybind::object self, pybind::object texts, pybind::object threads) {
-           return normalize_many(self, texts, threads, normalize_fn);
+         [cls](pybind::object self, pybind::object texts, pybind::object threads) {
+           return normalize_many(self, texts, threads, cls);
          },
          "normalize_many(texts, threads=None)\n\nReturns [self.normalize(t) for t in texts], computed on `threads` "
          "threads (default: the machine's) with the GIL released.",

@@ -478,14 +478,13 @@ PYBIND11_MODULE(quantity_finder, m) {
            return crossing.to_list(run_pipeline(self, state, sent, crossing), g_finding_type);
          },
          kRecognizeDoc, arg("sent"));
-  pybind::object recognize_fn = cls.attr("__dict__")["recognize"];
   add_method(cls, "recognize_many",
-         [recognize_fn](pybind::object self, pybind::object iterable, pybind::object threads) {
+         [cls](pybind::object self, pybind::object iterable, pybind::object threads) {
            const pybind::list texts(iterable);  // read once, even from a generator
            const unsigned n = read_threads(threads);
            const HeldFinder held = hold_finder(self);
            std::optional<Texts> in;
-           if (held.native() && !overrides(self, "recognize", recognize_fn))
+           if (held.native() && !overrides_any(self, cls))
              in = read_texts(texts, TextCheck::kExactStr);
            if (!in) return one_by_one(self, "recognize", texts);
            return quantity_batch(held, *in, n, [](Findings& found) { return Crossing().to_list(found, g_finding_type); });

@@ -37,17 +37,22 @@ pybind::list one_by_one(pybind::handle self, const char* method, pybind::handle 
   return out;
 }
 
-bool overrides(pybind::handle self, const char* name, pybind::handle original) {
-  PyObject* dict = PyObject_GenericGetDict(self.ptr(), nullptr);
-  if (dict == nullptr) {
-    PyErr_Clear();
-  } else {
-    const bool own = PyDict_GetItemString(dict, name) != nullptr;
-    Py_DECREF(dict);
-    if (own) return true;
+bool overrides_any(pybind::handle self, pybind::handle cls) {
+  PyObject* methods = reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_dict;  // borrowed
+  PyObject* own = PyObject_GenericGetDict(self.ptr(), nullptr);
+  if (own == nullptr) PyErr_Clear();
+  bool replaced = false;
+  PyObject *name, *method;
+  Py_ssize_t pos = 0;
+  while (!replaced && PyDict_Next(methods, &pos, &name, &method)) {
+    if (!PyCallable_Check(method) || !PyUnicode_Check(name)) continue;
+    if (PyUnicode_GET_LENGTH(name) > 4 && PyUnicode_READ_CHAR(name, 0) == '_' && PyUnicode_READ_CHAR(name, 1) == '_')
+      continue;  // __init__ and the rest: no recognition call goes through them
+    replaced = (own != nullptr && PyDict_GetItem(own, name) != nullptr) ||
+               _PyType_Lookup(Py_TYPE(self.ptr()), name) != method;
   }
-  PyObject* found = _PyType_Lookup(Py_TYPE(self.ptr()), pybind::str(name).ptr());  // borrowed
-  return found != original.ptr();
+  Py_XDECREF(own);
+  return replaced;
 }
 
 HeldFinder hold_finder(pybind::handle finder) {

@@ -45,10 +45,11 @@ std::optional<Texts> read_texts(pybind::handle texts, TextCheck check);
 // Returns [getattr(self, method)(t) for t in texts], under the GIL.
 pybind::list one_by_one(pybind::handle self, const char* method, pybind::handle texts);
 
-// Returns whether `self` answers `name` with something other than
-// `original` (the function its class was built with): an attribute of the
-// instance or of a subclass.
-bool overrides(pybind::handle self, const char* name, pybind::handle original);
+// Returns whether `self` answers the name of any method of `cls` (the class
+// this module built) with something else: an attribute of the instance or a
+// subclass's own method. The batch then goes one by one, so that whatever a
+// caller replaced is called exactly as the single calls would call it.
+bool overrides_any(pybind::handle self, pybind::handle cls);
 
 // The finder's state for a batch: held so that re-running __init__ or
 // deleting the state's slot while the batch runs frees nothing it uses.

@@ -101,6 +101,16 @@ def test_overridden_methods_are_called():
     f.recognize = lambda sent: [len(sent)]
     assert f.recognize_many(["ab", "c"]) == [[2], [1]]
 
+    # Whatever a caller replaces, the batch gives what recognize gives.
+    class Staged(QuantityFinder):
+        def _filter_result(self, recognize_results):
+            return []
+
+    for finder in (Staged(), QuantityFinder()):
+        if type(finder) is QuantityFinder:
+            finder._delete_duplication = lambda results: []
+        assert fields(finder.recognize_many(TEXTS[:3], threads=2)) == fields([finder.recognize(t) for t in TEXTS[:3]])
+
     c = QuantityCanonizer()
     c.quantity_finder = Loud()
     with pytest.raises(AttributeError):  # the canonizer reads the records' fields, as normalize does
