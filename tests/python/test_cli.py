@@ -163,6 +163,13 @@ def test_output_order_is_input_order_whatever_the_threads(tmp_path):
     assert [o["text"] for o in objects(four.stdout)] == lines
 
 
+def test_fold_recognizes_the_folded_text_and_writes_the_given_one():
+    p = run("--fold", "--recognizers", "quantities", stdin="长５米\n".encode())
+    (o,) = objects(p.stdout)
+    assert o["text"] == "长５米"
+    assert [(f["word"], f["offset"], f["length"]) for f in o["quantities"]] == [("5米", 1, 2)]
+
+
 def test_crlf_and_byte_order_mark_are_no_text(tmp_path):
     f = tmp_path / "dos.txt"
     f.write_bytes(b"\xef\xbb\xbf" + "长5米\r\n重3吨\r\n".encode())

@@ -196,11 +196,12 @@ def open_sources(paths: list[str]) -> list[Source]:
 class Line:
     """An input line on its way through: where it came from, its text (or why there is none)."""
 
-    __slots__ = ("file", "number", "text", "fields", "error", "findings", "raw")
+    __slots__ = ("file", "number", "text", "query", "fields", "error", "findings", "raw")
 
     def __init__(self, file: str, number: int):
         self.file, self.number = file, number
         self.text = None
+        self.query = None  # what the recognizers read: the text, folded with --fold
         self.fields = None  # the input object, for JSON Lines
         self.error = None
         self.findings = None
@@ -242,7 +243,9 @@ def read_line(raw: bytes, file: str, number: int, field: str | None, fold) -> Li
         text = obj[field]
         line.fields = obj
         line.raw = None
-    line.text = fold(text) if fold else text
+    # Folding keeps the length, so the findings' offsets hold in the text as given.
+    line.text = text
+    line.query = fold(text) if fold else text
     return line
 
 
@@ -327,7 +330,7 @@ class Run:
 
     def recognize(self, chunk: list[Line]) -> None:
         good = [line for line in chunk if line.error is None]
-        texts = [line.text for line in good]
+        texts = [line.query for line in good]
         for line in good:
             line.findings = {}
         for name, call in self.calls.items():
@@ -346,7 +349,7 @@ class Run:
         results = []
         for line in lines:
             try:
-                results.append(self.single[name](line.text) if line.error is None else [])
+                results.append(self.single[name](line.query) if line.error is None else [])
             except Exception as e:
                 line.error = f"{name} failed: {type(e).__name__}: {e}"
                 results.append([])
@@ -361,7 +364,7 @@ class Run:
             self.out.write(head[:-1])
             for name, call in self.calls.items():
                 try:
-                    found = call([line.text])[0]
+                    found = call([line.query])[0]
                 except Exception:
                     found = self._one_by_one(name, [line])[0]
                 if line.error is not None:

@@ -28,6 +28,7 @@ class Line:
     file: str
     number: int
     text: Optional[str]
+    query: Optional[str]
     fields: Optional[Dict[str, Any]]
     error: Optional[str]
     findings: Optional[Dict[str, List[Any]]]
