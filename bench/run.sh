@@ -5,6 +5,8 @@
 #   bash bench/run.sh quantity [bench_quantity.py options]  # QuantityFinder / QuantityCanonizer
 #   bash bench/run.sh memory   [bench_memory.py options]    # RSS over a million calls of each entry point
 #   bash bench/run.sh linearity [bench_linearity.py options] # time against length, adversarial texts
+#   bash bench/run.sh batch    [bench_batch.py options]     # recognize_many / normalize_many by threads
+#   bash bench/run.sh dask     [bench_dask.py options]      # tavin.nlp.ner.dask on a LocalCluster
 #
 # Setup: scripts/setup.sh (system packages, .venv, the package built in Release), the
 # corpus (bench/make_corpus.sh) and the JS port (bench/setup_js.sh) when missing.
@@ -14,8 +16,8 @@ cd "$(dirname "$0")/.."
 
 which_bench="${1:-}"
 case "$which_bench" in
-  engine|quantity|memory|linearity) shift ;;
-  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity [options]" >&2; exit 2 ;;
+  engine|quantity|memory|linearity|batch|dask) shift ;;
+  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity|batch|dask [options]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh

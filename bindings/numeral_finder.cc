@@ -8,9 +8,13 @@
 // replaces is what recognize and the kind methods call.
 #include <pybind11/pybind11.h>
 
+#include "bindings/common/batch.h"
+#include "bindings/common/engine_handle.h"
 #include "bindings/common/overrides.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/record.h"
+#include "bindings/common/resolution.h"
+#include "bindings/common/text.h"
 
 namespace pybind = pybind11;
 
@@ -78,6 +82,47 @@ pybind::object recognize_kind(pybind::handle self, const Kind& kind, pybind::han
   return parse_results(results);
 }
 
+// Returns the records of results the core made, as parse_results reads the
+// engine's ModelResult objects.
+pybind::list native_records(const std::vector<tavin::zh::Result>& results) {
+  pybind::list out(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const tavin::zh::Result& r = results[i];
+    PyObject* values[5] = {tavin::py::new_str(r.text), PyLong_FromSize_t(r.start), PyLong_FromSize_t(r.text.size()),
+                           tavin::py::shared_str(r.type_name), tavin::py::new_resolution(r.resolution)};
+    for (PyObject* v : values)
+      if (v == nullptr) {
+        for (PyObject* w : values) Py_XDECREF(w);
+        throw pybind::error_already_set();
+      }
+    PyObject* record = record_api->new_record(numeral_finding, values, 5);
+    if (record == nullptr) throw pybind::error_already_set();
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), record);
+  }
+  return out;
+}
+
+// recognize_many: in the core when recognize is this module's and every model
+// attribute an engine model; otherwise one by one.
+pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind::handle threads,
+                            pybind::handle cls) {
+  const pybind::list texts(pybind::reinterpret_borrow<pybind::object>(iterable));  // read once, even from a generator
+  const unsigned n = tavin::py::read_threads(threads);
+  std::vector<pybind::object> held;  // keeps the models alive while the batch runs
+  std::vector<const tavin::zh::Model*> models;
+  bool native = !tavin::py::overrides_any(self, cls);
+  for (const Kind& kind : kKinds) {
+    if (!native) break;
+    held.push_back(self.attr(kind.model));
+    models.push_back(tavin::py::engine_model(held.back().ptr()));
+    native = models.back() != nullptr;
+  }
+  std::optional<tavin::py::Texts> in;
+  if (native) in = tavin::py::read_texts(texts, tavin::py::TextCheck::kAnyStr);
+  if (!in) return tavin::py::one_by_one(self, "recognize", texts);
+  return tavin::py::parse_batch(models, *in, n, [](std::vector<tavin::zh::Result>& r) { return native_records(r); });
+}
+
 }  // namespace
 
 PYBIND11_MODULE(numeral_finder, m) {
@@ -133,6 +178,14 @@ PYBIND11_MODULE(numeral_finder, m) {
         return all;
       },
       "识别所有数字", pybind::arg("data"));
+  tavin::py::add_method(
+      cls, "recognize_many",
+      [cls](pybind::object self, pybind::object texts, pybind::object threads) {
+        return recognize_many(self, texts, threads, cls);
+      },
+      "recognize_many(texts, threads=None)\n\nReturns [self.recognize(t) for t in texts], computed on `threads` "
+      "threads (default: the machine's) with the GIL released.",
+      pybind::arg("texts"), pybind::arg("threads") = pybind::none());
   tavin::py::add_method(
       cls, "_judge_data", [](pybind::object, pybind::object data) { judge_data(data); }, nullptr, pybind::arg("data"));
   tavin::py::add_method(

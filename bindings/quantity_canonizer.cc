@@ -7,6 +7,9 @@
 // the core's. A method a caller replaces is called through Python.
 #include <pybind11/pybind11.h>
 
+#include <unordered_map>
+
+#include "bindings/common/batch.h"
 #include "bindings/common/objects.h"
 #include "bindings/common/overrides.h"
 #include "bindings/common/plain_class.h"
@@ -179,6 +182,20 @@ pybind::list format_results(pybind::handle self, pybind::handle findings) {
   return out;
 }
 
+// Returns the canonized records of findings the core made; `crossing` maps
+// their values back to the objects they came from.
+pybind::list canonized_list(pybind::handle self, const Replaced& replaced, const quantity::Findings& found,
+                            const Crossing& crossing) {
+  pybind::list out(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const quantity::Finding& f = found[i];
+    pybind::object r = canonized_record(self, replaced, steal(new_str(f.word)), pybind::int_(f.offset),
+                                        pybind::int_(f.length), crossing.object_of(f.type), crossing.object_of(f.unit));
+    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), r.release().ptr());
+  }
+  return out;
+}
+
 pybind::object normalize(pybind::object self, pybind::object sent) {
   if (!check_exact_str(sent.ptr(), "sent", true)) throw pybind::error_already_set();
   pybind::object finder = attr(self, "quantity_finder");
@@ -194,14 +211,24 @@ pybind::object normalize(pybind::object self, pybind::object sent) {
   // The finder's pipeline is its own: its findings go from the core straight into records.
   Crossing crossing;
   const quantity::Findings found = run_pipeline(finder, *state, sent, crossing);
-  pybind::list out(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    const quantity::Finding& f = found[i];
-    pybind::object r = canonized_record(self, replaced, steal(new_str(f.word)), pybind::int_(f.offset), pybind::int_(f.length),
-                                        crossing.object_of(f.type), crossing.object_of(f.unit));
-    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), r.release().ptr());
-  }
-  return out;
+  return canonized_list(self, replaced, found, crossing);
+}
+
+// normalize_many: the batch runs in the core when normalize and the finder
+// are ours and the finder's models the engine's; otherwise one by one.
+pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind::object threads, pybind::handle cls) {
+  const pybind::list texts(iterable);
+  const unsigned n = read_threads(threads);
+  pybind::object finder = attr(self, "quantity_finder");
+  HeldFinder held;
+  if (Py_TYPE(finder.ptr()) == reinterpret_cast<PyTypeObject*>(module_state().finder_class.ptr()) &&
+      !overrides_any(self, cls) && !overrides_any(finder, module_state().finder_class))
+    held = hold_finder(finder);
+  std::optional<Texts> in;
+  if (held.native()) in = read_texts(texts, TextCheck::kExactStr);
+  if (!in) return one_by_one(self, "normalize", texts);
+  const Replaced replaced(self);
+  return quantity_batch(held, *in, n, [&](quantity::Findings& found) { return canonized_list(self, replaced, found, Crossing()); });
 }
 
 void construct(pybind::object self) {
@@ -243,6 +270,13 @@ PYBIND11_MODULE(quantity_canonizer, m) {
   auto arg = [](const char* n) { return pybind::arg(n); };
   add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
   add_method(cls, "normalize", normalize, kNormalizeDoc, arg("sent"));
+  add_method(cls, "normalize_many",
+         [cls](pybind::object self, pybind::object texts, pybind::object threads) {
+           return normalize_many(self, texts, threads, cls);
+         },
+         "normalize_many(texts, threads=None)\n\nReturns [self.normalize(t) for t in texts], computed on `threads` "
+         "threads (default: the machine's) with the GIL released.",
+         arg("texts"), arg("threads") = pybind::none());
   for (const Kind& k : kKinds) {
     add_method(cls, k.method,
                [&k](pybind::object self, pybind::object word, pybind::object unit) {

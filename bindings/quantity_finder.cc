@@ -5,6 +5,9 @@
 // call a caller's override where one replaces a method the pipeline runs.
 #include <pybind11/pybind11.h>
 
+#include <optional>
+
+#include "bindings/common/batch.h"
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/objects.h"
 #include "bindings/common/plain_class.h"
@@ -40,6 +43,9 @@ namespace {
 constexpr const char* kRecognizeDoc =
     "对文本中的单位进行识别\n        :param sent: [待识别文本]\n        :type sent: str\n"
     "        :return: [识别结果]\n        :rtype: List[QuantityFinding]\n        ";
+constexpr const char* kRecognizeManyDoc =
+    "recognize_many(texts, threads=None)\n\nReturns [self.recognize(t) for t in texts], computed on `threads` threads "
+    "(default: the machine's) with the GIL released.";
 constexpr const char* kLinkIndexDoc =
     "提取连接词（如\"到\"、\"至\"、\"-\"）在句子中的位置\n        :param sent: [待识别文本]\n"
     "        :return: {位置: 连接词}\n        ";
@@ -62,6 +68,17 @@ void add_methods(pybind::object& cls) {
   auto arg = [](const char* n) { return pybind::arg(n); };
   add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
   add_method(cls, "recognize", recognize, kRecognizeDoc, arg("sent"));
+  add_method(cls, "recognize_many",
+             [cls](pybind::object self, pybind::object iterable, pybind::object threads) {
+               const pybind::list texts(iterable);  // read once, even from a generator
+               const unsigned n = read_threads(threads);
+               const HeldFinder held = hold_finder(self);
+               std::optional<Texts> in;
+               if (held.native() && !overrides_any(self, cls)) in = read_texts(texts, TextCheck::kExactStr);
+               if (!in) return one_by_one(self, "recognize", texts);
+               return quantity_batch(held, *in, n, [](quantity::Findings& found) { return to_list(Crossing(), found); });
+             },
+             kRecognizeManyDoc, arg("texts"), arg("threads") = pybind::none());
   for (const PatternOp& op : kPatternOps) {
     add_method(cls, op.name, [&op](pybind::object self, pybind::object sent) { return pattern_dimension(self, op, sent); },
                op.doc, arg("sent"));

@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 
 apt_packages=(build-essential cmake ninja-build pkg-config python3-dev
               libre2-dev nlohmann-json3-dev libicu-dev liberfa-dev libgtest-dev libbenchmark-dev)
+# The HTML view's browser test renders the sample page in headless Chromium;
+# the CJK fonts make its screenshot show Chinese text.
+apt_packages+=(chromium fonts-noto-cjk)
 missing=()
 for p in "${apt_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,6 +27,9 @@ if [ ! -x .venv/bin/python ]; then
 fi
 .venv/bin/python -m pip install -q --upgrade pip
 .venv/bin/python -m pip install -q "scikit-build-core>=0.10" "pybind11>=2.12" pytest
+# The tests of the optional parts: the Dask extra on a LocalCluster, and
+# mypy's stubtest checking the stubs against the built modules.
+.venv/bin/python -m pip install -q "dask[dataframe,distributed]>=2023.1" "pandas>=1.5" "mypy>=1.8"
 # --no-build-isolation keeps the build directory (build/<wheel tag>) valid
 # between runs, so a rebuild compiles only what changed.
 .venv/bin/python -m pip install -q --no-build-isolation .

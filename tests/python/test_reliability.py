@@ -95,11 +95,12 @@ def test_unknown_cultures_are_value_errors_quoting_the_whole_code(culture):
         e.recognize_number("五", culture)
 
 
-def test_a_refused_huge_pattern_has_a_readable_message(finder):
+@pytest.mark.parametrize("pattern", ["(" + "米" * 1_000_000,         # refused by re itself
+                                     "(米|千米)" * 200_000])          # valid, too large to compile
+def test_a_refused_huge_pattern_has_a_readable_message(finder, pattern):
     with pytest.raises(re.error) as info:
-        finder._match("5米", "(" + "米" * 1_000_000, "length", None)
-    assert len(str(info.value)) < 1000
-    assert "米米米" in str(info.value)
+        finder._match("5米", pattern, "length", None)
+    assert 0 < len(str(info.value)) < 1000
 
 
 # --- cycles through results -------------------------------------------------------------

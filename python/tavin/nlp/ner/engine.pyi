@@ -4,9 +4,12 @@ from typing import Any, Dict, List, Optional, Tuple
 # (name, library name, recognizer class, getter, function) of each model, in order.
 _model_rows: Tuple[Tuple[str, str, str, str, str], ...]
 
+from typing_extensions import final
+
 class Culture:
     Chinese: str
 
+@final
 class ModelResult:
     text: str
     start: int
@@ -14,6 +17,7 @@ class ModelResult:
     type_name: str
     resolution: Dict[str, Any]
 
+@final
 class Model:
     @property
     def model_type_name(self) -> str: ...

@@ -1,5 +1,8 @@
 from typing import Any
 
+from typing_extensions import disjoint_base
+
+@disjoint_base
 class FindingRecord:
     """返回字段格式类"""
     word: Any

@@ -1,8 +1,11 @@
 from typing import Any, Dict, Iterable, List, Optional
 
+from typing_extensions import disjoint_base
+
 from tavin.nlp.ner.finding_record import FindingRecord
 from tavin.nlp.ner.measure_recognizer.quantity_finder import QuantityFinder
 
+@disjoint_base
 class CanonizedFinding(FindingRecord):
     unit: Any
     normalized_value: Optional[float]
@@ -15,6 +18,7 @@ class QuantityCanonizer:
     normalizer_pattern: Any
     def __init__(self) -> None: ...
     def normalize(self, sent: Optional[str]) -> List[CanonizedFinding]: ...
+    def normalize_many(self, texts: Iterable[str], threads: Optional[int] = ...) -> List[List[CanonizedFinding]]: ...
     def normalize_length(self, word: Any, unit: Any) -> Dict[str, Any]: ...
     def normalize_weight(self, word: Any, unit: Any) -> Dict[str, Any]: ...
     def normalize_speed(self, word: Any, unit: Any) -> Dict[str, Any]: ...

@@ -1,0 +1,167 @@
+"""recognize_many and normalize_many: a list of result lists, the same as the
+single calls one by one, whatever the thread count, including when a caller's
+own models or methods make the finder call Python."""
+import pathlib
+
+import pytest
+
+from tavin.nlp.ner import NumeralFinder, QuantityCanonizer, QuantityFinder
+
+SAMPLE = pathlib.Path(__file__).resolve().parents[2] / "samples" / "sentences.txt"
+FIELDS = ("word", "offset", "length", "type_", "normalized", "unit", "normalized_value", "normalized_unit",
+          "resolution")
+
+TEXTS = SAMPLE.read_text(encoding="utf-8").splitlines() + [
+    "",                                  # no finding, still one (empty) list
+    "长\ud800宽5米",                      # a lone surrogate crosses unchanged
+    "长5米\x00宽3米",                     # NUL inside the text
+    "全长约3.5公里，" * 400,              # a long text among short ones
+    "第３名，１２３４５元，二十岁",         # full-width digits
+]
+
+
+def fields(results):
+    return [[tuple(repr(getattr(r, f, None)) for f in FIELDS) for r in found] for found in results]
+
+
+def batch_calls():
+    q, c, n = QuantityFinder(), QuantityCanonizer(), NumeralFinder()
+    return [("QuantityFinder", q.recognize, q.recognize_many),
+            ("QuantityCanonizer", c.normalize, c.normalize_many),
+            ("NumeralFinder", n.recognize, n.recognize_many)]
+
+
+@pytest.mark.parametrize("name,single,many", batch_calls(), ids=lambda x: x if isinstance(x, str) else "")
+@pytest.mark.parametrize("threads", [None, 1, 2, 7])
+def test_batch_equals_single_calls(name, single, many, threads):
+    texts = TEXTS * 3
+    assert fields(many(texts, threads=threads)) == fields([single(t) for t in texts])
+
+
+@pytest.mark.parametrize("name,single,many", batch_calls(), ids=lambda x: x if isinstance(x, str) else "")
+def test_batch_takes_any_iterable(name, single, many):
+    assert many([]) == []
+    assert fields(many(t for t in TEXTS[:3])) == fields([single(t) for t in TEXTS[:3]])
+    assert fields(many(tuple(TEXTS[:3]), 2)) == fields([single(t) for t in TEXTS[:3]])
+
+
+@pytest.mark.parametrize("threads,error", [
+    (0, ValueError), (-3, ValueError), (-2**70, ValueError),
+    ("4", TypeError), (2.0, TypeError), (True, TypeError),
+])
+def test_bad_thread_counts(threads, error):
+    for _, _, many in batch_calls():
+        with pytest.raises(error, match="threads"):
+            many(["长5米"], threads=threads)
+
+
+def test_huge_thread_count_is_the_machines():
+    assert fields(QuantityFinder().recognize_many(["长5米"] * 3, threads=2**70)) == \
+        fields([QuantityFinder().recognize("长5米")] * 3)
+
+
+@pytest.mark.parametrize("bad", [None, 5, b"5\xe7\xb1\xb3"])
+def test_an_item_the_single_call_refuses_fails_the_same_way(bad):
+    for _, single, many in batch_calls():
+        with pytest.raises(Exception) as single_error:
+            single(bad)
+        with pytest.raises(type(single_error.value)) as batch_error:
+            many(["长5米", bad])
+        assert str(batch_error.value) == str(single_error.value)
+
+
+class CountingModel:
+    """A caller's model: the engine's results, counting the texts it sees."""
+
+    def __init__(self, inner):
+        self.inner, self.seen = inner, []
+
+    def parse(self, text):
+        self.seen.append(text)
+        return self.inner.parse(text)
+
+
+def test_caller_model_is_called_once_per_text_in_order():
+    f = QuantityFinder()
+    f.currency_model = CountingModel(f.currency_model)
+    texts = TEXTS[:4]
+    expected = fields([f.recognize(t) for t in texts])
+    f.currency_model.seen.clear()
+    assert fields(f.recognize_many(texts, threads=4)) == expected
+    assert f.currency_model.seen == texts
+
+
+def test_overridden_methods_are_called():
+    class Loud(QuantityFinder):
+        def recognize(self, sent):
+            return ["mine:" + sent]
+
+    assert Loud().recognize_many(["a", "b"], threads=2) == [["mine:a"], ["mine:b"]]
+    f = QuantityFinder()
+    f.recognize = lambda sent: [len(sent)]
+    assert f.recognize_many(["ab", "c"]) == [[2], [1]]
+
+    # Whatever a caller replaces, the batch gives what recognize gives.
+    class Staged(QuantityFinder):
+        def _filter_result(self, recognize_results):
+            return []
+
+    for finder in (Staged(), QuantityFinder()):
+        if type(finder) is QuantityFinder:
+            finder._delete_duplication = lambda results: []
+        assert fields(finder.recognize_many(TEXTS[:3], threads=2)) == fields([finder.recognize(t) for t in TEXTS[:3]])
+
+    c = QuantityCanonizer()
+    c.quantity_finder = Loud()
+    with pytest.raises(AttributeError):  # the canonizer reads the records' fields, as normalize does
+        c.normalize_many(["a"])
+
+
+def test_numeral_finder_with_a_callers_model(monkeypatch):
+    n = NumeralFinder()
+    counting = CountingModel(n.age_model)
+    monkeypatch.setattr(n, "age_model", counting)
+    texts = ["今年25岁", "三十多岁"]
+    expected = fields([n.recognize(t) for t in texts])
+    counting.seen.clear()
+    assert fields(n.recognize_many(texts, threads=2)) == expected
+    assert counting.seen == texts
+
+
+def test_reinitialising_the_finder_during_a_batch_frees_nothing_in_use():
+    # The canonizer reads its scale tables through Python while the batch's
+    # records are built; a table that rebuilds the finder each time it is
+    # read must not pull the finder's state out from under the running batch.
+    c = QuantityCanonizer()
+
+    class Rebuilding(dict):
+        def __getitem__(self, key):
+            c.quantity_finder.__init__()
+            return dict.__getitem__(self, key)
+
+    texts = ["长5米，重3吨，时速60公里"] * 40
+    expected = fields([c.normalize(t) for t in texts[:1]]) * len(texts)
+    c.normalizer_pattern = Rebuilding(c.normalizer_pattern)
+    assert fields(c.normalize_many(texts, threads=4)) == expected
+
+
+def test_reinitialising_from_another_thread_while_a_batch_runs():
+    import threading
+
+    f = QuantityFinder()
+    texts = ["全长约3.5公里，时速100公里，重2吨左右，" * 20] * 300
+    expected = fields([f.recognize(texts[0])]) * len(texts)
+    stop = threading.Event()
+
+    def rebuild():
+        while not stop.is_set():
+            f.__init__()
+
+    t = threading.Thread(target=rebuild)
+    t.start()
+    try:
+        for _ in range(5):
+            assert fields(f.recognize_many(texts, threads=4)) == expected
+    finally:
+        stop.set()
+        t.join()
