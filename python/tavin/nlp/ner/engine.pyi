@@ -1,10 +1,10 @@
 from datetime import datetime
 from typing import Any, Dict, List, Optional, Tuple
 
+from typing_extensions import final
+
 # (name, library name, recognizer class, getter, function) of each model, in order.
 _model_rows: Tuple[Tuple[str, str, str, str, str], ...]
-
-from typing_extensions import final
 
 class Culture:
     Chinese: str
@@ -23,6 +23,7 @@ class Model:
     def model_type_name(self) -> str: ...
     def parse(self, query: str) -> List[ModelResult]: ...
 
+@final
 class DateTimeModel:
     """The date-time model: relative expressions (明天, 三天后) resolve against
     `reference`, a naive datetime (None: the current local time); an aware
