@@ -48,11 +48,12 @@ char32_t fold_char(char32_t c, const FoldPolicy& p) {
   return untouched_wide(c) ? c : fold_wide(c, p);
 }
 
-std::u32string fold(std::u32string_view s, const FoldPolicy& p) {
+std::u32string fold(std::u32string_view s, const FoldPolicy& p, std::size_t from) {
   std::u32string out(s);
   const bool lower = p.lower;
   const bool wide = p.width != Width::kKeep || p.minus_signs || p.cjk_marks;
-  for (char32_t& c : out) {
+  for (std::size_t i = from; i < out.size(); ++i) {
+    char32_t& c = out[i];
     if (c < 0x80) {
       if (lower && c - U'A' <= U'Z' - U'A') c += U'a' - U'A';
     } else if (wide && !untouched_wide(c)) {

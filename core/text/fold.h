@@ -14,6 +14,7 @@
 // offset in the other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,7 +68,9 @@ inline constexpr FoldPolicy kQ2BLowerFold{Width::kHalfFromFF00, true, false, tru
 char32_t fold_char(char32_t c, const FoldPolicy& policy);
 
 // Returns `s` with every code point folded by `policy`; same length as `s`.
-std::u32string fold(std::u32string_view s, const FoldPolicy& policy);
+// The code points before `from` are copied unread: a caller that knows they
+// fold to themselves (first_folded) skips them.
+std::u32string fold(std::u32string_view s, const FoldPolicy& policy, std::size_t from = 0);
 
 // Returns the position of the first code point of `s` that `policy` changes,
 // or s.size() when it changes none (then fold(s, policy) == s).

@@ -53,10 +53,11 @@ class PreparedText {
   static std::u32string_view form(Form& f, std::u32string_view from, const FoldPolicy& p) {
     if (!f.made) {
       f.made = true;
-      if (first_folded(from, p) == from.size()) {
+      const std::size_t first = first_folded(from, p);
+      if (first == from.size()) {
         f.view = from;
       } else {
-        f.owned = fold(from, p);
+        f.owned = fold(from, p, first);
         f.view = f.owned;
       }
     }

@@ -27,30 +27,28 @@ Value::Map ordinal_value(const NumberSpan& s) {
   return {{"value", s.value}, {"offset", s.value}, {"relativeTo", "start"}};
 }
 
-// A model over one extractor of a sentence: the number, ordinal and percent models.
+// A model over one extractor of a sentence: the number, ordinal and percent
+// models. The extractor and the resolution are template arguments, so that
+// the calls are direct.
+template <std::vector<NumberSpan> (*Find)(const Sentence&), Value::Map (*Resolve)(const NumberSpan&)>
 class SpanModel final : public Model {
  public:
-  using Find = std::vector<NumberSpan> (*)(const Sentence&);
-  using Resolve = Value::Map (*)(const NumberSpan&);
-  SpanModel(Find find, const char* type_name, Resolve resolve)
-      : find_(find), type_name_(type_name), resolve_(resolve) {}
+  explicit SpanModel(const char* type_name) : type_name_(type_name) {}
 
   std::vector<Result> parse(std::u32string_view text, const ParseContext& context) const override {
     return parse_sentence(Sentence(text), context);
   }
   std::vector<Result> parse_sentence(const Sentence& sentence, const ParseContext&) const override {
     std::vector<Result> out;
-    for (const NumberSpan& s : find_(sentence)) {
+    for (const NumberSpan& s : Find(sentence)) {
       out.push_back(make_result(sentence, s, type_name_));
-      out.back().resolution.entries = resolve_(s);
+      out.back().resolution.entries = Resolve(s);
     }
     return out;
   }
 
  private:
-  Find find_;
   const char* type_name_;
-  Resolve resolve_;
 };
 
 // The lexicon is built with the first model, so that parse calls only read it.
@@ -63,15 +61,15 @@ void load_lexicon() {
 
 std::unique_ptr<Model> make_number_model() {
   load_lexicon();
-  return std::make_unique<SpanModel>(SpanModel::Find{find_numbers}, "number", value_only);
+  return std::make_unique<SpanModel<find_numbers, value_only>>("number");
 }
 std::unique_ptr<Model> make_ordinal_model() {
   load_lexicon();
-  return std::make_unique<SpanModel>(SpanModel::Find{find_ordinals}, "ordinal", ordinal_value);
+  return std::make_unique<SpanModel<find_ordinals, ordinal_value>>("ordinal");
 }
 std::unique_ptr<Model> make_percent_model() {
   load_lexicon();
-  return std::make_unique<SpanModel>(SpanModel::Find{find_percentages}, "percentage", value_only);
+  return std::make_unique<SpanModel<find_percentages, value_only>>("percentage");
 }
 
 }  // namespace tavin::zh
