@@ -67,7 +67,55 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, half_of_now(p));
   keep_longest(best, decade(p));
   keep_longest(best, holiday(p));
+  keep_longest(best, part_of_now(p));
+  keep_longest(best, season(p));
   return best;
+}
+
+// After a month or a year: [的] 上旬 | 中旬 | 下旬 | 初 | 底 | 末 (of a month),
+// 初 | 底 | 末 | 年初 | 年中 | 年底 (of a year): 3月下旬, 本月底, 这个月月底,
+// 2024年底, 今年年初, 明年初. Avoids: 正月初一 and 八月初三 (初 before a
+// numeral is a lunar day), 2024年中国 (a bare 中 after a year is no part of it).
+std::optional<Parsed<DateX>> Grammar::part_of(std::size_t p, const DateX& base) const {
+  std::size_t q = p;
+  if (at(q) == U'的') q = spaces(q + 1);
+  const bool of_year = base.kind == DateX::Kind::year;
+  auto m = match(of_year ? w_.year_parts : w_.month_parts, q);
+  if (!m) return std::nullopt;
+  const std::size_t end = q + m.length;
+  if (t_[end - 1] == U'初' && (is_digit(at(end)) || is_chinese_numeral(at(end)))) return std::nullopt;
+  DateX x = base;
+  x.kind = DateX::Kind::part;
+  x.unit = of_year ? Unit::year : Unit::month;
+  x.part = m.value;
+  x.to_today = false;
+  return Parsed<DateX>{x, end};
+}
+
+// 月初 月中 月底 上旬 下旬 (of this month) and 年初 年中 年底 (of this year).
+std::optional<Parsed<DateX>> Grammar::part_of_now(std::size_t p) const {
+  DateX base;
+  base.concrete = true;
+  base.y = year_of(today_);
+  base.m = month_of(today_);
+  if (at(p) == U'年') {
+    base.kind = DateX::Kind::year;
+  } else {
+    base.kind = DateX::Kind::month;
+  }
+  auto r = part_of(p, base);
+  if (!r || r->end - p < 2) return std::nullopt;  // a bare 初 or 底 is no part of anything
+  return r;
+}
+
+// 春天 夏季 秋天 冬季 on their own: a season of no year said.
+std::optional<Parsed<DateX>> Grammar::season(std::size_t p) const {
+  auto s = match(w_.seasons, p);
+  if (!s) return std::nullopt;
+  DateX x;
+  x.kind = DateX::Kind::season;
+  x.timex = *s.value;
+  return Parsed<DateX>{x, p + s.length};
 }
 
 // 2016-11-07, 2016/11/07, 2016.11.07, 12-11-10 (year first); 1/2/2020 (day,
@@ -114,10 +162,13 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
     x.d = static_cast<int>(c->value);
     return Parsed<DateX>{x, q};
   }
-  if (sep != U'/' || !fits(parts[0], 1, 12) || !fits(parts[1], 1, 31)) return std::nullopt;
+  // 3.1日 and 3.15号: a dot between month and day where 日 says it is a date
+  const bool dot_day = sep == U'.' && (at(q) == U'日' || at(q) == U'号' || at(q) == U'號') &&
+                       !(at(q + 1) == U'志' || at(q + 1) == U'记' || at(q + 1) == U'記' || at(q + 1) == U'元');
+  if ((sep != U'/' && !dot_day) || !fits(parts[0], 1, 12) || !fits(parts[1], 1, 31)) return std::nullopt;
   x.m = static_cast<int>(parts[0]->value);
   x.d = static_cast<int>(parts[1]->value);
-  return Parsed<DateX>{x, q};
+  return Parsed<DateX>{x, dot_day ? q + 1 : q};
 }
 
 // <year>年: 2016年, 二〇一六年, 2008 年; two digits with a leading zero or
@@ -189,7 +240,8 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
   const char32_t c = at(n->end);
   if (c == U'日' || c == U'号' || c == U'號') {
     if (!after_month && c != U'日') return std::nullopt;
-    if (c == U'日' && (at(n->end + 1) == U'元' || at(n->end + 1) == U'期')) return std::nullopt;
+    // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
+    if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(n->end + 1)) != npos) return std::nullopt;
     return Parsed<int>{static_cast<int>(n->value), n->end + 1};
   }
   if (after_month && n->chinese && n->value <= 30) {
@@ -243,6 +295,7 @@ std::optional<Parsed<DateX>> Grammar::written_date(std::size_t p) const {
     x.lunar = month_lunar;
     keep_longest(best, Parsed<DateX>{x, m->end});
     keep_longest(best, month_part(m->end, x));
+    keep_longest(best, part_of(m->end, x));
     bool day_lunar = month_lunar;
     if (auto d = day_of_month(m->end, true, &day_lunar)) {
       x.kind = DateX::Kind::day;
@@ -286,6 +339,7 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
       md.m = mo->value;
       md.lunar = lunar;
       keep_longest(best, Parsed<DateX>{md, mo->end});
+      keep_longest(best, part_of(mo->end, md));
       if (auto d = day_of_month(mo->end, true, &lunar)) {
         md.kind = DateX::Kind::day;
         md.d = d->value;
@@ -312,16 +366,22 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
       x.concrete = false;
       return Parsed<DateX>{x, d->end};
     }
+    if (auto part = part_of(q, x)) return part;
     return Parsed<DateX>{x, q};
   }
   return std::nullopt;
 }
 
+// 周三 星期天 礼拜日. Avoids: 周一民 (周 the surname: a given-name character
+// after the numeral, with no week word before it).
 std::optional<Parsed<int>> Grammar::weekday_name(std::size_t p) const {
   auto ww = match(w_.week_words, p);
   if (!ww) return std::nullopt;
   auto name = match(w_.weekday_names, p + ww.length);
   if (!name) return std::nullopt;
+  if (ww.length == 1 && match(w_.given_name_chars, p + ww.length + name.length) &&
+      !(p > 0 && (match(w_.week_offsets, p - 1) || t_[p - 1] == U'每')))
+    return std::nullopt;
   return Parsed<int>{*name.value, p + ww.length + name.length};
 }
 
@@ -424,6 +484,12 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
       const Day s = add_months(jan1, 6);
       return Parsed<DateX>{span(s, next_jan1, interval_timex(s, next_jan1, Unit::month), Unit::month), r};
     }
+  {
+    DateX year;
+    year.kind = DateX::Kind::year;
+    year.y = y;
+    if (auto part = part_of(q, year)) return part;
+  }
   if (auto season = match(w_.seasons, q)) {
     DateX x;
     x.kind = DateX::Kind::season;
@@ -535,38 +601,67 @@ std::optional<Parsed<DateX>> Grammar::month_part(std::size_t p, const DateX& mon
   return std::nullopt;
 }
 
-// [<year>] <holiday>: 春节, 2023年中秋节, 国庆 (the names and their dates are
-// the calendar's, data/zh/holidays.json).
+// [<year> | 今年 | 明年 ...] [的] <holiday>: 春节, 2023年中秋节, 国庆, 明年的端午节
+// (the names and their dates are the calendar's, data/zh/holidays.json). A
+// year before the name picks that year's holiday: 今年中秋节 is one date,
+// not the year and then a holiday read both ways.
 std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
   DateX x;
   std::size_t q = p;
   if (auto y = year(p)) {
     x.y = y->value;
     q = spaces(y->end);
+  } else if (auto ry = match(w_.relative_years, p)) {
+    x.y = year_of(today_) + *ry.value;
+    if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+    q = p + ry.length;
   }
+  if (x.y && at(q) == U'的') q = spaces(q + 1);
   const std::size_t len = calendar::holiday_prefix(t_.substr(q));
   if (len == 0) return std::nullopt;
   const calendar::Holiday* h = calendar::find_holiday(t_.substr(q, len));
   if (!h) return std::nullopt;
+  // A name written only in numerals (五一) is a number among numbers: in
+  // 三、五一、六 or 3,五一 it is no holiday.
+  bool numerals = true;
+  for (std::size_t i = q; i < q + len; ++i) numerals = numerals && is_chinese_numeral(t_[i]);
+  if (numerals) {
+    const auto listed = [&](char32_t c) {
+      return is_digit(c) || is_chinese_numeral(c) || c == U'、' || c == U',' || c == U'，' || c == U'.' ||
+             c == U'-' || c == U'/' || c == U'个' || c == U'個';
+    };
+    if ((q > 0 && listed(t_[q - 1])) || listed(at(q + len))) return std::nullopt;
+  }
   x.kind = DateX::Kind::holiday;
   x.holiday = h;
   x.lunar = h->rule == calendar::Holiday::Rule::lunar || h->rule == calendar::Holiday::Rule::lunar_new_year_eve;
   return Parsed<DateX>{x, q + len};
 }
 
-// [<century>世纪] <N>十年代 | <NN>年代: 九十年代, 十九世纪七十年代, 90年代.
+// [<century>世纪 | 上世纪 | 本世纪] <N>十年代 | <NN>年代, and a century on its
+// own: 九十年代, 十九世纪七十年代, 90年代, 上世纪八十年代, 二十世纪, 21世纪.
+// Avoids: 十年 (a count), 三个世纪 (a length: no number straight before 世纪).
 std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
   DateX x;
   x.kind = DateX::Kind::decade;
   std::size_t q = p;
-  if (const auto c = small_number(p); c && c->value >= 1 && c->value <= 99 &&
-                                      (at(c->end) == U'世') && (at(c->end + 1) == U'纪' || at(c->end + 1) == U'紀')) {
+  if (auto cw = match(w_.century_words, p)) {
+    x.century = year_of(today_) / 100 + 1 + *cw.value;
+    q = p + cw.length;
+  } else if (const auto c = small_number(p); c && c->value >= 1 && c->value <= 99 && starts_number(p) &&
+                                             (at(c->end) == U'世') &&
+                                             (at(c->end + 1) == U'纪' || at(c->end + 1) == U'紀')) {
     x.century = static_cast<int>(c->value);
     q = c->end + 2;
   }
+  if (x.century && (x.century - 1) * 100 < kFirstYear - 99) return std::nullopt;
   const auto n = small_number(q);
-  if (!n || n->value % 10 != 0 || n->value > 90 || n->value < 0 || (n->digits != 0 && n->digits != 2)) return std::nullopt;
-  if (word(n->end, U"年代") == npos) return std::nullopt;
+  if (!n || n->value % 10 != 0 || n->value > 90 || n->value < 0 || (n->digits != 0 && n->digits != 2) ||
+      word(n->end, U"年代") == npos) {
+    if (!x.century || (x.century - 1) * 100 < kFirstYear || x.century * 100 > kLastYear) return std::nullopt;
+    x.decade = -1;  // the whole century
+    return Parsed<DateX>{x, q};
+  }
   if (x.century && (x.century - 1) * 100 + n->value < kFirstYear) return std::nullopt;
   x.decade = static_cast<int>(n->value / 10);
   return Parsed<DateX>{x, n->end + 2};
