@@ -319,6 +319,23 @@ TEST(DateTimeModel, DayPartsSetsAndDots) {
   }, at(2024, 3, 1, 12));
 }
 
+// Weeks, weekends, quarters and days written without 日, as people write them.
+TEST(DateTimeModel, WeeksQuartersAndShortDays) {
+  check({
+      {"周末去爬山", "周末@0 daterange XXXX-WXX-WE=2024-02-24..2024-02-26 ; XXXX-WXX-WE=2024-03-02..2024-03-04"},
+      {"本月第三周", "本月第三周@0 daterange 2024-03-W03=2024-03-18..2024-03-25"},
+      {"2024年第三周", "2024年第三周@0 daterange 2024-W03=2024-01-15..2024-01-22"},
+      {"2024年Q1", "2024年q1@0 daterange (2024-01-01,2024-04-01,P3M)=2024-01-01..2024-04-01"},
+      {"Q3财报", "q3@0 daterange (2024-07-01,2024-10-01,P3M)=2024-07-01..2024-10-01"},
+      {"3月15发布", "3月15@0 date XXXX-03-15=2023-03-15 ; XXXX-03-15=2024-03-15"},
+      {"2024年5月1-3日", "2024年5月1-3日@0 daterange (2024-05-01,2024-05-03,P2D)=2024-05-01..2024-05-03"},
+      // what follows the number continues it: a count, a decimal, a code
+      {"3月15万人", "3月@0 daterange XXXX-03=2024-03-01..2024-04-01 ; XXXX-03=2024-03-01..2024-04-01"},
+      {"3月1.5", "3月@0 daterange XXXX-03=2024-03-01..2024-04-01 ; XXXX-03=2024-03-01..2024-04-01"},
+      {"型号hq1", ""},
+  }, at(2024, 3, 1, 12));
+}
+
 // Words whose characters are date or time words but that name no time.
 TEST(DateTimeModel, Negatives) {
   for (const char* text : {"我的电话号码是888-000-9999", "请检查：192.168.255.255", "这是我的队伍", "五角大楼",

@@ -2,6 +2,7 @@
 // (年 月 日), days and years named relative to today, weeks, halves,
 // quarters, decades.
 #include <algorithm>
+#include <cctype>
 
 #include "core/text/utf.h"
 #include "core/zh/datetime/calendar/calendar.h"
@@ -171,10 +172,18 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
   return Parsed<DateX>{x, dot_day ? q + 1 : q};
 }
 
+std::optional<Parsed<int>> Grammar::year(std::size_t p) const {
+  if (year_memo_.p != p) {
+    year_memo_.value = year_at(p);
+    year_memo_.p = p;
+  }
+  return year_memo_.value;
+}
+
 // <year>年: 2016年, 二〇一六年, 2008 年; two digits with a leading zero or
 // before a month (07年, 18年10月); an era year (康熙三年, 民国元年). Avoids:
 // 10年 and 十年 (ten years: a count), 99999年 and 0年, 公元前500年.
-std::optional<Parsed<int>> Grammar::year(std::size_t p) const {
+std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
   for (const auto& [w, unused] : w_.not_years_before.words())
     if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return std::nullopt;
   if (const std::size_t len = calendar::era_prefix(t_.substr(p)); len > 0) {
@@ -243,6 +252,23 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
     if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(n->end + 1)) != npos) return std::nullopt;
     return Parsed<int>{static_cast<int>(n->value), n->end + 1};
+  }
+  if (after_month && !n->chinese) {
+    // 3月15发布: a day of one or two digits after a month, where what follows
+    // cannot continue the number. Avoids: 3月15万 and 3月15个 (a count), 3月1.5.
+    static constexpr std::u32string_view kContinues =
+        U"万萬亿億千百个個元块塊%倍岁歲次人名家号號日天周週年月点點时時分秒小斤米克吨噸件张張本页頁期届屆位条條只台辆輛种種项項篇.:/-~,，";
+    const char32_t next = at(n->end);
+    if (kContinues.find(next) == npos && !(next < 0x80 && std::isalnum(static_cast<unsigned char>(next))))
+      return Parsed<int>{static_cast<int>(n->value), n->end};
+    // 5月1-3日: the first day of a range whose second one says 日
+    if (next == U'-' || next == U'~') {
+      std::size_t e = n->end + 1;
+      while (is_digit(at(e)) && e - n->end <= 2) ++e;
+      if (e > n->end + 1 && (at(e) == U'日' || at(e) == U'号' || at(e) == U'號'))
+        return Parsed<int>{static_cast<int>(n->value), n->end};
+    }
+    return std::nullopt;
   }
   if (after_month && n->chinese && n->value <= 30) {
     // 八月十五 but not 三月五十万 or 五月三个
@@ -367,6 +393,7 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
       return Parsed<DateX>{x, d->end};
     }
     if (auto part = part_of(q, x)) return part;
+    if (auto part = month_part(q, x)) return part;  // 本月第三周, 下个月的最后一个周五
     return Parsed<DateX>{x, q};
   }
   return std::nullopt;
@@ -394,6 +421,13 @@ std::optional<Parsed<DateX>> Grammar::week_date(std::size_t p) const {
     x.wd = wd->value;
     return Parsed<DateX>{x, wd->end};
   }
+  // 周末 and 週末 with no week said: XXXX-WXX-WE, the one past and the one to come
+  if ((at(p) == U'周' || at(p) == U'週') && at(p + 1) == w_.weekend_word) {
+    DateX x;
+    x.kind = DateX::Kind::weekend;
+    x.timex = "XXXX-WXX-WE";
+    return Parsed<DateX>{x, p + 2};
+  }
   auto off = match(w_.week_offsets, p);
   if (!off) return std::nullopt;
   const std::size_t q = p + off.length;
@@ -405,19 +439,31 @@ std::optional<Parsed<DateX>> Grammar::week_date(std::size_t p) const {
   const std::size_t r = q + ww.length;
   const auto [wy, wn] = iso_week_of(monday);
   const std::string week = pad(wy, 4) + "-W" + pad(wn, 2);
-  if (at(r) == w_.weekend_word)
-    return Parsed<DateX>{span(monday + days{5}, monday + days{7}, week + "-WE"), r + 1};
+  if (at(r) == w_.weekend_word) {
+    DateX x = span(monday + days{5}, monday + days{7}, week + "-WE");
+    x.kind = DateX::Kind::weekend;
+    x.concrete = true;
+    return Parsed<DateX>{x, r + 1};
+  }
   // 上半周 下半周 are halves of this week, read by half_of_now.
   return Parsed<DateX>{span(monday, monday + days{7}, week, Unit::week), r};
 }
 
-// 上半年 下半年 前半年 后半年 (this year), 上个半年 (the half before this
+// 上半年 下半年 前半年 后半年 Q1 (this year), 上个半年 (the half before this
 // one), 上半月 下半月, 上半周 下半周, 第一季度 一季度.
 std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
   const char32_t c = at(p);
-  if (!(c == U'上' || c == U'下' || c == U'前' || c == U'后' || c == U'後' || c == U'第' || is_chinese_numeral(c)))
+  if (!(c == U'上' || c == U'下' || c == U'前' || c == U'后' || c == U'後' || c == U'第' || c == U'q' ||
+        is_chinese_numeral(c)))
     return std::nullopt;
   const int y = year_of(today_);
+  // Q1财报: this year's quarter. Avoids: hq1, mq4 (letters of a name or a code).
+  if (c == U'q') {
+    if (p > 0 && t_[p - 1] < 0x80 && std::isalnum(static_cast<unsigned char>(t_[p - 1]))) return std::nullopt;
+    auto part = year_part(p, y);
+    if (part && part->value.kind == DateX::Kind::span) return part;
+    return std::nullopt;
+  }
   const Day month_start = today_ - days{day_of(today_) - 1};
   const Day monday = monday_of(today_);
   struct Half {
@@ -489,6 +535,12 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
     year.kind = DateX::Kind::year;
     year.y = y;
     if (auto part = part_of(q, year)) return part;
+  }
+  // 2024年Q1, 明年Q3: a quarter written the business way (folded to lower case)
+  if (at(q) == U'q' && at(q + 1) >= U'1' && at(q + 1) <= U'4' && !is_digit(at(q + 2))) {
+    const Day s = add_months(jan1, 3 * static_cast<int>(at(q + 1) - U'1'));
+    const Day end = add_months(s, 3);
+    return Parsed<DateX>{span(s, end, interval_timex(s, end, Unit::month), Unit::month), q + 2};
   }
   if (auto season = match(w_.seasons, q)) {
     DateX x;

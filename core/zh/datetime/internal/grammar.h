@@ -138,7 +138,8 @@ class Grammar {
   std::optional<Parsed<DateX>> date(std::size_t p) const;
   std::optional<Parsed<DateX>> numeric_date(std::size_t p) const;
   std::optional<Parsed<DateX>> written_date(std::size_t p) const;
-  std::optional<Parsed<int>> year(std::size_t p) const;
+  std::optional<Parsed<int>> year(std::size_t p) const;  // remembered: year_at() reads
+  std::optional<Parsed<int>> year_at(std::size_t p) const;
   std::optional<Parsed<int>> month(std::size_t p, bool* lunar) const;
   std::optional<Parsed<int>> day_of_month(std::size_t p, bool after_month, bool* lunar) const;
   std::optional<Parsed<DateX>> relative_date(std::size_t p) const;
@@ -188,9 +189,10 @@ class Grammar {
   Instant ref_;
   Day today_;
 
-  // Several rules read the point or the duration at the same position (the
-  // point itself, its modifier, a range starting there, what lies that far
-  // from now); the last few answers are kept so each is read once. A
+  // Several rules read the point, the duration or the year at the same
+  // position (the point itself, its modifier, a range starting there, what
+  // lies that far from now, a holiday after a year); the last few answers
+  // are kept so each is read once. A
   // Grammar serves one sentence on one thread.
   template <class T>
   struct Memo {
@@ -200,6 +202,7 @@ class Grammar {
   mutable std::array<Memo<PointX>, 4> point_memo_{};
   mutable std::size_t point_next_ = 0;
   mutable Memo<DurationX> duration_memo_{};
+  mutable Memo<int> year_memo_{};
 };
 
 // Returns the timex and seconds of `d` as durations print them: "P1Y3M", 41071820.

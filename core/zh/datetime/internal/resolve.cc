@@ -142,8 +142,19 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
       if (x.to_today) e = today_;
       return {{pad(x.y, 4), s, e}};
     }
-    case K::week:
     case K::weekend:
+      if (!x.concrete) {
+        // 周末 with no week: the weekend just past (or under way) and the next one
+        const Day saturday = monday_of(today_) + days{5};
+        const Day past = saturday <= today_ ? saturday : saturday - days{7};
+        const Day future = saturday + days{2} > today_ ? saturday : saturday + days{7};
+        for (Day d : {past, future})
+          out.push_back(in_range(d) && in_range(d + days{2}) ? DateAlt{x.timex, d, d + days{2}}
+                                                             : DateAlt{x.timex, std::nullopt, std::nullopt});
+        return out;
+      }
+      [[fallthrough]];
+    case K::week:
     case K::span:
       return {{x.timex, in_range(x.s) ? std::optional<Day>(x.s) : std::nullopt,
                in_range(x.e) ? std::optional<Day>(x.e) : std::nullopt}};
