@@ -297,6 +297,11 @@ std::optional<Parsed<DateX>> Grammar::written_date(std::size_t p) const {
     best = Parsed<DateX>{x, y->end};
     q = spaces(y->end);
     keep_longest(best, year_part(q, x.y));
+    // 2025年农历八月十五, 2024年的农历正月初一: the year is the lunar year named
+    if (std::size_t r = at(q) == U'的' ? spaces(q + 1) : q; match(w_.lunar_markers, r)) {
+      lunar = true;
+      q = spaces(r + match(w_.lunar_markers, r).length);
+    }
     if (auto ld = match(w_.lunar_days, q)) {
       x.kind = DateX::Kind::day;
       x.m = ld.value->first;
@@ -355,10 +360,24 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
     x.concrete = true;
     x.y = year_of(today_) + *m.value;
     if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
-    const std::size_t q = p + m.length;
+    std::size_t q = p + m.length;
     std::optional<Parsed<DateX>> best;
     keep_longest(best, year_part(q, x.y));
     bool lunar = false;
+    // 今年农历八月十五, 明年的农历正月初一
+    if (std::size_t r = at(q) == U'的' ? spaces(q + 1) : q; match(w_.lunar_markers, r)) {
+      lunar = true;
+      q = spaces(r + match(w_.lunar_markers, r).length);
+      if (auto ld = match(w_.lunar_days, q)) {
+        DateX d = x;
+        d.kind = DateX::Kind::day;
+        d.concrete = false;
+        d.m = ld.value->first;
+        d.d = ld.value->second;
+        d.lunar = true;
+        return Parsed<DateX>{d, q + ld.length};
+      }
+    }
     if (auto mo = month(q, &lunar)) {
       DateX md = x;
       md.kind = DateX::Kind::month;
@@ -367,7 +386,9 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
       keep_longest(best, Parsed<DateX>{md, mo->end});
       keep_longest(best, part_of(mo->end, md));
       if (auto d = day_of_month(mo->end, true, &lunar)) {
+        // a day as written in the year named (明年3月5日), not a day already computed
         md.kind = DateX::Kind::day;
+        md.concrete = false;
         md.d = d->value;
         md.lunar = lunar;
         keep_longest(best, Parsed<DateX>{md, d->end});
@@ -375,7 +396,7 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
     }
     if (best) return best;
     x.to_today = *m.value == 0;
-    return Parsed<DateX>{x, q};
+    return Parsed<DateX>{x, p + m.length};
   }
   if (auto m = match(w_.relative_months, p)) {
     const Day first = add_months(today_ - days{day_of(today_) - 1}, *m.value);
