@@ -93,8 +93,16 @@ std::optional<Parsed<DateX>> Grammar::part_of(std::size_t p, const DateX& base) 
   return Parsed<DateX>{x, end};
 }
 
-// 月初 月中 月底 上旬 下旬 (of this month) and 年初 年中 年底 (of this year).
+// 月初 月底 上旬 下旬 (of this month) and 年初 年底 (of this year). Avoids:
+// 第一年初 and 三个月底 (the part of a counted year or month), 某个月中某一天
+// and 一年中 (a bare 月中 or 年中 says "in a month", "in a year").
 std::optional<Parsed<DateX>> Grammar::part_of_now(std::size_t p) const {
+  if (p > 0) {
+    const char32_t b = t_[p - 1];
+    if (is_digit(b) || is_chinese_numeral(b) || std::u32string_view(U"个個每某几幾整全半哪那这這第").find(b) != npos)
+      return std::nullopt;
+  }
+  if (at(p + 1) == U'中' && (at(p) == U'年' || at(p) == U'月')) return std::nullopt;
   DateX base;
   base.concrete = true;
   base.y = year_of(today_);
