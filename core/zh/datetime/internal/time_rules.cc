@@ -87,7 +87,9 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     c.mi = 45;
     q = e3;
     detailed = true;
-  } else if (const Integer* m = integer(q); m && m->value <= 59 && (!m->digits || m->digits <= 2)) {
+  } else if (const Integer* m = integer(q); m && dian && !(m->value <= 59 && (!m->digits || m->digits <= 2))) {
+    return std::nullopt;  // 一点零零零, 3点1415: a decimal, not a clock
+  } else if (m && m->value <= 59 && (!m->digits || m->digits <= 2)) {
     std::size_t r = m->end;
     const bool fen = at(r) == U'分' && word(r, U"分之") == npos;
     if (fen || (dian && (m->value >= 10 || m->digits == 2) && !is_digit(at(r)) && at(r) != U'.')) {
