@@ -97,6 +97,8 @@ std::optional<Parsed<DateX>> Grammar::part_of(std::size_t p, const DateX& base) 
 // 第一年初 and 三个月底 (the part of a counted year or month), 某个月中某一天
 // and 一年中 (a bare 月中 or 年中 says "in a month", "in a year").
 std::optional<Parsed<DateX>> Grammar::part_of_now(std::size_t p) const {
+  const char32_t c = at(p);
+  if (!(c == U'年' || c == U'月' || c == U'上' || c == U'中' || c == U'下')) return std::nullopt;
   if (p > 0) {
     const char32_t b = t_[p - 1];
     if (is_digit(b) || is_chinese_numeral(b) || std::u32string_view(U"个個每某几幾整全半哪那这這第").find(b) != npos)

@@ -509,7 +509,10 @@ std::vector<Found> Grammar::run() const {
       p = q - 1;
       continue;
     }
+    // 年 月 中 begin a finding only as a part said on its own (年底, 月初,
+    // 中旬): asked of the word there, not of the character, which is common.
     if (!w_.may_start(c) && !(c >= U'0' && c <= U'9') && !is_chinese_numeral(c) &&
+        match(w_.month_parts, p).length < 2 && match(w_.year_parts, p).length < 2 &&
         calendar::era_prefix(t_.substr(p)) == 0 && calendar::holiday_prefix(t_.substr(p)) == 0)
       continue;
     if (auto f = longest_at(p)) {

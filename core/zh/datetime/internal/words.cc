@@ -110,7 +110,7 @@ Words load_words() {
   for (const auto& e : w.duration_units.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.duration_units_in_chain.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.seasons.words()) w.anchors_.insert(e.first[0]);
-  for (char32_t c : std::u32string(U"年月日号號点點时時分秒周週:/-.–—~～每半初上下中旬底末世纪紀代季节節qQ")) w.anchors_.insert(c);
+  for (char32_t c : std::u32string(U"年月日号號点點时時分秒周週:/-.–—~～每半初上下旬世纪紀代季节節qQ")) w.anchors_.insert(c);
   // Full-width forms of the ASCII anchors (２０１６／１１, １２：００) fold to them.
   for (char32_t c : std::u32string(U":/-.~")) w.anchors_.insert(c + 0xFEE0);
   const auto add_start = [&](const auto& table) {
@@ -134,8 +134,6 @@ Words load_words() {
   add_start(w.not_years_before);
   add_start(w.not_dates);
   add_start(w.seasons);
-  add_start(w.month_parts);
-  add_start(w.year_parts);
   add_start(w.century_words);
   for (char32_t c : std::u32string(U"从從每半初第q")) w.starters_.insert(c);
   return w;
