@@ -325,6 +325,9 @@ TEST(DateTimeModel, DayPartsSetsAndDots) {
       {"周一民来了", ""},
       {"一、五一、六", ""},
       {"3.1日志", ""},
+      // a kind of day, not a day: no finding
+      {"工作日", ""},
+      {"每个工作日", ""},
   }, at(2024, 3, 1, 12));
 }
 
