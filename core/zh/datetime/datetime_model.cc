@@ -25,8 +25,10 @@ class DateTimeModel final : public Model {
     const datetime::Integers ints(folded);
     const datetime::Instant reference{reference_or_now(context).time_since_epoch()};
     const datetime::Grammar grammar(folded, ints, reference);
+    std::vector<Found> found = grammar.run();
     std::vector<Result> out;
-    for (Found& f : grammar.run()) {
+    out.reserve(found.size());
+    for (Found& f : found) {
       Result r;
       r.text = folded.substr(f.start, f.end - f.start);
       r.start = f.start;

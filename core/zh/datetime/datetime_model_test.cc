@@ -186,12 +186,176 @@ TEST(DateTimeModel, Modifiers) {
   });
 }
 
+// Lunar and solar-term holidays on their real dates, for the reference's year
+// and with the year named. 除夕 named with a year is the eve of that year's
+// Spring Festival.
+TEST(DateTimeModel, HolidaysOnTheirRealDates) {
+  struct Year {
+    int y;
+    const char *spring, *mid_autumn;
+  };
+  const Year years[] = {{2020, "2020-01-25", "2020-10-01"}, {2021, "2021-02-12", "2021-09-21"},
+                        {2022, "2022-02-01", "2022-09-10"}, {2023, "2023-01-22", "2023-09-29"},
+                        {2024, "2024-02-10", "2024-09-17"}, {2025, "2025-01-29", "2025-10-06"},
+                        {2026, "2026-02-17", "2026-09-25"}, {2027, "2027-02-06", ""}};
+  for (const Year& y : years) {
+    const std::string ys = std::to_string(y.y);
+    SCOPED_TRACE(ys);
+    // January 1st: the past reading is last year's, the future one this year's.
+    const std::string spring = parse("春节", at(y.y, 1, 1));
+    EXPECT_NE(spring.find(std::string(" ") + y.spring + "=" + y.spring), std::string::npos) << spring;
+    EXPECT_EQ(parse((ys + "年春节").c_str()), ys + "年春节@0 date " + y.spring + "=" + y.spring);
+    if (*y.mid_autumn) {
+      const std::string mid = parse("中秋节", at(y.y, 1, 1));
+      EXPECT_NE(mid.find(std::string(" ") + y.mid_autumn + "=" + y.mid_autumn), std::string::npos) << mid;
+      EXPECT_EQ(parse((ys + "年中秋节").c_str()), ys + "年中秋节@0 date " + y.mid_autumn + "=" + y.mid_autumn);
+    }
+  }
+  check({
+      {"2024年端午节", "2024年端午节@0 date 2024-06-10=2024-06-10"},
+      {"2025年端午", "2025年端午@0 date 2025-05-31=2025-05-31"},
+      {"2024年清明", "2024年清明@0 date 2024-04-04=2024-04-04"},
+      {"2025年清明节", "2025年清明节@0 date 2025-04-04=2025-04-04"},
+      {"2025年除夕", "2025年除夕@0 date 2025-01-28=2025-01-28"},
+      {"2024年除夕", "2024年除夕@0 date 2024-02-09=2024-02-09"},
+      {"2025年腊八", "2025年腊八@0 date 2025-01-07=2025-01-07"},
+  });
+}
+
+// A year said before a holiday or a lunar date picks that year's: one finding.
+TEST(DateTimeModel, YearBeforeHoliday) {
+  check({
+      {"今年中秋节", "今年中秋节@0 date 2024-09-17=2024-09-17"},
+      {"明年春节", "明年春节@0 date 2025-01-29=2025-01-29"},
+      {"去年国庆节", "去年国庆节@0 date 2023-10-01=2023-10-01"},
+      {"2025年中秋", "2025年中秋@0 date 2025-10-06=2025-10-06"},
+      {"明年的端午节", "明年的端午节@0 date 2025-05-31=2025-05-31"},
+      {"今年除夕", "今年除夕@0 date 2024-02-09=2024-02-09"},
+      {"今年农历八月十五", "今年农历八月十五@0 date 2024-08-15=2024-09-17"},
+      {"明年的农历正月初一", "明年的农历正月初一@0 date 2025-01-01=2025-01-29"},
+      {"2025年农历八月十五", "2025年农历八月十五@0 date 2025-08-15=2025-10-06"},
+      // a day written in a year said relative to today
+      {"明年3月5日", "明年3月5日@0 date 2025-03-05=2025-03-05"},
+      {"去年12月31日", "去年12月31日@0 date 2023-12-31=2023-12-31"},
+      // the year alone stays a year when no holiday follows
+      {"今年中国经济", "今年@0 daterange 2024=2024-01-01..2024-03-01"},
+  }, at(2024, 3, 1, 12));
+}
+
+// 左右 前后 上下 after a time, a date or a length: the same readings, marked "approx".
+TEST(DateTimeModel, Approximations) {
+  check({
+      {"三点左右", "三点左右@0 time T03 approx=03:00:00 ; T15 approx=15:00:00"},
+      {"下午三点前后到", "下午三点前后@0 time T15 approx=15:00:00"},
+      {"2010年前后", "2010年前后@0 daterange 2010 approx=2010-01-01..2011-01-01"},
+      {"十点钟左右", "十点钟左右@0 time T10 approx=10:00:00 ; T22 approx=22:00:00"},
+      {"大约三个小时左右", "大约三个小时左右@0 duration PT3H approx=10800"},
+      {"三天左右", "三天左右@0 duration P3D approx=259200"},
+      // 大约 alone changes no value
+      {"大约三点", "大约三点@0 time T03=03:00:00 ; T15=15:00:00"},
+      // 上下 of the two halves is no approximation
+      {"2010年上下半年", "2010年@0 daterange 2010=2010-01-01..2011-01-01 | "
+                        "下半年@6 daterange (2016-07-01,2017-01-01,P6M)=2016-07-01..2017-01-01"},
+      {"三十岁上下", ""},
+  });
+}
+
+// Lengths of time counted back from now or on from now.
+TEST(DateTimeModel, WindowsAroundNow) {
+  check({
+      {"三年以来", "三年以来@0 daterange (2021-03-01,2024-03-01,P3Y)=2021-03-01..2024-03-01"},
+      {"三天之内", "三天之内@0 daterange (2024-03-01,2024-03-04,P3D)=2024-03-01..2024-03-04"},
+      {"两天内完成", "两天内@0 daterange (2024-03-01,2024-03-03,P2D)=2024-03-01..2024-03-03"},
+      {"两小时以内", "两小时以内@0 datetimerange (2024-03-01T12:00:00,2024-03-01T14:00:00,PT2H)="
+                     "2024-03-01 12:00:00..2024-03-01 14:00:00"},
+      {"近三年", "近三年@0 daterange (2021-03-01,2024-03-01,P3Y)=2021-03-01..2024-03-01"},
+      {"最近一周", "最近一周@0 daterange (2024-02-23,2024-03-01,P1W)=2024-02-23..2024-03-01"},
+      {"未来三天", "未来三天@0 daterange (2024-03-02,2024-03-05,P3D)=2024-03-02..2024-03-05"},
+      {"过去24小时", "过去24小时@0 datetimerange (2024-02-29T12:00:00,2024-03-01T12:00:00,PT24H)="
+                     "2024-02-29 12:00:00..2024-03-01 12:00:00"},
+      // 内 that begins a word: a length, not a window
+      {"两天内容", "两天@0 duration P2D=172800"},
+  }, at(2024, 3, 1, 12));
+}
+
+// Parts of a month or a year, seasons, centuries.
+TEST(DateTimeModel, PartsSeasonsCenturies) {
+  check({
+      {"今年年底", "今年年底@0 daterange 2024 end=2024-10-01..2025-01-01"},
+      {"2024年底", "2024年底@0 daterange 2024 end=2024-10-01..2025-01-01"},
+      {"明年初", "明年初@0 daterange 2025 start=2025-01-01..2025-04-01"},
+      {"今年年中", "今年年中@0 daterange 2024 mid=2024-06-01..2024-08-01"},
+      {"年中某日", ""},
+      {"某个月中某一天", "一天@5 duration P1D=86400"},
+      {"资产在第一年初的成本", ""},
+      {"月初", "月初@0 daterange 2024-03 start=2024-03-01..2024-03-11"},
+      {"本月底", "本月底@0 daterange 2024-03 end=2024-03-21..2024-04-01"},
+      {"这个月月底", "这个月月底@0 daterange 2024-03 end=2024-03-21..2024-04-01"},
+      {"2023年5月中旬", "2023年5月中旬@0 daterange 2023-05 mid=2023-05-11..2023-05-21"},
+      {"下旬", "下旬@0 daterange 2024-03 end=2024-03-21..2024-04-01"},
+      {"本年度", "本年度@0 daterange 2024=2024-01-01..2024-03-01"},
+      {"夏天", "夏天@0 daterange SU=not resolved"},
+      {"去年冬天", "去年冬天@0 daterange 2023-WI=not resolved"},
+      {"二十世纪", "二十世纪@0 daterange (1900-01-01,2000-01-01,P100Y)=1900-01-01..2000-01-01"},
+      {"21世纪", "21世纪@0 daterange (2000-01-01,2100-01-01,P100Y)=2000-01-01..2100-01-01"},
+      {"上世纪九十年代", "上世纪九十年代@0 daterange (1990-01-01,2000-01-01,P10Y)=1990-01-01..2000-01-01"},
+      // 初 before a numeral is a lunar day; 中 after a year begins 中国
+      {"正月初三", "正月初三@0 date XXXX-01-03=2024-02-12 ; XXXX-01-03=2025-01-31"},
+      {"2024年中国", "2024年@0 daterange 2024=2024-01-01..2025-01-01"},
+      {"三个世纪", ""},
+  }, at(2024, 3, 1, 12));
+}
+
+// Parts of the day, quarters of an hour, sets, dates with a dot.
+TEST(DateTimeModel, DayPartsSetsAndDots) {
+  check({
+      {"黄昏", "黄昏@0 timerange TEV=16:00:00..20:00:00"},
+      {"午夜12点", "午夜12点@0 time T00=00:00:00"},
+      {"凌晨三点", "凌晨三点@0 time T03=03:00:00"},
+      {"下午三时", "下午三时@0 time T15=15:00:00"},
+      {"一刻钟", "一刻钟@0 duration PT15M=900"},
+      {"每隔两天", "每隔两天@0 set P2D=not resolved"},
+      {"每月1号", "每月1号@0 set XXXX-XX-01=not resolved"},
+      {"每年3月1日", "每年3月1日@0 set XXXX-03-01=not resolved"},
+      {"3.1日", "3.1日@0 date XXXX-03-01=2024-03-01 ; XXXX-03-01=2024-03-01"},
+      {"礼拜日", "礼拜日@0 date XXXX-WXX-7=2024-02-25 ; XXXX-WXX-7=2024-03-03"},
+      {"下周一民警来", "下周一@0 date 2024-03-04=2024-03-04"},
+      {"每隔一段时间", ""},
+      {"他一时说不出话", ""},
+      {"周一民来了", ""},
+      {"一、五一、六", ""},
+      {"3.1日志", ""},
+      // a kind of day, not a day: no finding
+      {"工作日", ""},
+      {"每个工作日", ""},
+  }, at(2024, 3, 1, 12));
+}
+
+// Weeks, weekends, quarters and days written without 日, as people write them.
+TEST(DateTimeModel, WeeksQuartersAndShortDays) {
+  check({
+      {"周末去爬山", "周末@0 daterange XXXX-WXX-WE=2024-02-24..2024-02-26 ; XXXX-WXX-WE=2024-03-02..2024-03-04"},
+      {"本月第三周", "本月第三周@0 daterange 2024-03-W03=2024-03-18..2024-03-25"},
+      {"2024年第三周", "2024年第三周@0 daterange 2024-W03=2024-01-15..2024-01-22"},
+      {"2024年Q1", "2024年q1@0 daterange (2024-01-01,2024-04-01,P3M)=2024-01-01..2024-04-01"},
+      {"Q3财报", "q3@0 daterange (2024-07-01,2024-10-01,P3M)=2024-07-01..2024-10-01"},
+      {"3月15发布", "3月15@0 date XXXX-03-15=2023-03-15 ; XXXX-03-15=2024-03-15"},
+      {"2024年5月1-3日", "2024年5月1-3日@0 daterange (2024-05-01,2024-05-03,P2D)=2024-05-01..2024-05-03"},
+      // what follows the number continues it: a count, a decimal, a code
+      {"3月15万人", "3月@0 daterange XXXX-03=2024-03-01..2024-04-01 ; XXXX-03=2024-03-01..2024-04-01"},
+      {"3月1.5", "3月@0 daterange XXXX-03=2024-03-01..2024-04-01 ; XXXX-03=2024-03-01..2024-04-01"},
+      {"型号hq1", ""},
+  }, at(2024, 3, 1, 12));
+}
+
 // Words whose characters are date or time words but that name no time.
 TEST(DateTimeModel, Negatives) {
   for (const char* text : {"我的电话号码是888-000-9999", "请检查：192.168.255.255", "这是我的队伍", "五角大楼",
                            "标准普尔指数下降", "给我一点儿水", "两点之间直线最短", "三点水旁", "版本号5.3",
                            "升级到v2.1.3版本", "售价3.15元", "快一点", "这件事十分重要", "12号球员", "每人一份",
-                           "今日头条发布了新闻", "《明日之后》上线", "他今年18周岁", "5日元", "第三季"}) {
+                           "今日头条发布了新闻", "《明日之后》上线", "他今年18周岁", "5日元", "第三季",
+                           "2.0版本", "1.5倍", "比分3:2", "电话010-12345678", "时间复杂度", "十一个人",
+                           "三点水", "一点儿", "掷出某一点的期望值", "即一点零零零"}) {
     SCOPED_TRACE(text);
     std::string found = parse(text);
     if (std::string(text) == "他今年18周岁") EXPECT_EQ(found, "今年@1 daterange 2016=2016-01-01..2016-11-07");

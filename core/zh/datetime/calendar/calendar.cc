@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,14 +26,18 @@ struct ViewHash {
 
 // The written forms of a lexicon's entries, for exact and longest-prefix
 // lookup. A scanner asks at every position, and most positions start no name:
-// the set of first characters answers those without hashing a substring.
+// a bit per first character answers those without hashing anything, and the
+// set of every form's prefixes stops the walk where no name can go on (中选
+// after 中 of 中秋 ends it at two characters).
 class NameIndex {
  public:
   void add(std::u32string form, std::size_t entry) {
     if (form.empty()) throw std::invalid_argument("calendar lexicon: empty form");
     if (!entries_.emplace(form, entry).second)
       throw std::invalid_argument("calendar lexicon: form listed twice: " + text::to_utf8(form));
-    first_chars_.insert(form.front());
+    if (form.front() < kPlane) first_bits_[form.front()] = true;
+    else first_chars_.insert(form.front());
+    for (std::size_t n = 2; n < form.size(); ++n) prefixes_.insert(form.substr(0, n));
     longest_ = std::max(longest_, form.size());
   }
 
@@ -43,15 +48,24 @@ class NameIndex {
   }
 
   std::size_t longest_prefix(std::u32string_view text) const {
-    if (text.empty() || !first_chars_.contains(text.front())) return 0;
-    for (std::size_t n = std::min(longest_, text.size()); n > 0; --n)
-      if (entries_.contains(text.substr(0, n))) return n;
-    return 0;
+    if (text.empty()) return 0;
+    const char32_t c = text.front();
+    if (c < kPlane ? !first_bits_[c] : !first_chars_.contains(c)) return 0;
+    std::size_t best = entries_.contains(text.substr(0, 1)) ? 1 : 0;
+    for (std::size_t n = 2; n <= std::min(longest_, text.size()); ++n) {
+      const std::u32string_view head = text.substr(0, n);
+      if (entries_.contains(head)) best = n;
+      if (!prefixes_.contains(head)) break;  // no longer form begins with these n characters
+    }
+    return best;
   }
 
  private:
+  static constexpr char32_t kPlane = 0x10000;
   std::unordered_map<std::u32string, std::size_t, ViewHash, std::equal_to<>> entries_;
-  std::unordered_set<char32_t> first_chars_;
+  std::unordered_set<std::u32string, ViewHash, std::equal_to<>> prefixes_;  // proper prefixes of two or more characters
+  std::bitset<kPlane> first_bits_;
+  std::unordered_set<char32_t> first_chars_;  // first characters beyond the Basic Multilingual Plane
   std::size_t longest_ = 0;
 };
 

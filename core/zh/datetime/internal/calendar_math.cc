@@ -49,23 +49,68 @@ int year_of(Day d) { return static_cast<int>(year_month_day{d}.year()); }
 int month_of(Day d) { return static_cast<int>(unsigned{year_month_day{d}.month()}); }
 int day_of(Day d) { return static_cast<int>(unsigned{year_month_day{d}.day()}); }
 
+namespace {
+
+// Writes `n` (0 <= n) as `width` digits at least, zeros first, and returns the end.
+char* put_padded(char* out, int n, int width) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  for (int i = len; i < width; ++i) *out++ = '0';
+  while (len > 0) *out++ = digits[--len];
+  return out;
+}
+
+// Dates and clocks are written for every finding of a text; these fill one
+// buffer rather than joining short strings.
+char* put_date(char* out, Day d) {
+  const year_month_day ymd{d};
+  const int y = static_cast<int>(ymd.year());
+  if (y < 0) *out++ = '-';
+  out = put_padded(out, y < 0 ? -y : y, 4);
+  *out++ = '-';
+  out = put_padded(out, static_cast<int>(unsigned{ymd.month()}), 2);
+  *out++ = '-';
+  return put_padded(out, static_cast<int>(unsigned{ymd.day()}), 2);
+}
+
+char* put_clock(char* out, int s) {
+  out = put_padded(out, s / 3600, 2);
+  *out++ = ':';
+  out = put_padded(out, s / 60 % 60, 2);
+  *out++ = ':';
+  return put_padded(out, s % 60, 2);
+}
+
+}  // namespace
+
 std::string pad(int n, int width) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-  return n < 0 ? "-" + digits : digits;
+  char buf[16];
+  char* out = buf;
+  if (n < 0) *out++ = '-';
+  out = put_padded(out, n < 0 ? -n : n, width);
+  return std::string(buf, out);
 }
 
 std::string format_date(Day d) {
-  const year_month_day ymd{d};
-  return pad(static_cast<int>(ymd.year()), 4) + "-" + pad(static_cast<int>(unsigned{ymd.month()}), 2) + "-" +
-         pad(static_cast<int>(unsigned{ymd.day()}), 2);
+  char buf[24];
+  return std::string(buf, put_date(buf, d));
 }
 
-std::string format_clock(int s) { return pad(s / 3600, 2) + ":" + pad(s / 60 % 60, 2) + ":" + pad(s % 60, 2); }
+std::string format_clock(int s) {
+  char buf[24];
+  return std::string(buf, put_clock(buf, s));
+}
 
 std::string format_datetime(Instant t) {
   const Day d = floor<days>(t);
-  return format_date(d) + " " + format_clock(static_cast<int>((t - d).count()));
+  char buf[48];
+  char* out = put_date(buf, d);
+  *out++ = ' ';
+  return std::string(buf, put_clock(out, static_cast<int>((t - d).count())));
 }
 
 std::string span_timex(Day from, Day to, Unit unit) {

@@ -2,6 +2,7 @@
 // (年 月 日), days and years named relative to today, weeks, halves,
 // quarters, decades.
 #include <algorithm>
+#include <cctype>
 
 #include "core/text/utf.h"
 #include "core/zh/datetime/calendar/calendar.h"
@@ -67,7 +68,65 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, half_of_now(p));
   keep_longest(best, decade(p));
   keep_longest(best, holiday(p));
+  keep_longest(best, part_of_now(p));
+  keep_longest(best, season(p));
   return best;
+}
+
+// After a month or a year: [的] 上旬 | 中旬 | 下旬 | 初 | 底 | 末 (of a month),
+// 初 | 底 | 末 | 年初 | 年中 | 年底 (of a year): 3月下旬, 本月底, 这个月月底,
+// 2024年底, 今年年初, 明年初. Avoids: 正月初一 and 八月初三 (初 before a
+// numeral is a lunar day), 2024年中国 (a bare 中 after a year is no part of it).
+std::optional<Parsed<DateX>> Grammar::part_of(std::size_t p, const DateX& base) const {
+  std::size_t q = p;
+  if (at(q) == U'的') q = spaces(q + 1);
+  const bool of_year = base.kind == DateX::Kind::year;
+  auto m = match(of_year ? w_.year_parts : w_.month_parts, q);
+  if (!m) return std::nullopt;
+  const std::size_t end = q + m.length;
+  if (t_[end - 1] == U'初' && (is_digit(at(end)) || is_chinese_numeral(at(end)))) return std::nullopt;
+  DateX x = base;
+  x.kind = DateX::Kind::part;
+  x.unit = of_year ? Unit::year : Unit::month;
+  x.part = m.value;
+  x.to_today = false;
+  return Parsed<DateX>{x, end};
+}
+
+// 月初 月底 上旬 下旬 (of this month) and 年初 年底 (of this year). Avoids:
+// 第一年初 and 三个月底 (the part of a counted year or month), 某个月中某一天
+// and 一年中 (a bare 月中 or 年中 says "in a month", "in a year").
+std::optional<Parsed<DateX>> Grammar::part_of_now(std::size_t p) const {
+  const char32_t c = at(p);
+  if (!(c == U'年' || c == U'月' || c == U'上' || c == U'中' || c == U'下')) return std::nullopt;
+  if (p > 0) {
+    const char32_t b = t_[p - 1];
+    if (is_digit(b) || is_chinese_numeral(b) || std::u32string_view(U"个個每某几幾整全半哪那这這第").find(b) != npos)
+      return std::nullopt;
+  }
+  if (at(p + 1) == U'中' && (at(p) == U'年' || at(p) == U'月')) return std::nullopt;
+  DateX base;
+  base.concrete = true;
+  base.y = year_of(today_);
+  base.m = month_of(today_);
+  if (at(p) == U'年') {
+    base.kind = DateX::Kind::year;
+  } else {
+    base.kind = DateX::Kind::month;
+  }
+  auto r = part_of(p, base);
+  if (!r || r->end - p < 2) return std::nullopt;  // a bare 初 or 底 is no part of anything
+  return r;
+}
+
+// 春天 夏季 秋天 冬季 on their own: a season of no year said.
+std::optional<Parsed<DateX>> Grammar::season(std::size_t p) const {
+  auto s = match(w_.seasons, p);
+  if (!s) return std::nullopt;
+  DateX x;
+  x.kind = DateX::Kind::season;
+  x.timex = *s.value;
+  return Parsed<DateX>{x, p + s.length};
 }
 
 // 2016-11-07, 2016/11/07, 2016.11.07, 12-11-10 (year first); 1/2/2020 (day,
@@ -114,16 +173,27 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
     x.d = static_cast<int>(c->value);
     return Parsed<DateX>{x, q};
   }
-  if (sep != U'/' || !fits(parts[0], 1, 12) || !fits(parts[1], 1, 31)) return std::nullopt;
+  // 3.1日 and 3.15号: a dot between month and day where 日 says it is a date
+  const bool dot_day = sep == U'.' && (at(q) == U'日' || at(q) == U'号' || at(q) == U'號') &&
+                       !(at(q + 1) == U'志' || at(q + 1) == U'记' || at(q + 1) == U'記' || at(q + 1) == U'元');
+  if ((sep != U'/' && !dot_day) || !fits(parts[0], 1, 12) || !fits(parts[1], 1, 31)) return std::nullopt;
   x.m = static_cast<int>(parts[0]->value);
   x.d = static_cast<int>(parts[1]->value);
-  return Parsed<DateX>{x, q};
+  return Parsed<DateX>{x, dot_day ? q + 1 : q};
+}
+
+std::optional<Parsed<int>> Grammar::year(std::size_t p) const {
+  if (year_memo_.p != p) {
+    year_memo_.value = year_at(p);
+    year_memo_.p = p;
+  }
+  return year_memo_.value;
 }
 
 // <year>年: 2016年, 二〇一六年, 2008 年; two digits with a leading zero or
 // before a month (07年, 18年10月); an era year (康熙三年, 民国元年). Avoids:
 // 10年 and 十年 (ten years: a count), 99999年 and 0年, 公元前500年.
-std::optional<Parsed<int>> Grammar::year(std::size_t p) const {
+std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
   for (const auto& [w, unused] : w_.not_years_before.words())
     if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return std::nullopt;
   if (const std::size_t len = calendar::era_prefix(t_.substr(p)); len > 0) {
@@ -189,8 +259,26 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
   const char32_t c = at(n->end);
   if (c == U'日' || c == U'号' || c == U'號') {
     if (!after_month && c != U'日') return std::nullopt;
-    if (c == U'日' && (at(n->end + 1) == U'元' || at(n->end + 1) == U'期')) return std::nullopt;
+    // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
+    if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(n->end + 1)) != npos) return std::nullopt;
     return Parsed<int>{static_cast<int>(n->value), n->end + 1};
+  }
+  if (after_month && !n->chinese) {
+    // 3月15发布: a day of one or two digits after a month, where what follows
+    // cannot continue the number. Avoids: 3月15万 and 3月15个 (a count), 3月1.5.
+    static constexpr std::u32string_view kContinues =
+        U"万萬亿億千百个個元块塊%倍岁歲次人名家号號日天周週年月点點时時分秒小斤米克吨噸件张張本页頁期届屆位条條只台辆輛种種项項篇.:/-~,，";
+    const char32_t next = at(n->end);
+    if (kContinues.find(next) == npos && !(next < 0x80 && std::isalnum(static_cast<unsigned char>(next))))
+      return Parsed<int>{static_cast<int>(n->value), n->end};
+    // 5月1-3日: the first day of a range whose second one says 日
+    if (next == U'-' || next == U'~') {
+      std::size_t e = n->end + 1;
+      while (is_digit(at(e)) && e - n->end <= 2) ++e;
+      if (e > n->end + 1 && (at(e) == U'日' || at(e) == U'号' || at(e) == U'號'))
+        return Parsed<int>{static_cast<int>(n->value), n->end};
+    }
+    return std::nullopt;
   }
   if (after_month && n->chinese && n->value <= 30) {
     // 八月十五 but not 三月五十万 or 五月三个
@@ -219,6 +307,11 @@ std::optional<Parsed<DateX>> Grammar::written_date(std::size_t p) const {
     best = Parsed<DateX>{x, y->end};
     q = spaces(y->end);
     keep_longest(best, year_part(q, x.y));
+    // 2025年农历八月十五, 2024年的农历正月初一: the year is the lunar year named
+    if (std::size_t r = at(q) == U'的' ? spaces(q + 1) : q; match(w_.lunar_markers, r)) {
+      lunar = true;
+      q = spaces(r + match(w_.lunar_markers, r).length);
+    }
     if (auto ld = match(w_.lunar_days, q)) {
       x.kind = DateX::Kind::day;
       x.m = ld.value->first;
@@ -243,6 +336,7 @@ std::optional<Parsed<DateX>> Grammar::written_date(std::size_t p) const {
     x.lunar = month_lunar;
     keep_longest(best, Parsed<DateX>{x, m->end});
     keep_longest(best, month_part(m->end, x));
+    keep_longest(best, part_of(m->end, x));
     bool day_lunar = month_lunar;
     if (auto d = day_of_month(m->end, true, &day_lunar)) {
       x.kind = DateX::Kind::day;
@@ -276,18 +370,35 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
     x.concrete = true;
     x.y = year_of(today_) + *m.value;
     if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
-    const std::size_t q = p + m.length;
+    std::size_t q = p + m.length;
     std::optional<Parsed<DateX>> best;
     keep_longest(best, year_part(q, x.y));
     bool lunar = false;
+    // 今年农历八月十五, 明年的农历正月初一
+    if (std::size_t r = at(q) == U'的' ? spaces(q + 1) : q; match(w_.lunar_markers, r)) {
+      lunar = true;
+      q = spaces(r + match(w_.lunar_markers, r).length);
+      if (auto ld = match(w_.lunar_days, q)) {
+        DateX d = x;
+        d.kind = DateX::Kind::day;
+        d.concrete = false;
+        d.m = ld.value->first;
+        d.d = ld.value->second;
+        d.lunar = true;
+        return Parsed<DateX>{d, q + ld.length};
+      }
+    }
     if (auto mo = month(q, &lunar)) {
       DateX md = x;
       md.kind = DateX::Kind::month;
       md.m = mo->value;
       md.lunar = lunar;
       keep_longest(best, Parsed<DateX>{md, mo->end});
+      keep_longest(best, part_of(mo->end, md));
       if (auto d = day_of_month(mo->end, true, &lunar)) {
+        // a day as written in the year named (明年3月5日), not a day already computed
         md.kind = DateX::Kind::day;
+        md.concrete = false;
         md.d = d->value;
         md.lunar = lunar;
         keep_longest(best, Parsed<DateX>{md, d->end});
@@ -295,7 +406,7 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
     }
     if (best) return best;
     x.to_today = *m.value == 0;
-    return Parsed<DateX>{x, q};
+    return Parsed<DateX>{x, p + m.length};
   }
   if (auto m = match(w_.relative_months, p)) {
     const Day first = add_months(today_ - days{day_of(today_) - 1}, *m.value);
@@ -312,16 +423,23 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
       x.concrete = false;
       return Parsed<DateX>{x, d->end};
     }
+    if (auto part = part_of(q, x)) return part;
+    if (auto part = month_part(q, x)) return part;  // 本月第三周, 下个月的最后一个周五
     return Parsed<DateX>{x, q};
   }
   return std::nullopt;
 }
 
+// 周三 星期天 礼拜日. Avoids: 周一民 (周 the surname: a given-name character
+// after the numeral, with no week word before it).
 std::optional<Parsed<int>> Grammar::weekday_name(std::size_t p) const {
   auto ww = match(w_.week_words, p);
   if (!ww) return std::nullopt;
   auto name = match(w_.weekday_names, p + ww.length);
   if (!name) return std::nullopt;
+  if (ww.length == 1 && match(w_.given_name_chars, p + ww.length + name.length) &&
+      !(p > 0 && (match(w_.week_offsets, p - 1) || t_[p - 1] == U'每')))
+    return std::nullopt;
   return Parsed<int>{*name.value, p + ww.length + name.length};
 }
 
@@ -334,6 +452,13 @@ std::optional<Parsed<DateX>> Grammar::week_date(std::size_t p) const {
     x.wd = wd->value;
     return Parsed<DateX>{x, wd->end};
   }
+  // 周末 and 週末 with no week said: XXXX-WXX-WE, the one past and the one to come
+  if ((at(p) == U'周' || at(p) == U'週') && at(p + 1) == w_.weekend_word) {
+    DateX x;
+    x.kind = DateX::Kind::weekend;
+    x.timex = "XXXX-WXX-WE";
+    return Parsed<DateX>{x, p + 2};
+  }
   auto off = match(w_.week_offsets, p);
   if (!off) return std::nullopt;
   const std::size_t q = p + off.length;
@@ -345,19 +470,31 @@ std::optional<Parsed<DateX>> Grammar::week_date(std::size_t p) const {
   const std::size_t r = q + ww.length;
   const auto [wy, wn] = iso_week_of(monday);
   const std::string week = pad(wy, 4) + "-W" + pad(wn, 2);
-  if (at(r) == w_.weekend_word)
-    return Parsed<DateX>{span(monday + days{5}, monday + days{7}, week + "-WE"), r + 1};
+  if (at(r) == w_.weekend_word) {
+    DateX x = span(monday + days{5}, monday + days{7}, week + "-WE");
+    x.kind = DateX::Kind::weekend;
+    x.concrete = true;
+    return Parsed<DateX>{x, r + 1};
+  }
   // 上半周 下半周 are halves of this week, read by half_of_now.
   return Parsed<DateX>{span(monday, monday + days{7}, week, Unit::week), r};
 }
 
-// 上半年 下半年 前半年 后半年 (this year), 上个半年 (the half before this
+// 上半年 下半年 前半年 后半年 Q1 (this year), 上个半年 (the half before this
 // one), 上半月 下半月, 上半周 下半周, 第一季度 一季度.
 std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
   const char32_t c = at(p);
-  if (!(c == U'上' || c == U'下' || c == U'前' || c == U'后' || c == U'後' || c == U'第' || is_chinese_numeral(c)))
+  if (!(c == U'上' || c == U'下' || c == U'前' || c == U'后' || c == U'後' || c == U'第' || c == U'q' ||
+        is_chinese_numeral(c)))
     return std::nullopt;
   const int y = year_of(today_);
+  // Q1财报: this year's quarter. Avoids: hq1, mq4 (letters of a name or a code).
+  if (c == U'q') {
+    if (p > 0 && t_[p - 1] < 0x80 && std::isalnum(static_cast<unsigned char>(t_[p - 1]))) return std::nullopt;
+    auto part = year_part(p, y);
+    if (part && part->value.kind == DateX::Kind::span) return part;
+    return std::nullopt;
+  }
   const Day month_start = today_ - days{day_of(today_) - 1};
   const Day monday = monday_of(today_);
   struct Half {
@@ -424,6 +561,18 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
       const Day s = add_months(jan1, 6);
       return Parsed<DateX>{span(s, next_jan1, interval_timex(s, next_jan1, Unit::month), Unit::month), r};
     }
+  {
+    DateX year;
+    year.kind = DateX::Kind::year;
+    year.y = y;
+    if (auto part = part_of(q, year)) return part;
+  }
+  // 2024年Q1, 明年Q3: a quarter written the business way (folded to lower case)
+  if (at(q) == U'q' && at(q + 1) >= U'1' && at(q + 1) <= U'4' && !is_digit(at(q + 2))) {
+    const Day s = add_months(jan1, 3 * static_cast<int>(at(q + 1) - U'1'));
+    const Day end = add_months(s, 3);
+    return Parsed<DateX>{span(s, end, interval_timex(s, end, Unit::month), Unit::month), q + 2};
+  }
   if (auto season = match(w_.seasons, q)) {
     DateX x;
     x.kind = DateX::Kind::season;
@@ -535,38 +684,67 @@ std::optional<Parsed<DateX>> Grammar::month_part(std::size_t p, const DateX& mon
   return std::nullopt;
 }
 
-// [<year>] <holiday>: 春节, 2023年中秋节, 国庆 (the names and their dates are
-// the calendar's, data/zh/holidays.json).
+// [<year> | 今年 | 明年 ...] [的] <holiday>: 春节, 2023年中秋节, 国庆, 明年的端午节
+// (the names and their dates are the calendar's, data/zh/holidays.json). A
+// year before the name picks that year's holiday: 今年中秋节 is one date,
+// not the year and then a holiday read both ways.
 std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
   DateX x;
   std::size_t q = p;
   if (auto y = year(p)) {
     x.y = y->value;
     q = spaces(y->end);
+  } else if (auto ry = match(w_.relative_years, p)) {
+    x.y = year_of(today_) + *ry.value;
+    if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+    q = p + ry.length;
   }
+  if (x.y && at(q) == U'的') q = spaces(q + 1);
   const std::size_t len = calendar::holiday_prefix(t_.substr(q));
   if (len == 0) return std::nullopt;
   const calendar::Holiday* h = calendar::find_holiday(t_.substr(q, len));
   if (!h) return std::nullopt;
+  // A name written only in numerals (五一) is a number among numbers: in
+  // 三、五一、六 or 3,五一 it is no holiday.
+  bool numerals = true;
+  for (std::size_t i = q; i < q + len; ++i) numerals = numerals && is_chinese_numeral(t_[i]);
+  if (numerals) {
+    const auto listed = [&](char32_t c) {
+      return is_digit(c) || is_chinese_numeral(c) || c == U'、' || c == U',' || c == U'，' || c == U'.' ||
+             c == U'-' || c == U'/' || c == U'个' || c == U'個';
+    };
+    if ((q > 0 && listed(t_[q - 1])) || listed(at(q + len))) return std::nullopt;
+  }
   x.kind = DateX::Kind::holiday;
   x.holiday = h;
   x.lunar = h->rule == calendar::Holiday::Rule::lunar || h->rule == calendar::Holiday::Rule::lunar_new_year_eve;
   return Parsed<DateX>{x, q + len};
 }
 
-// [<century>世纪] <N>十年代 | <NN>年代: 九十年代, 十九世纪七十年代, 90年代.
+// [<century>世纪 | 上世纪 | 本世纪] <N>十年代 | <NN>年代, and a century on its
+// own: 九十年代, 十九世纪七十年代, 90年代, 上世纪八十年代, 二十世纪, 21世纪.
+// Avoids: 十年 (a count), 三个世纪 (a length: no number straight before 世纪).
 std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
   DateX x;
   x.kind = DateX::Kind::decade;
   std::size_t q = p;
-  if (const auto c = small_number(p); c && c->value >= 1 && c->value <= 99 &&
-                                      (at(c->end) == U'世') && (at(c->end + 1) == U'纪' || at(c->end + 1) == U'紀')) {
+  if (auto cw = match(w_.century_words, p)) {
+    x.century = year_of(today_) / 100 + 1 + *cw.value;
+    q = p + cw.length;
+  } else if (const auto c = small_number(p); c && c->value >= 1 && c->value <= 99 && starts_number(p) &&
+                                             (at(c->end) == U'世') &&
+                                             (at(c->end + 1) == U'纪' || at(c->end + 1) == U'紀')) {
     x.century = static_cast<int>(c->value);
     q = c->end + 2;
   }
+  if (x.century && (x.century - 1) * 100 < kFirstYear - 99) return std::nullopt;
   const auto n = small_number(q);
-  if (!n || n->value % 10 != 0 || n->value > 90 || n->value < 0 || (n->digits != 0 && n->digits != 2)) return std::nullopt;
-  if (word(n->end, U"年代") == npos) return std::nullopt;
+  if (!n || n->value % 10 != 0 || n->value > 90 || n->value < 0 || (n->digits != 0 && n->digits != 2) ||
+      word(n->end, U"年代") == npos) {
+    if (!x.century || (x.century - 1) * 100 < kFirstYear || x.century * 100 > kLastYear) return std::nullopt;
+    x.decade = -1;  // the whole century
+    return Parsed<DateX>{x, q};
+  }
   if (x.century && (x.century - 1) * 100 + n->value < kFirstYear) return std::nullopt;
   x.decade = static_cast<int>(n->value / 10);
   return Parsed<DateX>{x, n->end + 2};

@@ -24,11 +24,19 @@ bool whole(double v) { return v == std::floor(v); }
 
 }  // namespace
 
+std::optional<Parsed<DurationX>> Grammar::duration(std::size_t p) const {
+  if (duration_memo_.p != p) {
+    duration_memo_.value = duration_at(p);
+    duration_memo_.p = p;
+  }
+  return duration_memo_.value;
+}
+
 // <n>[个]<unit>[半] ([又|零|多|余] <n><unit>)*, and 半[个]<unit>: 两年, 6 天,
 // 三年半, 一个半小时, 半个钟头, 8天20时, 一年多三个月又20天8小时余50分钟20秒.
 // Avoids: 十分 (no unit: 十分重要), 18周岁 (an age), 2016年 (a year, not
 // 2016 years), 3月 (a month: a count of months says 个月).
-std::optional<Parsed<DurationX>> Grammar::duration(std::size_t p) const {
+std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
   // 第二天 is the next day, not a length of two days
   if (p > 0 && t_[p - 1] == U'第') return std::nullopt;
   DurationX d;
@@ -65,7 +73,10 @@ std::optional<Parsed<DurationX>> Grammar::duration(std::size_t p) const {
         if (t_.compare(after, w.size(), w) == 0) stop = true;
       if (stop) break;
     }
-    const int i = unit_index(*unit.value);
+    // 一刻钟, 三刻钟: quarters of an hour
+    const bool quarter = *unit.value == "QUARTER";
+    if (quarter) amount *= 15;
+    const int i = quarter ? unit_index("MIN") : unit_index(*unit.value);
     // 0年 is no length of time; 99999年 no count of years anyone writes
     if (i < 0 || d.amount[i] || amount <= 0 || amount > 9999) break;
     d.amount[i] = amount;
@@ -161,6 +172,19 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
   auto d = duration(p);
   if (!d) return std::nullopt;
   const std::size_t q = spaces(d->end);
+  // 三年以来: the three years up to today; 三天之内, 两小时以内: from now on
+  if (auto since = match(w_.since_words, q)) {
+    auto f = window(p, *d, -1, true);
+    if (f) f->end = q + since.length;
+    return f;
+  }
+  // (a lone 内 may begin a word: 两天内容, 三年内部)
+  if (auto within = match(w_.within_words, q);
+      within && !(within.length == 1 && std::u32string_view(U"容部存地外在心科阁閣侧側").find(at(q + 1)) != npos)) {
+    auto f = window(p, *d, 1, true);
+    if (f) f->end = q + within.length;
+    return f;
+  }
   auto ago = match(w_.ago_words, q);
   if (!ago) return std::nullopt;
   const int sign = *ago.value;
@@ -181,7 +205,8 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
 }
 
 // 每<unit>: 每天 每周 每个月 每年; 每<weekday> [<time>]: 每周一, 每周一下午八点;
-// 每天 <time>: 每天下午三点. Avoids: 每 on its own (每人, 每次).
+// 每天 <time>: 每天下午三点; 每隔两天, 每月1号, 每年3月1日. Avoids: 每 on its
+// own (每人, 每次), 每隔一段时间 (no unit of time).
 std::optional<Found> Grammar::set(std::size_t p) const {
   if (at(p) != U'每') return std::nullopt;
   std::size_t q = p + 1;
@@ -197,7 +222,23 @@ std::optional<Found> Grammar::set(std::size_t p) const {
     }
     return Found{p, end, "set", {point_value(timex, "set", "not resolved")}};
   }
-  std::size_t r = p + 1;
+  // 每月1号, 每月15日: that day of every month
+  if (word(q, U"月") != npos || word(q, U"个月") != npos) {
+    const std::size_t r = q + (at(q) == U'月' ? 1 : 2);
+    bool lunar = false;
+    if (auto d = day_of_month(r, true, &lunar); d && !lunar)
+      return Found{p, d->end, "set", {point_value("XXXX-XX-" + pad(d->value, 2), "set", "not resolved")}};
+  }
+  // 每年3月1日: that day of every year
+  if (at(q) == U'年') {
+    bool lunar = false;
+    if (auto m = month(q + 1, &lunar); m && !lunar)
+      if (auto d = day_of_month(m->end, true, &lunar); d && !lunar)
+        return Found{p, d->end, "set",
+                     {point_value("XXXX-" + pad(m->value, 2) + "-" + pad(d->value, 2), "set", "not resolved")}};
+  }
+  // 每隔两天 says every two days as 每两天 does
+  std::size_t r = at(p + 1) == U'隔' ? p + 2 : p + 1;
   std::string count = "1";
   if (auto n = small_number(r); n && n->value >= 1) {
     count = std::to_string(n->value);

@@ -14,6 +14,7 @@
 // the whole run is linear in the length of the sentence.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -48,6 +49,7 @@ struct DateX {
     month_week,     // 十月的第一周: XXXX-10-W01
     month_weekday,  // 四月的最后一个星期一: XXXX-04-WXX-1-#5
     holiday,        // [<year>] 春节, 国庆节: dated by the calendar
+    part,           // 3月下旬, 今年年底, 月初: days of a month or months of a year, with a Mod
   };
   Kind kind = Kind::day;
   int y = 0, m = 0, d = 0;  // as written, 0 where not written
@@ -61,6 +63,7 @@ struct DateX {
   Unit unit = Unit::day;    // span: the unit its duration is spelled in
   int decade = 0, century = 0;  // decade: 0..9; century 1.. when written (十九世纪 is 19)
   const void* holiday = nullptr;  // holiday: the calendar's Holiday
+  const PartOf* part = nullptr;   // part: which days or months; `unit` says of a month or of a year
 };
 
 // One reading of a date against the reference: its timex and its days.
@@ -135,7 +138,8 @@ class Grammar {
   std::optional<Parsed<DateX>> date(std::size_t p) const;
   std::optional<Parsed<DateX>> numeric_date(std::size_t p) const;
   std::optional<Parsed<DateX>> written_date(std::size_t p) const;
-  std::optional<Parsed<int>> year(std::size_t p) const;
+  std::optional<Parsed<int>> year(std::size_t p) const;  // remembered: year_at() reads
+  std::optional<Parsed<int>> year_at(std::size_t p) const;
   std::optional<Parsed<int>> month(std::size_t p, bool* lunar) const;
   std::optional<Parsed<int>> day_of_month(std::size_t p, bool after_month, bool* lunar) const;
   std::optional<Parsed<DateX>> relative_date(std::size_t p) const;
@@ -145,6 +149,9 @@ class Grammar {
   std::optional<Parsed<DateX>> holiday(std::size_t p) const;
   std::optional<Parsed<DateX>> year_part(std::size_t p, int y) const;
   std::optional<Parsed<DateX>> month_part(std::size_t p, const DateX& month) const;
+  std::optional<Parsed<DateX>> part_of(std::size_t p, const DateX& base) const;
+  std::optional<Parsed<DateX>> part_of_now(std::size_t p) const;
+  std::optional<Parsed<DateX>> season(std::size_t p) const;
   std::optional<Parsed<int>> weekday_name(std::size_t p) const;  // 周三 -> 3
   int two_digit_year(int yy) const;
 
@@ -153,23 +160,27 @@ class Grammar {
   std::vector<ClockAlt> clock_alts(const ClockX& c) const;
 
   // time_rules.cc
-  std::optional<Parsed<ClockX>> clock(std::size_t p) const;
-  std::optional<Parsed<TimeX>> time(std::size_t p) const;
+  // `qualified`: a part of the day or a date comes before (下午三时)
+  std::optional<Parsed<ClockX>> clock(std::size_t p, bool qualified = false) const;
+  std::optional<Parsed<TimeX>> time(std::size_t p, bool after_date = false) const;
   std::optional<Parsed<const DayPart*>> day_part(std::size_t p) const;
   static ClockX with_part(ClockX c, const DayPart& part);
 
   // duration_rules.cc
-  std::optional<Parsed<DurationX>> duration(std::size_t p) const;
+  std::optional<Parsed<DurationX>> duration(std::size_t p) const;  // remembered: duration_at() reads
+  std::optional<Parsed<DurationX>> duration_at(std::size_t p) const;
   std::optional<Found> duration_found(std::size_t p) const;
   std::optional<Found> relative_to_now(std::size_t p) const;
   std::optional<Found> set(std::size_t p) const;
   std::optional<Found> now_word(std::size_t p) const;
 
   // range_rules.cc
-  std::optional<Parsed<PointX>> point(std::size_t p) const;
+  std::optional<Parsed<PointX>> point(std::size_t p) const;  // remembered: point_at() reads
+  std::optional<Parsed<PointX>> point_at(std::size_t p) const;
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
   std::optional<Found> range(std::size_t p) const;
   std::optional<Found> modified(std::size_t p) const;
+  std::optional<Found> approximate(std::size_t p) const;
   std::optional<Found> join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
 
   std::u32string_view t_;
@@ -177,6 +188,21 @@ class Grammar {
   const Words& w_;
   Instant ref_;
   Day today_;
+
+  // Several rules read the point, the duration or the year at the same
+  // position (the point itself, its modifier, a range starting there, what
+  // lies that far from now, a holiday after a year); the last few answers
+  // are kept so each is read once. A
+  // Grammar serves one sentence on one thread.
+  template <class T>
+  struct Memo {
+    std::size_t p = static_cast<std::size_t>(-1);
+    std::optional<Parsed<T>> value;
+  };
+  mutable std::array<Memo<PointX>, 4> point_memo_{};
+  mutable std::size_t point_next_ = 0;
+  mutable Memo<DurationX> duration_memo_{};
+  mutable Memo<int> year_memo_{};
 };
 
 // Returns the timex and seconds of `d` as durations print them: "P1Y3M", 41071820.

@@ -79,9 +79,18 @@ std::optional<Integer> Grammar::small_number(std::size_t p) const {
   return std::nullopt;
 }
 
+std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
+  for (const Memo<PointX>& m : point_memo_)
+    if (m.p == p) return m.value;
+  Memo<PointX>& slot = point_memo_[point_next_++ % point_memo_.size()];
+  slot.value = point_at(p);
+  slot.p = p;
+  return slot.value;
+}
+
 // <date> [,<weekday>] [的] [<time> | 早 | 晚] | 今晚 [<clock>] | <time>:
 // 1987年1月11日八点, 10月12号，星期一, 7月25日早, 今晚6点, 下午5:00.
-std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
+std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
   if (auto rdp = match(w_.relative_day_parts, p)) {
     DateX d;
     d.kind = DateX::Kind::day;
@@ -89,7 +98,7 @@ std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
     d.s = today_ + days{rdp.value->offset};
     PointX pt{d, TimeX{std::nullopt, rdp.value->code}};
     std::size_t end = p + rdp.length;
-    if (auto c = clock(spaces(end))) {
+    if (auto c = clock(spaces(end), true)) {
       const DayPart* part = part_for_code(w_, rdp.value->code);
       pt.time = TimeX{part ? with_part(c->value, *part) : c->value, ""};
       end = c->end;
@@ -105,7 +114,7 @@ std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
         if (auto wd = weekday_name(r + 1)) end = wd->end;
       r = spaces(end);
       if (at(r) == U'的') ++r;
-      if (auto t = time(r)) {
+      if (auto t = time(r, true)) {
         pt.time = t->value;
         end = t->end;
       } else if (auto part = match(w_.day_parts_after_date, end)) {
@@ -126,8 +135,12 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
     const auto alts = resolve(*pt.date);
     const bool is_point = point_kind(pt.date->kind);
     f.type = is_point ? "date" : "daterange";
+    const bool part = pt.date->kind == DateX::Kind::part;
     for (const DateAlt& a : alts) {
-      if (!a.s || (!is_point && !a.e)) {
+      if (part && a.s && a.e) {
+        f.values.push_back(Value::Map{{"timex", a.timex}, {"Mod", pt.date->part->mod}, {"type", "daterange"},
+                                      {"start", format_date(*a.s)}, {"end", format_date(*a.e)}});
+      } else if (!a.s || (!is_point && !a.e)) {
         f.values.push_back(point_value(a.timex, f.type, "not resolved", a.lunar));
       } else if (is_point) {
         f.values.push_back(point_value(a.timex, f.type, format_date(*a.s), a.lunar));
@@ -423,20 +436,55 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
   return f;
 }
 
+// Every rule that can start at `p`, the longest finding kept (the first of
+// equal length). A point or a duration is resolved only when it would be
+// kept: in text dense with dates most of them lose to a longer finding.
 std::optional<Found> Grammar::longest_at(std::size_t p) const {
   std::optional<Found> best;
+  const auto beats = [&](std::size_t end) { return !best || end > best->end; };
   keep_longest(best, modified(p));
   keep_longest(best, range(p));
   keep_longest(best, set(p));
   keep_longest(best, relative_to_now(p));
   keep_longest(best, now_word(p));
-  if (auto pt = point(p)) keep_longest(best, point_found(p, *pt));
+  if (auto pt = point(p); pt && beats(pt->end)) keep_longest(best, point_found(p, *pt));
   if (auto ap = match(w_.approx_prefixes, p)) {
     // 大约十点: the word of approximation is part of the text, and changes no value
-    if (auto pt = point(p + ap.length); pt && pt->value.time && !pt->value.date) keep_longest(best, point_found(p, *pt));
+    if (auto pt = point(p + ap.length); pt && pt->value.time && !pt->value.date && beats(pt->end))
+      keep_longest(best, point_found(p, *pt));
   }
-  keep_longest(best, duration_found(p));
+  if (auto d = duration(p); d && beats(d->end)) keep_longest(best, duration_found(p));
+  keep_longest(best, approximate(p));
   return best;
+}
+
+// [大约] <point or duration> 左右|前后|上下: 三点左右, 下午三点前后, 2010年前后,
+// 大约三个小时左右, 春节前后. The finding keeps the point's readings, each
+// marked "approx". Avoids: 2010年上下半年 (上下 of the halves, not about).
+std::optional<Found> Grammar::approximate(std::size_t p) const {
+  std::size_t q = p;
+  if (auto ap = match(w_.approx_prefixes, q)) q += ap.length;
+  std::optional<Found> f;
+  if (auto pt = point(q)) {
+    const std::size_t r = spaces(pt->end);
+    if (auto sx = match(w_.approx_suffixes, r); sx && at(r + sx.length) != U'半')
+      if ((f = point_found(p, *pt))) f->end = r + sx.length;
+  }
+  if (auto d = duration(q)) {
+    const std::size_t r = spaces(d->end);
+    if (auto sx = match(w_.approx_suffixes, r); sx && (!f || r + sx.length > f->end))
+      if ((f = duration_found(q))) {
+        f->start = p;
+        f->end = r + sx.length;
+      }
+  }
+  if (!f) return std::nullopt;
+  for (Value& v : f->values) {
+    Value::Map m = *v.map();
+    m.insert(m.begin() + 1, {"Mod", Value("approx")});
+    v = Value(std::move(m));
+  }
+  return f;
 }
 
 std::vector<Found> Grammar::run() const {
@@ -461,7 +509,10 @@ std::vector<Found> Grammar::run() const {
       p = q - 1;
       continue;
     }
+    // 年 月 中 begin a finding only as a part said on its own (年底, 月初,
+    // 中旬): asked of the word there, not of the character, which is common.
     if (!w_.may_start(c) && !(c >= U'0' && c <= U'9') && !is_chinese_numeral(c) &&
+        match(w_.month_parts, p).length < 2 && match(w_.year_parts, p).length < 2 &&
         calendar::era_prefix(t_.substr(p)) == 0 && calendar::holiday_prefix(t_.substr(p)) == 0)
       continue;
     if (auto f = longest_at(p)) {

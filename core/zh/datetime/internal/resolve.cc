@@ -50,7 +50,10 @@ std::optional<Day> nth_weekday(int y, int m, int wd, int nth) {
 }  // namespace
 
 Value::Map point_value(std::string timex, std::string type, std::string value, bool lunar) {
-  Value::Map m{{"timex", std::move(timex)}, {"type", std::move(type)}};
+  Value::Map m;
+  m.reserve(4);
+  m.emplace_back("timex", std::move(timex));
+  m.emplace_back("type", std::move(type));
   if (lunar) m.emplace_back("isLunar", "True");
   m.emplace_back("value", std::move(value));
   return m;
@@ -139,14 +142,31 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
       if (x.to_today) e = today_;
       return {{pad(x.y, 4), s, e}};
     }
-    case K::week:
     case K::weekend:
+      if (!x.concrete) {
+        // 周末 with no week: the weekend just past (or under way) and the next one
+        const Day saturday = monday_of(today_) + days{5};
+        const Day past = saturday <= today_ ? saturday : saturday - days{7};
+        const Day future = saturday + days{2} > today_ ? saturday : saturday + days{7};
+        for (Day d : {past, future})
+          out.push_back(in_range(d) && in_range(d + days{2}) ? DateAlt{x.timex, d, d + days{2}}
+                                                             : DateAlt{x.timex, std::nullopt, std::nullopt});
+        return out;
+      }
+      [[fallthrough]];
+    case K::week:
     case K::span:
       return {{x.timex, in_range(x.s) ? std::optional<Day>(x.s) : std::nullopt,
                in_range(x.e) ? std::optional<Day>(x.e) : std::nullopt}};
     case K::season: return {{x.timex, std::nullopt, std::nullopt}};
     case K::decade: {
       const int d = x.decade;
+      if (x.decade < 0) {
+        const int y = (x.century - 1) * 100;
+        auto s = make_date(y, 1, 1), e = make_date(y + 100, 1, 1);
+        std::string timex = s && e ? "(" + format_date(*s) + "," + format_date(*e) + ",P100Y)" : "";
+        return {{timex, s, e}};
+      }
       if (x.century) {
         const int y = (x.century - 1) * 100 + d * 10;
         auto s = make_date(y, 1, 1), e = make_date(y + 10, 1, 1);
@@ -194,7 +214,13 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
         return d ? format_date(*d) : (y ? pad(y, 4) : std::string("XXXX"));
       };
       if (x.y) {
-        auto d = date_in(x.y);
+        // A holiday of the twelfth lunar month named with a year is the one
+        // that leads into that year's Spring Festival: 2025年除夕 is
+        // 2025-01-28 and 2025年腊八 2025-01-07, both of the lunar year that
+        // began in 2024 (the lunar year beginning in 2025 ends in 2026).
+        const bool twelfth = h.rule == calendar::Holiday::Rule::lunar_new_year_eve ||
+                             (h.rule == calendar::Holiday::Rule::lunar && h.month == 12);
+        auto d = date_in(twelfth ? x.y - 1 : x.y);
         return {{timex_of(x.y, d), d, d ? std::optional<Day>(*d + days{1}) : std::nullopt}};
       }
       std::optional<Day> past, future;
@@ -205,6 +231,23 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
       if (!past && !future) return {{timex_of(0, std::nullopt), std::nullopt, std::nullopt}};
       for (const auto& d : {past, future})
         if (d) out.push_back({timex_of(0, d), d, *d + days{1}});
+      return out;
+    }
+    case K::part: {
+      DateX base = x;
+      base.kind = x.unit == Unit::year ? K::year : K::month;
+      base.concrete = false;
+      const PartOf& part = *x.part;
+      for (const DateAlt& a : resolve(base)) {
+        if (!a.s || !a.e) {
+          out.push_back({a.timex, std::nullopt, std::nullopt});
+          continue;
+        }
+        const auto at = [&](int n) {
+          return x.unit == Unit::year ? add_months(*a.s, n - 1) : *a.s + days{n - 1};
+        };
+        out.push_back({a.timex, at(part.from), part.to ? at(part.to) : *a.e});
+      }
       return out;
     }
     case K::month_weekday: {
@@ -235,6 +278,8 @@ std::vector<ClockAlt> Grammar::clock_alts(const ClockX& c) const {
 }
 
 std::string number_text(double v) {
+  // a whole number of seconds, the common case, without printf
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.15g", v);
   return buf;

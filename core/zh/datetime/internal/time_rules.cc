@@ -36,7 +36,7 @@ std::optional<Parsed<const DayPart*>> Grammar::day_part(std::size_t p) const {
 // 5:00, 11:30:10 p.m., 3点半, 三点一刻, 九点二十, 15时20分, 零点整.
 // Avoids: 一点儿, 两点之间, 三点水 and 快一点 (a bare Chinese hour before or
 // after words no clock stands with), 三点五 (a decimal), 25点, 10:75.
-std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p) const {
+std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) const {
   const auto h = small_number(p);
   if (!h || !starts_number(p) || h->value > 24) return std::nullopt;
   ClockX c;
@@ -87,7 +87,9 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p) const {
     c.mi = 45;
     q = e3;
     detailed = true;
-  } else if (const Integer* m = integer(q); m && m->value <= 59 && (!m->digits || m->digits <= 2)) {
+  } else if (const Integer* m = integer(q); m && dian && !(m->value <= 59 && (!m->digits || m->digits <= 2))) {
+    return std::nullopt;  // 一点零零零, 3点1415: a decimal, not a clock
+  } else if (m && m->value <= 59 && (!m->digits || m->digits <= 2)) {
     std::size_t r = m->end;
     const bool fen = at(r) == U'分' && word(r, U"分之") == npos;
     if (fen || (dian && (m->value >= 10 || m->digits == 2) && !is_digit(at(r)) && at(r) != U'.')) {
@@ -110,6 +112,10 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p) const {
   if (!dian && c.mi < 0 && !detailed) {
     // a bare <h>时 is a clock only as the hour of a day: 20时 but not 3时 of 3时期
     if (at(q) == U'期' || at(q) == U'候' || at(q) == U'间' || at(q) == U'間') return std::nullopt;
+    // 一时 and 三时 in Chinese numerals are "for a moment" and "three
+    // o'clock" alike: only a part of the day or a date before says the clock
+    // (下午三时, 5日一时); 十二时 and 二十时 are clocks on their own.
+    if (h->chinese && h->value < 10 && !qualified) return std::nullopt;
   }
   if (!detailed && h->chinese) {
     if (match(w_.not_clock_after_dian, q)) return std::nullopt;
@@ -121,14 +127,14 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p) const {
 }
 
 // [<part of day>] <clock> | <part of day>: 下午5:00, 凌晨2点半, 晚上19:30, 上午.
-std::optional<Parsed<TimeX>> Grammar::time(std::size_t p) const {
+std::optional<Parsed<TimeX>> Grammar::time(std::size_t p, bool after_date) const {
   if (auto part = day_part(p)) {
     const std::size_t q = spaces(part->end);
-    if (auto c = clock(q)) return Parsed<TimeX>{TimeX{with_part(c->value, *part->value), ""}, c->end};
+    if (auto c = clock(q, true)) return Parsed<TimeX>{TimeX{with_part(c->value, *part->value), ""}, c->end};
     if (part->value->code.empty()) return std::nullopt;
     return Parsed<TimeX>{TimeX{std::nullopt, part->value->code}, part->end};
   }
-  if (auto c = clock(p)) return Parsed<TimeX>{TimeX{c->value, ""}, c->end};
+  if (auto c = clock(p, after_date)) return Parsed<TimeX>{TimeX{c->value, ""}, c->end};
   return std::nullopt;
 }
 

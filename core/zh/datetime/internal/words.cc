@@ -60,6 +60,15 @@ Words load_words() {
   read_set(j.at("duration_joiners"), w.duration_joiners);
   read_set(j.at("remaining_words"), w.remaining_words);
   read_set(j.at("approx_prefixes"), w.approx_prefixes);
+  read_set(j.at("approx_suffixes"), w.approx_suffixes);
+  read_set(j.at("within_words"), w.within_words);
+  read_set(j.at("since_words"), w.since_words);
+  read_set(j.at("given_name_chars"), w.given_name_chars);
+  read_map(j.at("century_words"), w.century_words);
+  for (const auto* key : {"month_parts", "year_parts"})
+    for (const auto& [k, v] : j.at(key).items())
+      (std::string_view(key) == "month_parts" ? w.month_parts : w.year_parts)
+          .add(u32(k), PartOf{v.at(0).get<int>(), v.at(1).get<int>(), v.at(2).get<std::string>()});
   read_set(j.at("range_links"), w.range_links);
   read_set(j.at("between_words"), w.between_words);
   read_set(j.at("and_words"), w.and_words);
@@ -101,7 +110,7 @@ Words load_words() {
   for (const auto& e : w.duration_units.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.duration_units_in_chain.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.seasons.words()) w.anchors_.insert(e.first[0]);
-  for (char32_t c : std::u32string(U"年月日号號点點时時分秒周週:/-.–—~～每半初上下世纪紀代季节節")) w.anchors_.insert(c);
+  for (char32_t c : std::u32string(U"年月日号號点點时時分秒周週:/-.–—~～每半初上下旬世纪紀代季节節qQ")) w.anchors_.insert(c);
   // Full-width forms of the ASCII anchors (２０１６／１１, １２：００) fold to them.
   for (char32_t c : std::u32string(U":/-.~")) w.anchors_.insert(c + 0xFEE0);
   const auto add_start = [&](const auto& table) {
@@ -124,7 +133,9 @@ Words load_words() {
   add_start(w.approx_prefixes);
   add_start(w.not_years_before);
   add_start(w.not_dates);
-  for (char32_t c : std::u32string(U"从從每半初第")) w.starters_.insert(c);
+  add_start(w.seasons);
+  add_start(w.century_words);
+  for (char32_t c : std::u32string(U"从從每半初第q")) w.starters_.insert(c);
   return w;
 }
 

@@ -76,6 +76,13 @@ struct RelativeDayPart {
   std::string code;
 };
 
+// A part of a month or a year: 上旬, 月底, 年初. `from` and `to` count days
+// of a month or months of a year from 1; `to` is one past the last (0: the end).
+struct PartOf {
+  int from = 1, to = 0;
+  std::string mod;  // "start", "mid", "end"
+};
+
 enum class Mod { none, before, after, since, until };
 
 struct Words {
@@ -87,12 +94,15 @@ struct Words {
   WordTable<std::string> day_parts_after_date, seasons, duration_units, duration_units_in_chain, set_units,
       now_words;
   std::vector<std::pair<std::string, std::pair<int, int>>> day_part_hours;
-  WordSet duration_joiners, remaining_words, approx_prefixes, range_links, between_words, and_words,
+  WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words,
       lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before;
   WordTable<std::vector<std::u32string>> not_after_duration_unit;
   WordTable<int> ago_words, window_words, lunar_months;
   WordTable<std::pair<int, int>> lunar_days;
   WordTable<Mod> suffix_mods, prefix_mods;
+  WordTable<PartOf> month_parts, year_parts;
+  WordTable<int> century_words;
+  WordSet given_name_chars;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();
