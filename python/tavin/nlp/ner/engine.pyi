@@ -23,6 +23,7 @@ class Model:
     def model_type_name(self) -> str: ...
     def parse(self, query: str) -> List[ModelResult]: ...
 
+@final
 class DateTimeModel:
     """The date-time model: relative expressions (明天, 三天后) resolve against
     `reference`, a naive datetime (None: the current local time); an aware
