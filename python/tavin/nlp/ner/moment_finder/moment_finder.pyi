@@ -1,9 +1,10 @@
 from datetime import datetime
 from typing import Any, Iterable, List, Optional, Union
 
+from typing_extensions import disjoint_base
+
 from tavin.nlp.ner.engine import Culture as Culture, recognize_datetime as recognize_datetime
 from tavin.nlp.ner.finding_record import FindingRecord
-from typing_extensions import disjoint_base
 
 @disjoint_base
 class DateTimeFinding(FindingRecord):
@@ -16,6 +17,8 @@ class RangeTimeFinding(FindingRecord):
     dur_end: Any    # None for a range open at its end (三点以后)
     def __init__(self, word: Any, offset: Any, length: Any, type_: Any, dur_start: Any, dur_end: Any) -> None: ...
 
+Finding = Union[DateTimeFinding, RangeTimeFinding]
+
 class MomentFinder:
     """The one instance of the process: every MomentFinder() returns it.
 
@@ -26,7 +29,7 @@ class MomentFinder:
     is_first: bool
     culture: str
     def __init__(self) -> None: ...
-    def recognize(self, text: str, *, reference: Optional[datetime] = None) -> List[Union[DateTimeFinding, RangeTimeFinding]]:
+    def recognize(self, text: str, *, reference: Optional[datetime] = None) -> List[Finding]:
         """识别三种类型知识点"""
     def recognize_date(self, text: str, *, reference: Optional[datetime] = None) -> List[DateTimeFinding]:
         """识别日期"""
@@ -38,6 +41,6 @@ class MomentFinder:
         """识别日期加时间"""
     def recognize_date_time_dur(self, text: str, *, reference: Optional[datetime] = None) -> List[RangeTimeFinding]:
         """识别时段"""
-    def _recognize_result(self, text: str, time_type: str, *, reference: Optional[datetime] = None) -> List[Union[DateTimeFinding, RangeTimeFinding]]: ...
-    def _get_results(self, results: Iterable[Any]) -> List[Union[DateTimeFinding, RangeTimeFinding]]:
+    def _recognize_result(self, text: str, time_type: str, *, reference: Optional[datetime] = None) -> List[Finding]: ...
+    def _get_results(self, results: Iterable[Any]) -> List[Finding]:
         """处理识别结果"""
