@@ -72,7 +72,9 @@ def main() -> int:
     parser.add_argument("--json", type=pathlib.Path, default=None)
     args = parser.parse_args()
 
-    from tavin.nlp.ner import NumeralFinder, QuantityCanonizer, QuantityFinder
+    import datetime
+
+    from tavin.nlp.ner import MomentFinder, NumeralFinder, QuantityCanonizer, QuantityFinder
 
     cores = os.cpu_count() or 1
     counts = [int(c) for c in args.threads.split(",")] if args.threads else sorted({1, 2, 4, cores})
@@ -83,6 +85,10 @@ def main() -> int:
         "QuantityFinder.recognize_many": (QuantityFinder().recognize, QuantityFinder().recognize_many),
         "QuantityCanonizer.normalize_many": (QuantityCanonizer().normalize, QuantityCanonizer().normalize_many),
         "NumeralFinder.recognize_many": (NumeralFinder().recognize, NumeralFinder().recognize_many),
+        "MomentFinder.recognize_many": (
+            lambda t, r=datetime.datetime(2026, 12, 19, 9, 0): MomentFinder().recognize(t, reference=r),
+            lambda ts, threads, r=datetime.datetime(2026, 12, 19, 9, 0):
+                MomentFinder().recognize_many(ts, threads, reference=r)),
     }
     report: dict = {"sentences": len(texts), "cores": cores, "load_before": os.getloadavg(), "calls": {}}
     failed = False

@@ -14,10 +14,12 @@
 
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bindings/common/batch.h"
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/record.h"
@@ -125,6 +127,13 @@ pybind::object record_of(const tavin::zh::Result& r) {
   return steal(record);
 }
 
+// Returns the records of `results`, in order.
+pybind::list records_of(const std::vector<tavin::zh::Result>& results) {
+  pybind::list out(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) out[i] = record_of(results[i]);
+  return out;
+}
+
 // Returns the engine's findings in the str `text` as records.
 pybind::list parse_natively(pybind::handle text, pybind::handle reference) {
   if (!PyUnicode_Check(text.ptr()))
@@ -153,9 +162,7 @@ pybind::list parse_natively(pybind::handle text, pybind::handle reference) {
     run();
   }
   if (failed) throw std::runtime_error(failure);
-  pybind::list out(results.size());
-  for (std::size_t i = 0; i < results.size(); ++i) out[i] = record_of(results[i]);
-  return out;
+  return records_of(results);
 }
 
 // Returns the record of one library result read through Python, as
@@ -217,18 +224,53 @@ pybind::object call_with_reference(pybind::handle fn, pybind::handle text, pybin
   return pybind::reinterpret_borrow<pybind::object>(fn)(text, culture, pybind::arg("reference") = reference);
 }
 
+// Returns the module's recognize_datetime as it is now.
+pybind::object module_function() {
+  PyObject* found = PyDict_GetItemString(g_module_dict, "recognize_datetime");  // borrowed
+  if (found == nullptr) throw pybind::attribute_error("module has no attribute 'recognize_datetime'");
+  return pybind::reinterpret_borrow<pybind::object>(found);
+}
+
+// Returns whether recognize on `self` may run the engine in C++: the module's
+// function is the engine's, _get_results is this module's and the culture Chinese.
+bool runs_natively(pybind::handle self, pybind::handle function, pybind::handle culture) {
+  return function.ptr() == g_engine_function && g_model != nullptr &&
+         is_own_method(self, "_get_results", g_get_results) && PyUnicode_Check(culture.ptr()) &&
+         PyUnicode_Compare(culture.ptr(), g_chinese) == 0;
+}
+
 // recognize: every finding of `text`, one record per library result.
 pybind::object recognize_all(pybind::handle self, pybind::handle text, pybind::handle reference) {
   pybind::object culture = self.attr("culture");
-  PyObject* found = PyDict_GetItemString(g_module_dict, "recognize_datetime");  // borrowed
-  if (found == nullptr) throw pybind::attribute_error("module has no attribute 'recognize_datetime'");
-  pybind::object function = pybind::reinterpret_borrow<pybind::object>(found);
-  const bool own_function = function.ptr() == g_engine_function && g_model != nullptr;
-  if (own_function && is_own_method(self, "_get_results", g_get_results) &&
-      PyUnicode_Check(culture.ptr()) && PyUnicode_Compare(culture.ptr(), g_chinese) == 0)
-    return parse_natively(text, reference);
+  pybind::object function = module_function();
+  if (runs_natively(self, function, culture)) return parse_natively(text, reference);
   pybind::object results = call_with_reference(function, text, culture, reference);
   return self.attr("_get_results")(results);
+}
+
+// recognize_many: the engine on a pool of threads when recognize would run
+// it natively and no method is replaced; otherwise recognize one text at a
+// time. A batch without a reference reads the clock once, so that every
+// text of it has the same "now".
+pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind::handle threads,
+                            pybind::handle reference, pybind::handle cls) {
+  const pybind::list texts(pybind::reinterpret_borrow<pybind::object>(iterable));  // read once, even from a generator
+  const unsigned n = tavin::py::read_threads(threads);
+  tavin::zh::ParseContext context;
+  if (!tavin::py::read_reference(reference.ptr(), context)) throw pybind::error_already_set();
+  std::optional<tavin::py::Texts> in;
+  if (!tavin::py::overrides_any(self, cls) && runs_natively(self, module_function(), self.attr("culture")))
+    in = tavin::py::read_texts(texts, tavin::py::TextCheck::kAnyStr);
+  if (!in) {
+    pybind::object recognize = self.attr("recognize");
+    pybind::list out;
+    for (pybind::handle t : texts)
+      out.append(reference.is_none() ? recognize(t) : recognize(t, pybind::arg("reference") = reference));
+    return out;
+  }
+  context.reference = tavin::zh::reference_or_now(context);
+  return tavin::py::parse_batch({g_model}, *in, n, [](std::vector<tavin::zh::Result>& r) { return records_of(r); },
+                                context);
 }
 
 pybind::list recognize_result(pybind::handle self, pybind::handle text, pybind::handle time_type,
@@ -467,6 +509,16 @@ PYBIND11_MODULE(moment_finder, m) {
   tavin::py::add_method(
       cls, "_get_results", [](pybind::object, pybind::object results) { return get_results(results); },
       "处理识别结果", pybind::arg("results"));
+  tavin::py::add_method(
+      cls, "recognize_many",
+      [cls](pybind::object self, pybind::object texts, pybind::object threads, pybind::object reference) {
+        return recognize_many(self, texts, threads, reference, cls);
+      },
+      "recognize_many(texts, threads=None, *, reference=None)\n\nReturns [self.recognize(t, reference=reference) "
+      "for t in texts], computed on `threads` threads (default: the machine's) with the GIL released; without a "
+      "reference every text is read against the same current time.",
+      pybind::arg("texts"), pybind::arg("threads") = pybind::none(), pybind::kw_only(),
+      pybind::arg("reference") = pybind::none());
 
   // The functions as the class holds them, to tell an override from these.
   g_get_results = pybind::object(cls.attr("_get_results")).release().ptr();

@@ -1,15 +1,18 @@
 """recognize_many and normalize_many: a list of result lists, the same as the
 single calls one by one, whatever the thread count, including when a caller's
 own models or methods make the finder call Python."""
+import datetime
+import functools
 import pathlib
 
 import pytest
 
-from tavin.nlp.ner import NumeralFinder, QuantityCanonizer, QuantityFinder
+from tavin.nlp.ner import MomentFinder, NumeralFinder, QuantityCanonizer, QuantityFinder
 
 SAMPLE = pathlib.Path(__file__).resolve().parents[2] / "samples" / "sentences.txt"
 FIELDS = ("word", "offset", "length", "type_", "normalized", "unit", "normalized_value", "normalized_unit",
-          "resolution")
+          "resolution", "value", "dur_start", "dur_end")
+REFERENCE = datetime.datetime(2026, 12, 19, 9, 0)
 
 TEXTS = SAMPLE.read_text(encoding="utf-8").splitlines() + [
     "",                                  # no finding, still one (empty) list
@@ -17,6 +20,7 @@ TEXTS = SAMPLE.read_text(encoding="utf-8").splitlines() + [
     "长5米\x00宽3米",                     # NUL inside the text
     "全长约3.5公里，" * 400,              # a long text among short ones
     "第３名，１２３４５元，二十岁",         # full-width digits
+    "我明天下午三点到五点在北京开会，2016年以前", # relative to the reference; an open range
 ]
 
 
@@ -25,10 +29,12 @@ def fields(results):
 
 
 def batch_calls():
-    q, c, n = QuantityFinder(), QuantityCanonizer(), NumeralFinder()
+    q, c, n, m = QuantityFinder(), QuantityCanonizer(), NumeralFinder(), MomentFinder()
     return [("QuantityFinder", q.recognize, q.recognize_many),
             ("QuantityCanonizer", c.normalize, c.normalize_many),
-            ("NumeralFinder", n.recognize, n.recognize_many)]
+            ("NumeralFinder", n.recognize, n.recognize_many),
+            ("MomentFinder", functools.partial(m.recognize, reference=REFERENCE),
+             functools.partial(m.recognize_many, reference=REFERENCE))]
 
 
 @pytest.mark.parametrize("name,single,many", batch_calls(), ids=lambda x: x if isinstance(x, str) else "")
@@ -165,3 +171,34 @@ def test_reinitialising_from_another_thread_while_a_batch_runs():
     finally:
         stop.set()
         t.join()
+
+
+def test_moment_batch_without_a_reference_reads_the_clock_once():
+    m = MomentFinder()
+    before = datetime.datetime.now().replace(microsecond=0)
+    found = m.recognize_many(["明天"] * 50, threads=4)
+    after = datetime.datetime.now()
+    assert len({r[0].value for r in found}) == 1  # one "now" for the whole batch
+    day = datetime.date.fromisoformat(found[0][0].value)
+    assert (before + datetime.timedelta(days=1)).date() <= day <= (after + datetime.timedelta(days=1)).date()
+
+
+def test_moment_batch_goes_one_by_one_with_an_override_and_keeps_the_reference():
+    calls = []
+
+    class Mine(type(MomentFinder())):
+        def recognize(self, text, *, reference=None):
+            calls.append((text, reference))
+            return []
+
+    mine = object.__new__(Mine)
+    mine.culture = MomentFinder().culture
+    assert mine.recognize_many(["明天", "后天"], reference=REFERENCE) == [[], []]
+    assert calls == [("明天", REFERENCE), ("后天", REFERENCE)]
+
+
+@pytest.mark.parametrize("reference,error", [("2026-12-19", TypeError),
+                                             (datetime.datetime(2026, 1, 1, tzinfo=datetime.timezone.utc), ValueError)])
+def test_moment_batch_refuses_a_bad_reference(reference, error):
+    with pytest.raises(error):
+        MomentFinder().recognize_many(["明天"], reference=reference)

@@ -31,6 +31,8 @@ class MomentFinder:
     def __init__(self) -> None: ...
     def recognize(self, text: str, *, reference: Optional[datetime] = None) -> List[Finding]:
         """识别三种类型知识点"""
+    def recognize_many(self, texts: Iterable[str], threads: Optional[int] = None, *,
+                       reference: Optional[datetime] = None) -> List[List[Finding]]: ...
     def recognize_date(self, text: str, *, reference: Optional[datetime] = None) -> List[DateTimeFinding]:
         """识别日期"""
     def recognize_time(self, text: str, *, reference: Optional[datetime] = None) -> List[DateTimeFinding]:
