@@ -4,44 +4,27 @@
 // tests/peer/known_disagreements.json are left out; every failing case is
 // printed with what we returned.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "core/text/utf.h"
 #include "core/zh/datetime/datetime_model.h"
-#include "core/zh/resolution_json.h"
+#include "core/zh/peer_suite_testing.h"
 
 namespace tavin::zh {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using peer_testing::expected_of;
+using peer_testing::read_json;
+using peer_testing::suites_root;
+using peer_testing::to_json;
 
 constexpr double kFloor = 0.99;
-
-fs::path suites_root() {
-  if (const char* env = std::getenv("TAVIN_PEER_SUITES")) return env;
-  for (fs::path dir = fs::path(TAVIN_SOURCE_DIR).parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::exists(dir / "shared" / "peer-suites")) return dir / "shared" / "peer-suites";
-    if (dir == dir.parent_path()) break;
-  }
-  return fs::path(TAVIN_SOURCE_DIR) / ".." / "shared" / "peer-suites";
-}
-
-json read_json(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string data = bytes.str();
-  if (data.rfind("\xEF\xBB\xBF", 0) == 0) data.erase(0, 3);
-  return json::parse(data);
-}
 
 // "2016-11-07T14:07:00" as a wall-clock time.
 std::chrono::local_seconds parse_reference(const std::string& s) {
@@ -49,22 +32,6 @@ std::chrono::local_seconds parse_reference(const std::string& s) {
   std::sscanf(s.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &sec);
   using namespace std::chrono;
   return local_days{year{y} / mo / d} + hours{h} + minutes{mi} + seconds{sec};
-}
-
-json to_json(const std::vector<Result>& results) {
-  json out = json::array();
-  for (const Result& r : results)
-    out.push_back({{"Text", text::to_utf8(r.text)}, {"TypeName", r.type_name}, {"Resolution", to_json(r.resolution)},
-                   {"Start", r.start}, {"End", r.end}});
-  return out;
-}
-
-json expected_of(const json& c) {
-  json out = json::array();
-  for (const auto& r : c.value("Results", json::array()))
-    out.push_back({{"Text", r["Text"]}, {"TypeName", r["TypeName"]}, {"Resolution", r["Resolution"]},
-                   {"Start", r["Start"]}, {"End", r["End"]}});
-  return out;
 }
 
 TEST(DateTimePeerSuite, MeetsPassRateFloor) {

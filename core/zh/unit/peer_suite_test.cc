@@ -2,18 +2,15 @@
 // peer-suite folder sits beside the repository) and holds each model to its
 // pass-rate target. Every failing case is printed with what we returned.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "core/text/utf.h"
-#include "core/zh/resolution_json.h"
+#include "core/zh/peer_suite_testing.h"
 #include "core/zh/unit/unit_models.h"
 
 namespace tavin::zh {
@@ -21,35 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using peer_testing::expected_of;
+using peer_testing::to_json;
 
-// The suites live in shared/peer-suites beside the checkout (or beside the
-// folder of worktrees); TAVIN_PEER_SUITES names another place.
-fs::path suite_dir() {
-  const fs::path tail = fs::path("NumberWithUnit") / "Chinese";
-  if (const char* env = std::getenv("TAVIN_PEER_SUITES")) return fs::path(env) / tail;
-  for (fs::path dir = fs::path(TAVIN_SOURCE_DIR).parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::exists(dir / "shared" / "peer-suites")) return dir / "shared" / "peer-suites" / tail;
-    if (dir == dir.parent_path()) break;
-  }
-  return fs::path(TAVIN_SOURCE_DIR) / ".." / "shared" / "peer-suites" / tail;
-}
-
-json to_json(const std::vector<Result>& results) {
-  json out = json::array();
-  for (const Result& r : results) {
-    out.push_back({{"Text", text::to_utf8(r.text)}, {"TypeName", r.type_name}, {"Resolution", to_json(r.resolution)},
-                   {"Start", r.start}, {"End", r.end}});
-  }
-  return out;
-}
-
-json expected_of(const json& c) {
-  json out = json::array();
-  for (const auto& r : c.value("Results", json::array()))
-    out.push_back({{"Text", r["Text"]}, {"TypeName", r["TypeName"]}, {"Resolution", r["Resolution"]},
-                   {"Start", r["Start"]}, {"End", r["End"]}});
-  return out;
-}
+fs::path suite_dir() { return peer_testing::suites_root() / "NumberWithUnit" / "Chinese"; }
 
 struct Suite {
   const char* file;
@@ -65,12 +37,7 @@ TEST_P(PeerSuite, MeetsPassRateTarget) {
   const Suite& s = GetParam();
   const fs::path path = suite_dir() / s.file;
   if (!fs::exists(path)) GTEST_SKIP() << "no peer suite at " << path;
-  std::ifstream in(path);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string data = bytes.str();
-  if (data.rfind("\xEF\xBB\xBF", 0) == 0) data.erase(0, 3);
-  const json cases = json::parse(data);
+  const json cases = peer_testing::read_json(path);
   const auto model = s.make();
   int passed = 0;
   for (const auto& c : cases) {
