@@ -18,6 +18,7 @@
 
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/objects.h"
+#include "bindings/common/parse.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/reference.h"
 #include "bindings/common/resolution.h"
@@ -164,30 +165,12 @@ PyObject* parse_with(const tavin::zh::Model& model, PyObject* query, const tavin
     PyErr_Format(PyExc_TypeError, "query must be str, not %.200s", Py_TYPE(query)->tp_name);
     return nullptr;
   }
-  std::u32string text = tavin::py::to_u32(query);
+  const std::u32string text = tavin::py::to_u32(query);
   std::vector<tavin::zh::Result> results;
-  std::string failure;
-  bool failed = false;
-  auto run = [&] {
-    try {
-      results = model.parse(text, context);
-    } catch (const std::exception& e) {
-      failed = true;  // raised once the GIL is back
-      failure = e.what();
-    }
-  };
-  // A sentence parses in about a microsecond, less than handing the GIL over
-  // and back costs when threads contend for it; longer texts let it go.
-  constexpr std::size_t kReleaseFrom = 256;
-  if (text.size() < kReleaseFrom) {
-    run();
-  } else {
-    Py_BEGIN_ALLOW_THREADS
-    run();
-    Py_END_ALLOW_THREADS
-  }
-  if (failed) {
-    PyErr_SetString(PyExc_RuntimeError, failure.c_str());
+  try {
+    results = tavin::py::parse_text(model, text, context);
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
     return nullptr;
   }
   return to_python(results);

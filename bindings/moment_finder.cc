@@ -21,6 +21,7 @@
 
 #include "bindings/common/batch.h"
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/parse.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/record.h"
 #include "bindings/common/reference.h"
@@ -141,28 +142,7 @@ pybind::list parse_natively(pybind::handle text, pybind::handle reference) {
   tavin::zh::ParseContext context;
   if (!tavin::py::read_reference(reference.ptr(), context)) throw pybind::error_already_set();
   const std::u32string u32 = tavin::py::to_u32(text.ptr());
-  std::vector<tavin::zh::Result> results;
-  std::string failure;
-  bool failed = false;
-  auto run = [&] {
-    try {
-      results = g_model->parse(u32, context);
-    } catch (const std::exception& e) {
-      failed = true;  // raised once the GIL is back
-      failure = e.what();
-    }
-  };
-  // As in the engine module: a sentence parses faster than the GIL changes
-  // hands, so only longer texts let it go.
-  constexpr std::size_t kReleaseFrom = 256;
-  if (u32.size() < kReleaseFrom) {
-    run();
-  } else {
-    pybind::gil_scoped_release release;
-    run();
-  }
-  if (failed) throw std::runtime_error(failure);
-  return records_of(results);
+  return records_of(tavin::py::parse_text(*g_model, u32, context));
 }
 
 // Returns the record of one library result read through Python, as
