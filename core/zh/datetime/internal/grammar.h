@@ -4,9 +4,9 @@
 // modified spans (range_rules.cc), and the resolution of what they accept
 // against the reference time (resolve.cc).
 //
-//   const std::u32string folded = fold(U"明天下午5:00");
-//   Integers ints(folded);
-//   Grammar g(folded, ints, reference);
+//   const Sentence sentence(U"明天下午5:00");
+//   Integers ints(sentence);
+//   Grammar g(sentence.text().grammar(), ints, reference);
 //   for (const Found& f : g.run()) ...   // {0, 8, "datetime", [{"timex": "2016-11-08T17:00", ...}]}
 //
 // Each rule takes a position and returns what it accepted with the position
