@@ -407,7 +407,12 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
   const std::string mod_text = mod_name(mod);
   const auto entry = [&](const std::string& timex, const std::string& type, const std::string& source, bool lunar,
                          bool lower, const std::string& v) {
-    Value::Map m{{"timex", timex}, {"Mod", mod_text}, {"type", type}, {"sourceEntity", source}};
+    Value::Map m;
+    m.reserve(lunar ? 6 : 5);
+    m.emplace_back("timex", timex);
+    m.emplace_back("Mod", mod_text);
+    m.emplace_back("type", type);
+    m.emplace_back("sourceEntity", source);
     if (lunar) m.emplace_back("isLunar", "True");
     m.emplace_back(lower ? "start" : "end", v);
     return m;
