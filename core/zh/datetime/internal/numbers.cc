@@ -1,7 +1,9 @@
 #include "core/zh/datetime/internal/numbers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/text/utf.h"
 #include "core/zh/number/internal/lexicon.h"
@@ -20,12 +22,30 @@ bool splits_number(char32_t c) {
   return c == U'点' || c == U'點' || c == U'.' || c == U'/' || c == U':' || c == U'-' || c == U',';
 }
 
+// What the grammar asks of a character on every step, kept per code point of
+// the BMP from the lexicon once: a Chinese digit's value (0..9), kNumeral for
+// another numeral character (十, 百, 两), kNone for the rest.
+constexpr std::int8_t kNumeral = -1, kNone = -2;
+
+std::int8_t numeral_code(char32_t c) {
+  static const std::vector<std::int8_t> codes = [] {
+    const number::Lexicon& lexicon = number::Lexicon::get();
+    std::vector<std::int8_t> out(0x10000, kNone);
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      const auto& info = lexicon.info(c);
+      if (info.kind != CharKind::kDigit && info.kind != CharKind::kSmallScale) continue;
+      // 零 and 〇 are weak digits (numbers only inside a longer numeral), which
+      // is where a year written digit by digit has them.
+      out[c] = info.kind == CharKind::kDigit && !info.liang ? static_cast<std::int8_t>(info.value) : kNumeral;
+    }
+    return out;
+  }();
+  return c < codes.size() ? codes[c] : kNone;
+}
+
 int chinese_digit(char32_t c) {
-  const auto& info = number::Lexicon::get().info(c);
-  // 零 and 〇 are weak digits (numbers only inside a longer numeral), which
-  // is where a year written digit by digit has them.
-  if (info.kind != CharKind::kDigit || info.liang) return -1;
-  return static_cast<int>(info.value);
+  const std::int8_t code = numeral_code(c);
+  return code >= 0 ? code : -1;
 }
 
 // Returns `value` as a whole number of at most 12 digits, or nullopt.
@@ -90,10 +110,7 @@ std::optional<Integer> Integers::small_chinese_number(std::size_t pos) const {
   return std::nullopt;
 }
 
-bool is_chinese_numeral(char32_t c) {
-  const CharKind k = number::Lexicon::get().info(c).kind;
-  return k == CharKind::kDigit || k == CharKind::kSmallScale;
-}
+bool is_chinese_numeral(char32_t c) { return numeral_code(c) != kNone; }
 
 Integers::Integers(const Sentence& sentence) : sentence_(sentence), folded_(sentence.text().grammar()) {
   const std::u32string_view folded = folded_;
