@@ -2,6 +2,7 @@
 
 #include "core/zh/datetime/calendar/calendar.h"
 #include "core/zh/datetime/internal/grammar.h"
+#include "core/zh/number/number_extractor.h"
 
 namespace tavin::zh {
 
@@ -9,20 +10,26 @@ namespace {
 
 using datetime::Found;
 
-// The date-time model: folds the text once, rejects a sentence with no
-// character a date or time hinges on before it reads any number, then runs
-// the grammar against the reference of the context.
+// The date-time model: rejects a sentence with no character a date or time
+// hinges on before it folds it or reads any number, then runs the grammar
+// over the sentence's fold and number scan (shared with the other models
+// that read the same sentence) against the reference of the context.
 class DateTimeModel final : public Model {
  public:
   using Model::parse;
   std::vector<Result> parse(std::u32string_view text, const ParseContext& context) const override {
+    return parse_sentence(Sentence(text), context);
+  }
+
+  std::vector<Result> parse_sentence(const Sentence& sentence, const ParseContext& context) const override {
+    const std::u32string_view text = sentence.raw();
     const datetime::Words& words = datetime::Words::get();
     bool anchored = false;
     for (std::size_t i = 0; i < text.size() && !anchored; ++i)
       anchored = words.may_anchor(text[i]) || datetime::calendar::holiday_prefix(text.substr(i)) > 0;
     if (!anchored) return {};
-    const std::u32string folded = datetime::fold(text);
-    const datetime::Integers ints(folded);
+    const std::u32string_view folded = sentence.text().grammar();
+    const datetime::Integers ints(sentence);
     const datetime::Instant reference{reference_or_now(context).time_since_epoch()};
     const datetime::Grammar grammar(folded, ints, reference);
     std::vector<Found> found = grammar.run();

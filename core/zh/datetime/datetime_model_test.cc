@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "core/text/utf.h"
+#include "core/zh/number/number_extractor.h"
+#include "core/zh/number/number_models.h"
 
 namespace tavin::zh {
 namespace {
@@ -436,6 +438,27 @@ TEST(DateTimeModel, ParsesOnManyThreads) {
     });
   for (auto& th : threads) th.join();
   for (int t = 0; t < 8; ++t) EXPECT_EQ(same[t], 200);
+}
+
+// A sentence shared with the number model, which has already scanned its
+// numbers and folded it, gives what the text gives on its own: full-width
+// digits, a clock read across 点, digits read one by one, small numbers a
+// word joins (初一, 周三) and grouped numbers beside dates.
+TEST(DateTimeModel, ASharedSentenceChangesNoResult) {
+  static const auto dates = make_datetime_model();
+  static const auto numbers = make_number_model();
+  ParseContext context;
+  context.reference = kMonday;
+  for (const std::u32string text :
+       {U"２０１６年１１月７日下午３点", U"九点二十到十点半", U"零八年五月初一", U"周三下午两点，花了1,050元",
+        U"12/1到12/5", U"二〇一六年十一月七日", U"三天后的9:30", U"ＡＢＣ十二月二十五日"}) {
+    SCOPED_TRACE(text::to_utf8(text));
+    const Sentence shared(text);
+    (void)numbers->parse_sentence(shared, context);
+    const auto alone = dates->parse(text, context);
+    EXPECT_FALSE(alone.empty());
+    EXPECT_EQ(dates->parse_sentence(shared, context), alone);
+  }
 }
 
 }  // namespace

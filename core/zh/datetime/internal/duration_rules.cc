@@ -99,7 +99,7 @@ std::optional<Found> Grammar::duration_found(std::size_t p) const {
   auto d = duration(p);
   if (!d) return std::nullopt;
   const double s = duration_seconds(d->value);
-  return Found{p, d->end, "duration", {point_value(duration_timex(d->value), "duration", number_text(s))}};
+  return Found{p, d->end, "duration", one(point_value(duration_timex(d->value), "duration", number_text(s)))};
 }
 
 // <duration>前|后: 5年前, 三天后, 2分钟前, 2小时后; 前|过去|最近 <duration>
@@ -130,8 +130,8 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
         return s;
       };
       return Found{start, d.end, "datetimerange",
-                   {range_value("(" + iso(a) + "," + iso(b) + "," + span + ")", "datetimerange", format_datetime(a),
-                                format_datetime(b))}};
+                   one(range_value("(" + iso(a) + "," + iso(b) + "," + span + ")", "datetimerange", format_datetime(a),
+                                format_datetime(b)))};
     }
     if (dur.smallest >= Unit::hour) return std::nullopt;
     const Day base = sign < 0 || from_now ? today_ : today_ + days{1};
@@ -147,8 +147,8 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
     if (!other || !in_range(base)) return std::nullopt;
     const Day a = sign < 0 ? *other : base, b = sign < 0 ? base : *other;
     return Found{start, d.end, "daterange",
-                 {range_value("(" + format_date(a) + "," + format_date(b) + "," + span + ")", "daterange",
-                              format_date(a), format_date(b))}};
+                 one(range_value("(" + format_date(a) + "," + format_date(b) + "," + span + ")", "daterange",
+                              format_date(a), format_date(b)))};
   };
 
   // 上个小时, 下个小时
@@ -194,12 +194,12 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
     const Instant t = sign < 0 ? ref_ - len : ref_ + len;
     if (!in_range(t)) return std::nullopt;
     return Found{p, end, "datetime",
-                 {point_value(format_date(std::chrono::floor<days>(t)), "datetime", format_datetime(t))}};
+                 one(point_value(format_date(std::chrono::floor<days>(t)), "datetime", format_datetime(t)))};
   }
   if (d->value.largest < Unit::hour) {
     auto day = shift_day(d->value, sign);
     if (!day) return std::nullopt;
-    return Found{p, end, "date", {point_value(format_date(*day), "date", format_date(*day))}};
+    return Found{p, end, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
   }
   return std::nullopt;
 }
@@ -220,14 +220,14 @@ std::optional<Found> Grammar::set(std::size_t p) const {
       timex += clock_alts(*t->value.clock).front().timex;
       end = t->end;
     }
-    return Found{p, end, "set", {point_value(timex, "set", "not resolved")}};
+    return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
   }
   // 每月1号, 每月15日: that day of every month
   if (word(q, U"月") != npos || word(q, U"个月") != npos) {
     const std::size_t r = q + (at(q) == U'月' ? 1 : 2);
     bool lunar = false;
     if (auto d = day_of_month(r, true, &lunar); d && !lunar)
-      return Found{p, d->end, "set", {point_value("XXXX-XX-" + pad(d->value, 2), "set", "not resolved")}};
+      return Found{p, d->end, "set", one(point_value("XXXX-XX-" + pad(d->value, 2), "set", "not resolved"))};
   }
   // 每年3月1日: that day of every year
   if (at(q) == U'年') {
@@ -235,7 +235,7 @@ std::optional<Found> Grammar::set(std::size_t p) const {
     if (auto m = month(q + 1, &lunar); m && !lunar)
       if (auto d = day_of_month(m->end, true, &lunar); d && !lunar)
         return Found{p, d->end, "set",
-                     {point_value("XXXX-" + pad(m->value, 2) + "-" + pad(d->value, 2), "set", "not resolved")}};
+                     one(point_value("XXXX-" + pad(m->value, 2) + "-" + pad(d->value, 2), "set", "not resolved"))};
   }
   // 每隔两天 says every two days as 每两天 does
   std::size_t r = at(p + 1) == U'隔' ? p + 2 : p + 1;
@@ -251,16 +251,16 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   std::size_t end = r + unit.length;
   if (timex == "P1D")
     if (auto t = time(end); t && t->value.clock) {
-      return Found{p, t->end, "set", {point_value(clock_alts(*t->value.clock).front().timex, "set", "not resolved")}};
+      return Found{p, t->end, "set", one(point_value(clock_alts(*t->value.clock).front().timex, "set", "not resolved"))};
     }
-  return Found{p, end, "set", {point_value(timex, "set", "not resolved")}};
+  return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
 }
 
 // 现在, 马上, 刚刚: the reference itself.
 std::optional<Found> Grammar::now_word(std::size_t p) const {
   auto m = match(w_.now_words, p);
   if (!m) return std::nullopt;
-  return Found{p, p + m.length, "datetime", {point_value(*m.value, "datetime", format_datetime(ref_))}};
+  return Found{p, p + m.length, "datetime", one(point_value(*m.value, "datetime", format_datetime(ref_)))};
 }
 
 }  // namespace tavin::zh::datetime

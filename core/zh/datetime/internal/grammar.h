@@ -4,9 +4,9 @@
 // modified spans (range_rules.cc), and the resolution of what they accept
 // against the reference time (resolve.cc).
 //
-//   const std::u32string folded = fold(U"明天下午5:00");
-//   Integers ints(folded);
-//   Grammar g(folded, ints, reference);
+//   const Sentence sentence(U"明天下午5:00");
+//   Integers ints(sentence);
+//   Grammar g(sentence.text().grammar(), ints, reference);
 //   for (const Found& f : g.run()) ...   // {0, 8, "datetime", [{"timex": "2016-11-08T17:00", ...}]}
 //
 // Each rule takes a position and returns what it accepted with the position
@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/zh/datetime/internal/calendar_math.h"
@@ -210,6 +211,14 @@ std::string duration_timex(const DurationX& d);
 double duration_seconds(const DurationX& d);
 // Returns a number in the shortest form that reads back: 3.5 -> "3.5", 2 -> "2".
 std::string number_text(double v);
+
+// Returns the list of the one value `m`, moved in (a braced list would copy it).
+inline Value::List one(Value::Map m) {
+  Value::List l;
+  l.reserve(1);
+  l.emplace_back(std::move(m));
+  return l;
+}
 
 // Map entries in the order resolutions list them.
 Value::Map point_value(std::string timex, std::string type, std::string value, bool lunar = false);

@@ -1,9 +1,10 @@
 #include "core/zh/datetime/internal/numbers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
-#include "core/text/fold.h"
 #include "core/text/utf.h"
 #include "core/zh/number/internal/lexicon.h"
 #include "core/zh/number/number_extractor.h"
@@ -21,18 +22,48 @@ bool splits_number(char32_t c) {
   return c == U'点' || c == U'點' || c == U'.' || c == U'/' || c == U':' || c == U'-' || c == U',';
 }
 
-int chinese_digit(char32_t c) {
-  const auto& info = number::Lexicon::get().info(c);
-  // 零 and 〇 are weak digits (numbers only inside a longer numeral), which
-  // is where a year written digit by digit has them.
-  if (info.kind != CharKind::kDigit || info.liang) return -1;
-  return static_cast<int>(info.value);
+// What the grammar asks of a character on every step, kept per code point of
+// the BMP from the lexicon once: a Chinese digit's value (0..9), kNumeral for
+// another numeral character (十, 百, 两), kNone for the rest.
+constexpr std::int8_t kNumeral = -1, kNone = -2;
+
+std::int8_t numeral_code(char32_t c) {
+  static const std::vector<std::int8_t> codes = [] {
+    const number::Lexicon& lexicon = number::Lexicon::get();
+    std::vector<std::int8_t> out(0x10000, kNone);
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      const auto& info = lexicon.info(c);
+      if (info.kind != CharKind::kDigit && info.kind != CharKind::kSmallScale) continue;
+      // 零 and 〇 are weak digits (numbers only inside a longer numeral), which
+      // is where a year written digit by digit has them.
+      out[c] = info.kind == CharKind::kDigit && !info.liang ? static_cast<std::int8_t>(info.value) : kNumeral;
+    }
+    return out;
+  }();
+  return c < codes.size() ? codes[c] : kNone;
 }
 
-// Reads `piece` (no separator inside) as a whole number.
-std::optional<Integer> read_piece(std::u32string_view folded, std::size_t start, std::size_t end) {
+int chinese_digit(char32_t c) {
+  const std::int8_t code = numeral_code(c);
+  return code >= 0 ? code : -1;
+}
+
+// Returns `value` as a whole number of at most 12 digits, or nullopt.
+std::optional<std::int64_t> whole_value(const std::string& value) {
+  if (value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  std::int64_t v = 0;
+  for (char c : value) v = v * 10 + (c - '0');
+  return v;
+}
+
+}  // namespace
+
+// Reads [start, end) of the sentence (no separator inside) as a whole number.
+// `scanned` is the value the scan gave when the piece is a whole span of it.
+std::optional<Integer> Integers::read_piece(std::size_t start, std::size_t end, const std::string* scanned) const {
   if (start >= end) return std::nullopt;
-  const std::u32string_view piece = folded.substr(start, end - start);
+  const std::u32string_view piece = folded_.substr(start, end - start);
   Integer n{start, end, 0, 0, false};
   bool all_digits = true;
   for (char32_t c : piece)
@@ -56,39 +87,41 @@ std::optional<Integer> read_piece(std::u32string_view folded, std::size_t start,
     n.digits = static_cast<int>(piece.size());
     return n;
   }
-  const auto value = resolve_number(piece);
-  if (!value || value->empty() || value->find_first_not_of("0123456789") != std::string::npos || value->size() > 12)
-    return std::nullopt;
-  n.value = std::stoll(*value);
+  // A whole span read in place: a piece of one, read on its own.
+  std::optional<std::int64_t> value;
+  if (scanned) {
+    value = whole_value(*scanned);
+  } else if (const auto v = sentence_.value_of(start, end)) {
+    value = whole_value(*v);
+  }
+  if (!value) return std::nullopt;
+  n.value = *value;
   return n;
 }
 
-}  // namespace
-
-std::u32string fold(std::u32string_view raw) { return text::fold(raw, text::kGrammarFold); }
-
-std::optional<Integer> small_chinese_number(std::u32string_view folded, std::size_t pos) {
+std::optional<Integer> Integers::small_chinese_number(std::size_t pos) const {
   std::size_t end = pos;
-  while (end < folded.size() && end - pos < 3 && is_chinese_numeral(folded[end])) ++end;
+  while (end < folded_.size() && end - pos < 3 && is_chinese_numeral(folded_[end])) ++end;
   for (; end > pos; --end) {
-    const auto value = resolve_number(folded.substr(pos, end - pos));
-    if (value && !value->empty() && value->size() <= 2 && value->find_first_not_of("0123456789") == std::string::npos)
-      return Integer{pos, end, std::stoll(*value), 0, true};
+    const auto value = sentence_.value_of(pos, end);
+    if (!value || value->size() > 2) continue;
+    if (const auto v = whole_value(*value)) return Integer{pos, end, *v, 0, true};
   }
   return std::nullopt;
 }
 
-bool is_chinese_numeral(char32_t c) {
-  const CharKind k = number::Lexicon::get().info(c).kind;
-  return k == CharKind::kDigit || k == CharKind::kSmallScale;
-}
+bool is_chinese_numeral(char32_t c) { return numeral_code(c) != kNone; }
 
-Integers::Integers(std::u32string_view folded) {
-  for (const NumberSpan& span : find_all_numbers(folded)) {
+Integers::Integers(const Sentence& sentence) : sentence_(sentence), folded_(sentence.text().grammar()) {
+  const std::u32string_view folded = folded_;
+  const std::vector<NumberSpan>& spans = sentence.numbers();
+  items_.reserve(spans.size());
+  for (const NumberSpan& span : spans) {
     std::size_t piece_start = span.start;
     for (std::size_t i = span.start; i <= span.end; ++i) {
       if (i < span.end && !splits_number(folded[i])) continue;
-      if (auto n = read_piece(folded, piece_start, i)) items_.push_back(*n);
+      const bool whole = piece_start == span.start && i == span.end;
+      if (auto n = read_piece(piece_start, i, whole ? &span.value : nullptr)) items_.push_back(*n);
       piece_start = i + 1;
     }
   }
@@ -104,7 +137,7 @@ Integers::Integers(std::u32string_view folded) {
       while (next < items_.size() && items_[next].end <= i) ++next;
       const bool covered = next < items_.size() && items_[next].start < j;
       if (!covered)
-        if (auto n = read_piece(folded, i, j)) runs.push_back(*n);
+        if (auto n = read_piece(i, j, nullptr)) runs.push_back(*n);
     }
     i = j;
   }

@@ -1,8 +1,9 @@
 // What the date-time grammar takes from the number layer, in one place: the
-// fold of the text it matches on and the whole numbers written in it.
+// whole numbers written in a prepared sentence, read from its one number scan
+// on the fold the grammar matches on (the sentence's grammar form).
 //
-//   const std::u32string folded = tavin::zh::datetime::fold(U"２０１６年１１月");  // U"2016年11月"
-//   tavin::zh::datetime::Integers ints(folded);
+//   tavin::zh::Sentence s(U"２０１６年１１月");   // s.text().grammar() == U"2016年11月"
+//   tavin::zh::datetime::Integers ints(s);
 //   ints.at(0)->value;    // 2016, digits 4
 //   ints.at(5)->value;    // 11
 //
@@ -17,11 +18,11 @@
 #include <string_view>
 #include <vector>
 
-namespace tavin::zh::datetime {
+namespace tavin::zh {
+class Sentence;  // core/zh/number/number_extractor.h
+}
 
-// Returns `raw` folded the way every Chinese model's result text is: full-width
-// ASCII to ASCII, A-Z to a-z; one code point for one, so offsets hold.
-std::u32string fold(std::u32string_view raw);
+namespace tavin::zh::datetime {
 
 // A whole number written in the text.
 struct Integer {
@@ -32,27 +33,32 @@ struct Integer {
   bool chinese = false;   // written in Chinese numerals
 };
 
-// The whole numbers of a folded text: those the number scan reads, with a
+// The whole numbers of a sentence: those its number scan reads, with a
 // decimal or fraction it reads across 点 . / : split into its whole parts
 // (九点二十 is the hour 9 and the minute 20, 12/1 is 12 and 1), and runs of
 // Chinese digits written one by one that it leaves alone (零八年).
+// Keeps a reference to the sentence, which must outlive it.
 class Integers {
  public:
-  explicit Integers(std::u32string_view folded);
+  explicit Integers(const Sentence& sentence);
   // Returns the number that starts at `pos`, or nullptr.
   const Integer* at(std::size_t pos) const;
   bool empty() const { return items_.empty(); }
   const std::vector<Integer>& items() const { return items_; }
 
+  // Returns the small Chinese number (一 .. 九十九) that starts at `pos` and
+  // that the number scan may have left alone because a word joins it (初一,
+  // 周三), or nullopt.
+  std::optional<Integer> small_chinese_number(std::size_t pos) const;
+
  private:
+  std::optional<Integer> read_piece(std::size_t start, std::size_t end, const std::string* scanned) const;
+
+  const Sentence& sentence_;
+  std::u32string_view folded_;        // the sentence's grammar form
   std::vector<Integer> items_;        // ordered by start, non-overlapping
   std::vector<std::int32_t> at_;      // per position: the index of the number starting there, or -1
 };
-
-// Returns the small Chinese number (一 .. 九十九) that starts `folded` at
-// `pos` and that the number scan may have left alone because a word joins it
-// (初一, 周三), or nullopt.
-std::optional<Integer> small_chinese_number(std::u32string_view folded, std::size_t pos);
 
 // Returns true when `c` is a character a Chinese numeral is written with
 // (一 二 十 百 两 零 〇 and their formal forms).

@@ -75,7 +75,7 @@ bool Grammar::starts_number(std::size_t p) const {
 
 std::optional<Integer> Grammar::small_number(std::size_t p) const {
   if (const Integer* n = integer(p)) return *n;
-  if (p < t_.size() && is_chinese_numeral(t_[p])) return small_chinese_number(t_, p);
+  if (p < t_.size() && is_chinese_numeral(t_[p])) return ints_.small_chinese_number(p);
   return std::nullopt;
 }
 
@@ -132,20 +132,21 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
   const PointX& pt = parsed.value;
   Found f{start, parsed.end, "", {}};
   if (pt.date && !pt.time) {
-    const auto alts = resolve(*pt.date);
+    std::vector<DateAlt> alts = resolve(*pt.date);
     const bool is_point = point_kind(pt.date->kind);
     f.type = is_point ? "date" : "daterange";
     const bool part = pt.date->kind == DateX::Kind::part;
-    for (const DateAlt& a : alts) {
+    f.values.reserve(alts.size());
+    for (DateAlt& a : alts) {
       if (part && a.s && a.e) {
         f.values.push_back(Value::Map{{"timex", a.timex}, {"Mod", pt.date->part->mod}, {"type", "daterange"},
                                       {"start", format_date(*a.s)}, {"end", format_date(*a.e)}});
       } else if (!a.s || (!is_point && !a.e)) {
-        f.values.push_back(point_value(a.timex, f.type, "not resolved", a.lunar));
+        f.values.push_back(point_value(std::move(a.timex), f.type, "not resolved", a.lunar));
       } else if (is_point) {
-        f.values.push_back(point_value(a.timex, f.type, format_date(*a.s), a.lunar));
+        f.values.push_back(point_value(std::move(a.timex), f.type, format_date(*a.s), a.lunar));
       } else {
-        f.values.push_back(range_value(a.timex, f.type, format_date(*a.s), format_date(*a.e)));
+        f.values.push_back(range_value(std::move(a.timex), f.type, format_date(*a.s), format_date(*a.e)));
       }
     }
     return f;
@@ -155,7 +156,9 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
   if (!pt.date) {
     if (t.clock) {
       f.type = "time";
-      for (const ClockAlt& c : clock_alts(*t.clock)) f.values.push_back(point_value(c.timex, "time", format_clock(c.seconds)));
+      std::vector<ClockAlt> clocks = clock_alts(*t.clock);
+      f.values.reserve(clocks.size());
+      for (ClockAlt& c : clocks) f.values.push_back(point_value(std::move(c.timex), "time", format_clock(c.seconds)));
     } else {
       const auto [h1, h2] = w_.hours_of(t.part);
       f.type = "timerange";
@@ -167,10 +170,14 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
   const auto alts = resolve(*pt.date);
   if (t.clock) {
     f.type = "datetime";
+    const std::vector<ClockAlt> clocks = clock_alts(*t.clock);
+    f.values.reserve(alts.size() * clocks.size());
     for (const DateAlt& a : alts)
-      for (const ClockAlt& c : clock_alts(*t.clock)) {
-        const std::string timex = a.timex + c.timex;
-        f.values.push_back(point_value(timex, "datetime",
+      for (const ClockAlt& c : clocks) {
+        std::string timex;
+        timex.reserve(a.timex.size() + c.timex.size());
+        timex.append(a.timex).append(c.timex);
+        f.values.push_back(point_value(std::move(timex), "datetime",
                                        a.s ? format_datetime(Instant{*a.s} + seconds{c.seconds}) : "not resolved",
                                        a.lunar));
       }
@@ -400,7 +407,12 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
   const std::string mod_text = mod_name(mod);
   const auto entry = [&](const std::string& timex, const std::string& type, const std::string& source, bool lunar,
                          bool lower, const std::string& v) {
-    Value::Map m{{"timex", timex}, {"Mod", mod_text}, {"type", type}, {"sourceEntity", source}};
+    Value::Map m;
+    m.reserve(lunar ? 6 : 5);
+    m.emplace_back("timex", timex);
+    m.emplace_back("Mod", mod_text);
+    m.emplace_back("type", type);
+    m.emplace_back("sourceEntity", source);
     if (lunar) m.emplace_back("isLunar", "True");
     m.emplace_back(lower ? "start" : "end", v);
     return m;

@@ -59,8 +59,15 @@ Value::Map point_value(std::string timex, std::string type, std::string value, b
   return m;
 }
 
+// Built entry by entry: a braced list would copy every string out of it.
 Value::Map range_value(std::string timex, std::string type, std::string start, std::string end) {
-  return {{"timex", std::move(timex)}, {"type", std::move(type)}, {"start", std::move(start)}, {"end", std::move(end)}};
+  Value::Map m;
+  m.reserve(4);
+  m.emplace_back("timex", std::move(timex));
+  m.emplace_back("type", std::move(type));
+  m.emplace_back("start", std::move(start));
+  m.emplace_back("end", std::move(end));
+  return m;
 }
 
 std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
