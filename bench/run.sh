@@ -7,6 +7,7 @@
 #   bash bench/run.sh linearity [bench_linearity.py options] # time against length, adversarial texts
 #   bash bench/run.sh batch    [bench_batch.py options]     # recognize_many / normalize_many by threads
 #   bash bench/run.sh dask     [bench_dask.py options]      # tavin.nlp.ner.dask on a LocalCluster
+#   bash bench/run.sh findings [bench_findings.py options] # what each model finds in the corpus, against a saved run
 #
 # Setup: scripts/setup.sh (system packages, .venv, the package built in Release), the
 # corpus (bench/make_corpus.sh) and the JS port (bench/setup_js.sh) when missing.
@@ -16,12 +17,12 @@ cd "$(dirname "$0")/.."
 
 which_bench="${1:-}"
 case "$which_bench" in
-  engine|quantity|memory|linearity|batch|dask) shift ;;
-  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity|batch|dask [options]" >&2; exit 2 ;;
+  engine|quantity|memory|linearity|batch|dask|findings) shift ;;
+  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity|batch|dask|findings [options]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh
-[ -s bench/corpus/sentences.txt ] || bash bench/make_corpus.sh
+{ [ -s bench/corpus/sentences.txt ] && [ -s bench/corpus/everyday.txt ]; } || bash bench/make_corpus.sh
 if [ "$which_bench" = engine ] && [ ! -f bench/node_modules/@microsoft/recognizers-text-number/package.json ]; then
   bash bench/setup_js.sh || echo "run.sh: no JS port, timing ours alone" >&2
 fi
