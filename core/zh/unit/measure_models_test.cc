@@ -155,6 +155,8 @@ TEST(DimensionModelTest, EnglishUnits) {
       {"27in显示器", "27in[0,3] 27 Inch"},
       {"对角线 6.7 in.", "6.7 in[4,9] 6.7 Inch"},
       {"他身高5 ft 6 in", "5 ft[3,6] 5 Foot | 6 in[8,11] 6 Inch"},
+      {"12 in x 8 in的相框", "12 in[0,4] 12 Inch | 8 in[8,11] 8 Inch"},  // x: times, not a word
+      {"1200sqft的房子", "1200sqft[0,7] 1200 Square foot"},
       {"跑了5 miles", "5 miles[2,8] 5 Mile"},
       {"还剩3 yards布", "3 yards[2,8] 3 Yard"},
       {"每袋5 pounds的面粉", "5 pounds[2,9] 5 Pound"},   // no money in sight: a weight
@@ -181,6 +183,7 @@ TEST(DimensionModelTest, EnglishWordsThatAreNotUnits) {
       {"3in1数据线", ""},
       {"三in一咖啡", ""},
       {"5 in stock", ""},
+      {"3 in xbox", ""},
       {"Top 10 in 2020", ""},
       {"排名前3 in 亚洲", ""},
       {"一张5 pounds的英镑纸币", ""},     // the sentence speaks of British money

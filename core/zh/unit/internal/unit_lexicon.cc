@@ -152,7 +152,9 @@ bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q) {
     while (next < t.size() && is_gap_space(t.folded[next])) ++next;
     if (next < t.size()) {
       const char32_t c = t.folded[next];
-      if (is_ascii_letter(c) || text::is_decimal_digit(c)) return false;
+      // The x of 5 in x 3 in is a times sign, not a word.
+      const bool times = (c == U'x' || c == U'X') && (next + 1 == t.size() || !is_ascii_letter(t.folded[next + 1]));
+      if ((is_ascii_letter(c) && !times) || text::is_decimal_digit(c)) return false;
       // 三in一 is three-in-one as much as 3in1 is.
       if (is_han(c) && (next > q.after || t.sentence.value_of(next, next + 1))) return false;
     }
