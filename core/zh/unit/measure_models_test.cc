@@ -143,5 +143,57 @@ TEST(DimensionModelTest, NotMeasures) {
   });
 }
 
+// Chinese shopping and technical text writes many units in English, with or
+// without a space, in any case, abbreviations with or without their dot.
+TEST(DimensionModelTest, EnglishUnits) {
+  check(*make_dimension_model(), {
+      {"他身高6 feet", "6 feet[3,8] 6 Foot"},
+      {"一根10 foot的梯子", "10 foot[2,8] 10 Foot"},
+      {"6FT高的围栏", "6ft[0,2] 6 Foot"},
+      {"层高9 ft.", "9 ft[2,5] 9 Foot"},                   // the full stop stays outside
+      {"屏幕3 inches宽", "3 inches[2,9] 3 Inch"},
+      {"27in显示器", "27in[0,3] 27 Inch"},
+      {"对角线 6.7 in.", "6.7 in[4,9] 6.7 Inch"},
+      {"他身高5 ft 6 in", "5 ft[3,6] 5 Foot | 6 in[8,11] 6 Inch"},
+      {"12 in x 8 in的相框", "12 in[0,4] 12 Inch | 8 in[8,11] 8 Inch"},  // x: times, not a word
+      {"1200sqft的房子", "1200sqft[0,7] 1200 Square foot"},
+      {"跑了5 miles", "5 miles[2,8] 5 Mile"},
+      {"还剩3 yards布", "3 yards[2,8] 3 Yard"},
+      {"每袋5 pounds的面粉", "5 pounds[2,9] 5 Pound"},   // no money in sight: a weight
+      {"重5 LBS", "5 lbs[1,5] 5 Pound"},
+      {"净重8 Lbs.", "8 lbs[2,6] 8 Pound"},
+      {"一杯12 oz", "12 oz[2,6] 12 Ounce"},
+      {"16 fl oz的瓶子", "16 fl oz[0,7] 16 Fluid ounce"},
+      {"油箱2 gallons", "2 gallons[2,10] 2 Gallon"},
+      {"5 gal.的桶", "5 gal[0,4] 5 Gallon"},
+      {"全程100 kilometres", "100 kilometres[2,15] 100 Kilometer"},
+      {"5kg大米", "5kg[0,2] 5 Kilogram"},
+      {"2.5 L的锅", "2.5 l[0,4] 2.5 Liter"},
+      {"一间1,200 sq ft的公寓", "1,200 sq ft[2,12] 1200 Square foot"},
+      {"时速60 miles per hour", "60 miles per hour[2,18] 60 Mile per hour"},
+      {"载重3 tonnes", "3 tonnes[2,9] 3 Ton"},
+  });
+}
+
+TEST(DimensionModelTest, EnglishWordsThatAreNotUnits) {
+  check(*make_dimension_model(), {
+      {"10 footnotes", ""},               // a unit must be the whole word
+      {"5 incheson", ""},
+      {"3 in 1数据线", ""},               // the English preposition
+      {"3in1数据线", ""},
+      {"三in一咖啡", ""},
+      {"5 in stock", ""},
+      {"3 in xbox", ""},
+      {"Top 10 in 2020", ""},
+      {"排名前3 in 亚洲", ""},
+      {"一张5 pounds的英镑纸币", ""},     // the sentence speaks of British money
+      {"这本书卖5 pounds (GBP)", ""},
+      {"£5", ""},                          // money, for the currency model
+      {"2 mi 是多少", ""},                // mi: Xiaomi's Mi or a note as often as miles
+      {"字号12 pt", ""},                  // a font size, not a pint
+      {"3-in-1", ""},
+  });
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -17,7 +17,7 @@
 //   <unit>                  a unit marked bare in the lexicon, on its own: 摄氏度 (value null)
 //
 // A unit form may carry a gate in the lexicon (see Gate): 两 is no weight in
-// 两个人, 位 no bit in 三位专家, 度 no temperature in 旋转45度.
+// 两个人, 位 no bit in 三位专家, 度 no temperature in 旋转45度, in no inch in 3 in 1.
 #pragma once
 
 #include <map>

@@ -65,10 +65,11 @@ GateMap parse_gates(const nlohmann::json& gates) {
     gate.number_not = read_forms(g.value("number_not", nlohmann::json()));
     gate.values = g.value("values", std::vector<std::string>{});
     gate.blocked_before = read_forms(g.value("blocked_before", nlohmann::json()));
+    gate.no_word_after = g.value("no_word_after", false);
     if (g.contains("context")) {
       const auto& c = g["context"];
       gate.window = c.value("window", std::size_t{20});
-      gate.cues = read_forms(c["cues"]);
+      gate.cues = read_forms(c.value("cues", nlohmann::json()));
       gate.vetoes = read_forms(c.value("vetoes", nlohmann::json()));
     }
     out[folded(text::from_utf8(key))] = std::move(gate);
@@ -146,6 +147,18 @@ std::optional<FormTable::Match> FormTable::longest_ending_at(const UnitText& t,
 bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q) {
   std::u32string_view rest = std::u32string_view(t.lowered).substr(q.after);
   if (starts_with_any(rest, gate.blocked_after)) return false;
+  if (gate.no_word_after) {
+    std::size_t next = q.after;
+    while (next < t.size() && is_gap_space(t.folded[next])) ++next;
+    if (next < t.size()) {
+      const char32_t c = t.folded[next];
+      // The x of 5 in x 3 in is a times sign, not a word.
+      const bool times = (c == U'x' || c == U'X') && (next + 1 == t.size() || !is_ascii_letter(t.folded[next + 1]));
+      if ((is_ascii_letter(c) && !times) || text::is_decimal_digit(c)) return false;
+      // 三in一 is three-in-one as much as 3in1 is.
+      if (is_han(c) && (next > q.after || t.sentence.value_of(next, next + 1))) return false;
+    }
+  }
   if (!gate.allowed_after.empty() && !rest.empty() && is_han(rest[0]) &&
       !starts_with_any(rest, gate.allowed_after))
     return false;
@@ -161,9 +174,10 @@ bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q) {
   if (!gate.values.empty() &&
       std::find(gate.values.begin(), gate.values.end(), q.value) == gate.values.end())
     return false;
-  if (!gate.cues.empty()) {
+  if (!gate.cues.empty() || !gate.vetoes.empty()) {
     std::u32string_view around = sentence_window(t.lowered, q.number_start, q.after, gate.window);
-    if (!contains_any(around, gate.cues) || contains_any(around, gate.vetoes)) return false;
+    if ((!gate.cues.empty() && !contains_any(around, gate.cues)) || contains_any(around, gate.vetoes))
+      return false;
   }
   return true;
 }

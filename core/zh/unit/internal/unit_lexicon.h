@@ -54,8 +54,12 @@ struct Gate {
   std::vector<std::string> values;
   // The text before the number (or before a unit on its own) must not end with any of these.
   std::vector<std::u32string> blocked_before;
-  // If `cues` is non-empty: within `window` code points of the match, inside
-  // its sentence, one cue must occur and no veto.
+  // True: the form is refused when a word follows it: a Latin letter, a
+  // digit or a Chinese numeral, or past a space any Chinese word (the English
+  // "in" of 3 in 1, 三in一, 5 in stock, 前3 in 亚洲; 27in显示器 keeps its inches).
+  bool no_word_after = false;
+  // Within `window` code points of the match, inside its sentence, no veto
+  // may occur and, if `cues` is non-empty, one cue must.
   std::size_t window = 0;
   std::vector<std::u32string> cues;
   std::vector<std::u32string> vetoes;

@@ -72,6 +72,16 @@ TEST(GateTest, SameAsCopiesAGate) {
   EXPECT_FALSE(gates[U"塊"].lone_scale);
 }
 
+// A context of vetoes alone refuses where a veto is near and asks for no cue.
+TEST(GateTest, ContextWithVetoesOnly) {
+  auto gates = parse_gates(nlohmann::json::parse(R"({"pound": {"context": {"vetoes": ["英镑"]}}})"));
+  const Gate& g = gates[U"pound"];
+  EXPECT_TRUE(g.cues.empty());
+  const Sentence weight(U"重5 pound"), money(U"5 pound英镑纸币");
+  EXPECT_TRUE(gate_passes(g, UnitText(weight), {1, 2, "5", 8}));
+  EXPECT_FALSE(gate_passes(g, UnitText(money), {0, 1, "5", 7}));
+}
+
 TEST(AmountTest, AddScaledAndNegated) {
   EXPECT_EQ(add_scaled("50", "6", "0.1"), "50.6");
   EXPECT_EQ(add_scaled("50.6", "3", "0.01"), "50.63");
