@@ -115,7 +115,7 @@ TEST(FindNumbers, ContextDropsWords) {
             {"一美元", ""},
             {"苹果折扣一折", ""},                    // a discount, not a count
             {"五成", "五=5"},                        // a share keeps its number
-            {"半年，三个半月", "半=0.5 三=3 半=0.5"},
+            {"半年，三个半月", "半=0.5 三个半=3.5"},
             {"半岛，多半，半导体，上半年", ""},
             {"减少了二％", ""},
             {"第三名", "三=3"},                      // the number inside an ordinal
