@@ -151,6 +151,7 @@ TEST(FindNumbers, AbbreviatedMagnitudes) {
             {"万一下雨", ""},                           // "in case"
             {"万一千万别去", ""},
             {"万两黄金", ""},                           // ten thousand taels
+            {"沈万三", ""},                             // a name
             {"亿万富翁，万人空巷", ""},                 // scale words without a digit
             {"万5", "5=5"},
         },
@@ -240,6 +241,7 @@ TEST(FindNumbers, FractionsWithoutZhi) {
             {"考了五分", "五=5"},                       // a score
             {"五分一个", "五=5 一=1"},                  // five fen apiece
             {"差五分一点", "五=5 一=1"},                // five to one o'clock
+            {"六点十分一", "六=6 一=1"},                // minutes after the hour
             {"三分一秒", "三=3 一=1"},
             {"四分五裂", "四=4 五=5"},                  // no fraction above one
             {"九分九", "九=9 九=9"},

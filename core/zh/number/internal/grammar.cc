@@ -260,10 +260,11 @@ std::optional<Reading> Grammar::fraction_tail(const Reading& den) const {
 // "五分一", "八分三", "十分一的人": the southern fraction without 之, of one
 // digit over a digit or 十 that is larger. Only where the numerator ends the
 // phrase or a word of after_short_fraction follows, since 五分 is also a
-// score, a coin or five minutes (五分一个, 差五分一点, 三分一秒), and 十分 "very"
-// (十分一致); never over 两 (两分一 is no fraction anyone writes).
+// score, a coin or five minutes (五分一个, 差五分一点, 三分一秒, 六点十分), and
+// 十分 "very" (十分一致); never over 两 (两分一 is no fraction anyone writes).
 std::optional<Reading> Grammar::short_fraction_tail(const Reading& den) const {
   if (den.end != den.start + 1 || !den.chinese || !den.integer || den.value < 2 || den.value > 10) return std::nullopt;
+  if (den.start > 0 && kind(den.start - 1) == CharKind::kPoint) return std::nullopt;
   if (lex_.info(at(den.start)).liang || at(den.end) != lex_.fraction_over()) return std::nullopt;
   const std::size_t n = den.end + 1;
   const CharInfo& num = lex_.info(at(n));
