@@ -1,5 +1,7 @@
 #include "core/zh/number/number_extractor.h"
 
+#include <cstdlib>
+
 #include "core/text/utf.h"
 #include "core/zh/number/internal/grammar.h"
 #include "core/zh/number/internal/number_scan.h"
@@ -36,6 +38,28 @@ NumberSpan to_span(const number::Grammar& g, const number::Reading& r) {
       else leading = false;
     }
   }
+  return s;
+}
+
+// Returns the end of 个半 after `n` when they read "n and a half" (两个半,
+// 一个半小时, 3个半月), or 0. Not after 第 (第一个半小时 is the first half hour),
+// nor where 半 starts a word of its own (两个半岛, 一个半导体).
+std::size_t ge_half_end(const number::Grammar& g, const NumberSpan& n) {
+  const number::Lexicon& lex = g.lexicon();
+  if (!n.integer || n.value.empty() || n.value[0] == '-') return 0;
+  if (!lex.is_ge(g.at(n.end)) || !lex.is_half(g.at(n.end + 1))) return 0;
+  if (n.start > 0 && g.at(n.start - 1) == lex.ordinal_prefix()) return 0;
+  const std::size_t after = n.end + 2;
+  if (!g.phrase_ends_at(after) && !g.starts_any(after, lex.half_after_ge())) return 0;
+  return after;
+}
+
+NumberSpan with_half(const NumberSpan& n, std::size_t end) {
+  NumberSpan s = n;
+  s.end = end;
+  s.value = format_number(std::strtod(n.value.c_str(), nullptr) + 0.5);
+  s.chinese = true;
+  s.integer = false;
   return s;
 }
 
@@ -96,7 +120,14 @@ std::vector<NumberSpan> find_numbers(const Sentence& sentence) {
   }
   std::vector<NumberSpan> out;
   std::size_t s = 0;
+  std::size_t taken = 0;  // the end of a span widened over 个半, whose 半 is no number of its own
   for (const NumberSpan& n : numbers) {
+    if (n.start < taken) continue;
+    if (std::size_t e = ge_half_end(g, n)) {
+      out.push_back(with_half(n, e));
+      taken = e;
+      continue;
+    }
     if (number::lone_digit_before_name(g, n.start, n.end)) continue;
     if (n.chinese && g.at(n.end) == U'%') continue;  // 二％: a percentage, no count (but 3.75% keeps 3.75)
     while (s < shares.size() && shares[s].end <= n.start) ++s;

@@ -15,7 +15,10 @@
 // What the scan leaves to a grammar built on it: 九点二十 gives 九 and 二十
 // (a clock time is no decimal), 零八年 and rough runs such as 二三十 give no
 // span, nor do numerals inside words (一切, 四川) or web addresses; 第三 gives
-// 三, and 一美元 gives 一 (find_numbers drops it, the scan keeps it).
+// 三, and 一美元 gives 一 (find_numbers drops it, the scan keeps it); 两个半小时
+// gives 两 and 半 (find_numbers reads 两个半 as 2.5, units and dates read the
+// two). Colloquial forms are numbers of the scan: 万五 15000, 廿五 25, 五分一
+// 0.2, 一半 0.5, 零 alone 0, 百 of 百元 100.
 #pragma once
 
 #include <cstddef>
@@ -87,7 +90,8 @@ class Sentence {
 // Returns the numbers in `text` as the number model reports them: non-overlapping, in order.
 // The number of a discount (八折) and a Chinese numeral before a percent sign
 // (二％) are no counts of their own and are left out; that of a share (五成) is kept; the number
-// inside an ordinal is kept (第三 gives 三), as the recognizers report it.
+// inside an ordinal is kept (第三 gives 三), as the recognizers report it. A
+// number, 个 and 半 are one number and a half (两个半 is 2.5).
 std::vector<NumberSpan> find_numbers(const Sentence& sentence);
 inline std::vector<NumberSpan> find_numbers(std::u32string_view text) { return find_numbers(Sentence(text)); }
 

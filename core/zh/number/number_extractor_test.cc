@@ -115,7 +115,7 @@ TEST(FindNumbers, ContextDropsWords) {
             {"一美元", ""},
             {"苹果折扣一折", ""},                    // a discount, not a count
             {"五成", "五=5"},                        // a share keeps its number
-            {"半年，三个半月", "半=0.5 三=3 半=0.5"},
+            {"半年，三个半月", "半=0.5 三个半=3.5"},
             {"半岛，多半，半导体，上半年", ""},
             {"减少了二％", ""},
             {"第三名", "三=3"},                      // the number inside an ordinal
@@ -131,6 +131,154 @@ TEST(FindNumbers, ContextDropsWords) {
             {"访问 http://a.com/item/30", ""},
             {"万", ""},
             {"百姓", ""},
+        },
+        find_numbers);
+}
+
+// A magnitude followed by one digit means that digit of the next lower place.
+TEST(FindNumbers, AbbreviatedMagnitudes) {
+  check({
+            {"月薪万五，", "万五=15000"},               // a leading big scale stands for one of itself
+            {"亿五的投资", "亿五=150000000"},
+            {"万五千人", "万五千=15000"},
+            {"万二千五百", "万二千五百=12500"},
+            {"千二", "千二=1200"},
+            {"百八", "百八=180"},
+            {"三万六", "三万六=36000"},
+            {"两万三", "两万三=23000"},
+            {"一千八", "一千八=1800"},
+            {"三百五", "三百五=350"},
+            {"万一下雨", ""},                           // "in case"
+            {"万一千万别去", ""},
+            {"万两黄金", ""},                           // ten thousand taels
+            {"沈万三", ""},                             // a name
+            {"亿万富翁，万人空巷", ""},                 // scale words without a digit
+            {"万5", "5=5"},
+        },
+        find_numbers);
+}
+
+TEST(FindNumbers, WholeTensInOneCharacter) {
+  check({
+            {"廿", "廿=20"},
+            {"卅", "卅=30"},
+            {"卌", "卌=40"},
+            {"廿五", "廿五=25"},
+            {"卅六计", "卅六=36"},
+            {"廿一世纪", "廿一=21"},
+            {"一百廿", "一百廿=120"},
+            {"廿万人", "廿万=200000"},
+            {"五卅运动", "五=5 卅=30"},                 // May 30th: a digit before it is a number of its own
+            {"二十廿", "二十=20 廿=20"},
+        },
+        find_numbers);
+}
+
+// 零 and 〇 alone are zero; in words (零件) and as a link before Arabic digits they are none.
+TEST(FindNumbers, ZeroStandingAlone) {
+  check({
+            {"三比零", "三=3 零=0"},
+            {"他得了零分", "零=0"},
+            {"〇号线", "〇=0"},
+            {"零点五，一千零五", "零点五=0.5 一千零五=1005"},
+            {"零食、零件、零售、零钱、凋零", ""},
+            {"零零后", ""},                             // a generation, no two zeros
+            {"〇〇", ""},                               // a placeholder
+            {"零零七", "零零七=7"},
+            {"○ 选项", ""},                             // a bullet
+            {"一个月零 27 天", "一=1 27=27"},
+            {"零下", ""},
+        },
+        find_numbers);
+}
+
+TEST(FindNumbers, FinancialTen) {
+  check({
+            {"壹拾贰", "壹拾贰=12"},
+            {"叁拾元整", "叁拾=30"},
+            {"壹拾贰万叁仟元整", "壹拾贰万叁仟=123000"},
+            {"拾", ""},                                 // alone it is the verb "pick up"
+            {"小明每天收拾房间", ""},
+            {"他弯腰拾起钱包", ""},
+            {"拾金不昧", ""},
+        },
+        find_numbers);
+}
+
+TEST(FindNumbers, Halves) {
+  check({
+            {"一半的人同意了", "一半=0.5"},
+            {"我只吃了一半", "一半=0.5"},
+            {"蛋糕分成两半", "两=2"},                   // two halves, not 2.5
+            {"两个半", "两个半=2.5"},
+            {"一个半", "一个半=1.5"},
+            {"等了两个半小时", "两个半=2.5"},
+            {"一个半月后", "一个半=1.5"},
+            {"3个半星期", "3个半=3.5"},
+            {"兩個半小時", "兩個半=2.5"},
+            {"一个半钟就到", "一个半=1.5"},             // 钟: hours, as the south says it
+            {"十个半。", "十个半=10.5"},
+            {"两个半岛", "两=2"},                       // 半 starts a word of its own
+            {"一个半导体厂", "一=1"},
+            {"两个半圆形", "两=2"},
+            {"他吃了两个半馒头", "两=2"},
+            {"他们两个半斤八两", "两=2"},               // an idiom: "six of one, half a dozen of the other"
+            {"第一个半小时", "一=1 半=0.5"},            // the first half hour
+            {"每个半小时", "半=0.5"},
+            {"两个人", "两=2"},
+        },
+        find_numbers);
+}
+
+TEST(FindNumbers, FractionsWithoutZhi) {
+  check({
+            {"五分一", "五分一=0.2"},
+            {"八分三的受访者", "八分三=0.375"},
+            {"三分一都唔识", "三分一=0.333333333333333"},
+            {"占十分一。", "十分一=0.1"},
+            {"五分之一", "五分之一=0.2"},              // already a fraction
+            {"跑了五分钟", "五=5"},
+            {"三分熟", "三=3"},
+            {"十分", ""},                               // "very"
+            {"意见十分一致，十分一般", ""},
+            {"考了五分", "五=5"},                       // a score
+            {"五分一个", "五=5 一=1"},                  // five fen apiece
+            {"差五分一点", "五=5 一=1"},                // five to one o'clock
+            {"六点十分一", "六=6 一=1"},                // minutes after the hour
+            {"三分一秒", "三=3 一=1"},
+            {"四分五裂", "四=4 五=5"},                  // no fraction above one
+            {"九分九", "九=9 九=9"},
+            {"两分一", "两=2 一=1"},
+        },
+        find_numbers);
+}
+
+TEST(FindNumbers, ScalesBeforeMoneyAndTaels) {
+  check({
+            {"一张百元大钞", "一=1 百=100"},
+            {"万元户", "万=10000"},
+            {"千元以下", "千=1000"},
+            {"百万元", "百万=1000000"},
+            {"数百元，几万元", ""},                     // "some hundreds"
+            {"百年老店，百姓", ""},
+            {"一两银子", "一=1"},                       // a tael
+            {"三两白酒", "三=3"},
+            {"一两个人，两三天", ""},                   // "one or two"
+        },
+        find_numbers);
+}
+
+// What the number model reads in approximations and set phrases, unchanged by the forms above.
+TEST(FindNumbers, ApproximationsAndSetPhrases) {
+  check({
+            {"有30余人参加", "30=30"},                  // the number range model reads 30余 as (30,)
+            {"十几个人", "十=10"},
+            {"三十多人", "三十=30"},
+            {"三角形，一元二次方程，十分重要", ""},
+            {"45度角", "45=45"},
+            {"单元格$A$1", "1=1"},
+            {"万一，千万不要，一五一十", ""},
+            {"我百分百确定", ""},                       // the percentage model reads 100%
         },
         find_numbers);
 }
@@ -203,6 +351,8 @@ TEST(SentenceNumbers, WhatTheScanLeavesToOtherGrammars) {
       {U"一切", ""},
       {U"第三", "三=3"},
       {U"一美元", "一=1"},
+      {U"两个半", "两=2"},            // the number model reads 两个半 as 2.5
+      {U"廿五日", "廿五=25"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(text::to_utf8(r.text));
@@ -267,7 +417,7 @@ namespace {
 
 // A number found in running text reads the same when it stands alone.
 TEST(FindAllNumbers, EachFindingResolvesAlone) {
-  const std::u32string alphabet = U"0123456789,.-e^/ 一二两三四五六七八九十百千万亿零点负分之又打余几个半";
+  const std::u32string alphabet = U"0123456789,.-e^/ 一二两三四五六七八九十百千万亿零〇廿卅点负分之又打余几个半元的";
   std::uint32_t seed = 777;
   auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
   for (int round = 0; round < 5000; ++round) {

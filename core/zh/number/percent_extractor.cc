@@ -121,6 +121,9 @@ std::optional<Found> percent_at(const Grammar& g, std::size_t pos) {
     return std::nullopt;
   }
   if (is_scale(g, pos) && !(pos > 0 && lex.is_numeral(g.at(pos - 1)))) {
+    // 百分百: one hundred percent, a set phrase.
+    for (const std::u32string& w : lex.whole_percent())
+      if (g.folded().substr(pos, w.size()) == w) return Found{pos, pos + w.size(), 100};
     if (std::optional<Found> f = per_scale(g, pos)) return f;
   }
   if (std::optional<int> d1 = single_digit(g, pos)) {

@@ -24,7 +24,7 @@ bool splits_number(char32_t c) {
 
 // What the grammar asks of a character on every step, kept per code point of
 // the BMP from the lexicon once: a Chinese digit's value (0..9), kNumeral for
-// another numeral character (十, 百, 两), kNone for the rest.
+// another numeral character (十, 百, 两, 廿), kNone for the rest.
 constexpr std::int8_t kNumeral = -1, kNone = -2;
 
 std::int8_t numeral_code(char32_t c) {
@@ -33,7 +33,7 @@ std::int8_t numeral_code(char32_t c) {
     std::vector<std::int8_t> out(0x10000, kNone);
     for (char32_t c = 0; c < 0x10000; ++c) {
       const auto& info = lexicon.info(c);
-      if (info.kind != CharKind::kDigit && info.kind != CharKind::kSmallScale) continue;
+      if (info.kind != CharKind::kDigit && info.kind != CharKind::kSmallScale && info.kind != CharKind::kTens) continue;
       // 零 and 〇 are weak digits (numbers only inside a longer numeral), which
       // is where a year written digit by digit has them.
       out[c] = info.kind == CharKind::kDigit && !info.liang ? static_cast<std::int8_t>(info.value) : kNumeral;

@@ -44,15 +44,23 @@ bool BlockedWords::covers(std::u32string_view text, std::size_t start, std::size
               (end < text.size() && pairs_.count(pair_key(text[end - 1], text[end]))) ||
               (end - start >= 2 && pairs_.count(pair_key(text[start], text[start + 1])));
   if (!edge) return false;
-  auto it = places_.find(text[start]);
-  if (it == places_.end()) return false;
-  for (const auto& [w, k] : it->second) {
-    const std::u32string& word = blocked_[w];
-    if (k > start || word.size() - k < end - start) continue;
-    std::size_t at = start - k;
-    if (occurs(text, at, word) && !overridden(text, at, word.size())) return true;
+  // Walk over the occurrences from `start`: each must hold the first
+  // character not yet covered, so that 一千万 of 万一千万别 (万一, 千万别) is covered.
+  std::size_t from = start;
+  while (from < end) {
+    auto it = places_.find(text[from]);
+    if (it == places_.end()) return false;
+    std::size_t reach = from;
+    for (const auto& [w, k] : it->second) {
+      const std::u32string& word = blocked_[w];
+      if (k > from || from - k + word.size() <= reach) continue;
+      std::size_t at = from - k;
+      if (occurs(text, at, word) && !overridden(text, at, word.size())) reach = at + word.size();
+    }
+    if (reach == from) return false;
+    from = reach;
   }
-  return false;
+  return true;
 }
 
 }  // namespace tavin::zh::number

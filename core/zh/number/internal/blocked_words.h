@@ -4,6 +4,7 @@
 //   const BlockedWords& words = BlockedWords::get();
 //   words.covers(U"我家在四川", 3, 4);   // true: 四 lies inside 四川
 //   words.covers(U"十分钟", 0, 1);       // false: 十分钟 is ten minutes
+//   words.covers(U"万一千万别", 1, 4);   // true: inside 万一 and 千万别
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,9 @@ class BlockedWords {
  public:
   static const BlockedWords& get();
 
-  // Returns true when [start, end) of `text` lies wholly inside an
-  // occurrence of a blocked word that no "numbers despite" word overrides.
+  // Returns true when [start, end) of `text` lies wholly inside occurrences
+  // of blocked words that no "numbers despite" word overrides: one (四 of
+  // 四川) or several in a row (一千万 of 万一千万别: 万一, 千万别).
   bool covers(std::u32string_view text, std::size_t start, std::size_t end) const;
 
  private:

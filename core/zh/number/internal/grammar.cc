@@ -2,6 +2,8 @@
 
 #include "core/zh/number/internal/section_reader.h"
 
+#include <unicode/uchar.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,10 @@ namespace tavin::zh::number {
 namespace {
 
 double parse_ascii(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+// A Chinese character (or any ideograph), which goes on a word; punctuation,
+// spaces and the end of the text end a phrase.
+bool is_ideograph(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_IDEOGRAPHIC); }
 
 // The decimal string of an integral value, for gluing decimal digits to it.
 std::string integral_text(double v) {
@@ -24,6 +30,18 @@ std::string integral_text(double v) {
 std::size_t Grammar::skip_spaces(std::size_t pos) const {
   while (pos < folded_.size() && folded_[pos] == U' ') ++pos;
   return pos;
+}
+
+bool Grammar::starts_any(std::size_t pos, const std::vector<std::u32string>& words) const {
+  if (pos >= folded_.size()) return false;
+  const std::u32string_view rest = folded_.substr(pos);
+  for (const std::u32string& w : words)
+    if (rest[0] == w[0] && rest.starts_with(w)) return true;
+  return false;
+}
+
+bool Grammar::phrase_ends_at(std::size_t pos) const {
+  return pos >= folded_.size() || (!is_ideograph(folded_[pos]) && !is_digit(pos) && !is_letter(pos));
 }
 
 std::size_t Grammar::match_spaced(std::size_t pos, std::u32string_view word) const {
@@ -65,13 +83,18 @@ std::optional<Reading> Grammar::digit_sequence(std::size_t pos) const {
 
 // "二〇一八", "一两", "三四": two Chinese digits in a row start a digit
 // sequence (read digit by digit, or refused as a rough pair), not a section.
-// With 两 only the approximations 一两, 两三, 三两 and 两两 pair up; 二两 is two taels.
+// With 两 only the approximations 一两, 两三, 三两 and 两两 pair up; 二两 is two
+// taels, and so are 一两 and 三两 before what is weighed (一两银子).
 bool Grammar::digit_pair_at(std::size_t pos) const {
   const CharInfo& first = lex_.info(at(pos));
   const CharInfo& second = lex_.info(at(pos + 1));
   if (first.kind != CharKind::kDigit || second.kind != CharKind::kDigit) return false;
   if (first.liang) return second.liang || second.value == 3;
-  if (second.liang) return first.value == 1 || first.value == 3;
+  if (second.liang)
+    return (first.value == 1 || first.value == 3) && !starts_any(pos + 2, lex_.weighed_in_liang());
+  // 零零后, 〇〇: two zeros are no gap but a run (a generation's name, a
+  // placeholder), which a third digit makes a number (零零七).
+  if (first.value == 0 && second.value == 0) return true;
   // A leading 零 is a gap (一元零五分, 三点零五: 零五 is 5) unless more
   // digits follow (〇一二三) or 年 does. 零八年 is a year written with its last
   // two digits: a date fact, kept here only because the number model must go
@@ -138,6 +161,18 @@ std::optional<Reading> Grammar::unsigned_number(std::size_t pos) const {
     r.start = pos;
     r.end = pos + 2;
     r.value = 50;
+    r.chinese = true;
+    r.tokens = 2;
+    return r;
+  }
+  // 一半: one half, a number of its own (一半的人, 吃了一半).
+  for (const std::u32string& w : lex_.one_half()) {
+    if (c != w[0] || folded_.compare(pos, w.size(), w) != 0) continue;
+    Reading r;
+    r.start = pos;
+    r.end = pos + w.size();
+    r.value = 0.5;
+    r.integer = false;
     r.chinese = true;
     r.tokens = 2;
     return r;
@@ -222,6 +257,29 @@ std::optional<Reading> Grammar::fraction_tail(const Reading& den) const {
   return r;
 }
 
+// "五分一", "八分三", "十分一的人": the southern fraction without 之, of one
+// digit over a digit or 十 that is larger. Only where the numerator ends the
+// phrase or a word of after_short_fraction follows, since 五分 is also a
+// score, a coin or five minutes (五分一个, 差五分一点, 三分一秒, 六点十分), and
+// 十分 "very" (十分一致); never over 两 (两分一 is no fraction anyone writes).
+std::optional<Reading> Grammar::short_fraction_tail(const Reading& den) const {
+  if (den.end != den.start + 1 || !den.chinese || !den.integer || den.value < 2 || den.value > 10) return std::nullopt;
+  if (den.start > 0 && kind(den.start - 1) == CharKind::kPoint) return std::nullopt;
+  if (lex_.info(at(den.start)).liang || at(den.end) != lex_.fraction_over()) return std::nullopt;
+  const std::size_t n = den.end + 1;
+  const CharInfo& num = lex_.info(at(n));
+  if (num.kind != CharKind::kDigit || num.liang || num.value < 1 || num.value >= den.value) return std::nullopt;
+  const std::size_t after = n + 1;
+  if (!phrase_ends_at(after) && !starts_any(after, lex_.after_short_fraction())) return std::nullopt;
+  Reading r = den;
+  r.value = num.value / den.value;
+  r.end = after;
+  r.integer = false;
+  r.tokens = 3;
+  r.lone_weak = false;
+  return r;
+}
+
 std::optional<Reading> Grammar::number(std::size_t pos) const {
   bool negative = negative_sign_at(pos);
   std::size_t q = negative ? pos + 1 : pos;
@@ -231,6 +289,8 @@ std::optional<Reading> Grammar::number(std::size_t pos) const {
   if (r->integer) {
     if (std::optional<Reading> f = fraction_tail(*r)) {
       r = f;
+    } else if (std::optional<Reading> s = short_fraction_tail(*r)) {
+      r = s;
     } else if (std::optional<Reading> a = arabic_fraction_tail(*r)) {
       r = a;
     } else if (std::size_t s = skip_spaces(r->end); lex_.is_fraction_and(at(s))) {

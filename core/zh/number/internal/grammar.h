@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text/prepared_text.h"
 #include "core/zh/number/internal/lexicon.h"
@@ -71,8 +72,16 @@ class Grammar {
     const char32_t c = at(pos);
     if ((c >= U'0' && c <= U'9') || c == U'.' || c == U'-') return true;
     const CharKind k = lex_.kind(c);
-    return k == CharKind::kDigit || k == CharKind::kSmallScale || k == CharKind::kNegative || lex_.is_half(c);
+    return k == CharKind::kDigit || k == CharKind::kSmallScale || k == CharKind::kBigScale || k == CharKind::kTens ||
+           k == CharKind::kNegative || lex_.is_half(c);
   }
+
+  // Returns true when one of `words` starts at `pos`.
+  bool starts_any(std::size_t pos, const std::vector<std::u32string>& words) const;
+
+  // Returns true when no word goes on at `pos`: the end of the text, a space,
+  // punctuation or a symbol, but no Chinese character, digit or letter.
+  bool phrase_ends_at(std::size_t pos) const;
 
   // Returns the position after `word` matched at `pos` (spaces allowed
   // between its characters), or npos.
@@ -102,6 +111,7 @@ class Grammar {
   std::optional<Reading> digit_sequence(std::size_t pos) const;
   std::optional<Reading> with_chinese_decimal(Reading integer) const;
   std::optional<Reading> fraction_tail(const Reading& denominator) const;
+  std::optional<Reading> short_fraction_tail(const Reading& denominator) const;
   std::optional<Reading> arabic_fraction_tail(const Reading& numerator) const;
   bool negative_sign_at(std::size_t pos) const;
   bool continues_chinese(std::size_t pos) const;

@@ -51,6 +51,7 @@ Lexicon::Lexicon() : table_(0x10000) {
   }
   for (const auto& [k, v] : j.at("small_scales").items()) set(k, CharKind::kSmallScale, v.get<double>());
   for (const auto& [k, v] : j.at("big_scales").items()) set(k, CharKind::kBigScale, v.get<double>());
+  for (const auto& [k, v] : j.at("tens").items()) set(k, CharKind::kTens, v.get<double>());
   for (const auto& c : j.at("approximations")) set(c, CharKind::kApprox, 0);
   for (const auto& c : j.at("decimal_points")) set(c, CharKind::kPoint, 0);
   for (const auto& c : j.at("negative_signs")) set(c, CharKind::kNegative, 0);
@@ -64,6 +65,14 @@ Lexicon::Lexicon() : table_(0x10000) {
   discount_half_ = words(j.at("discount_half"));
   half_before_ = words(j.at("half_before"));
   unit_after_scale_ = words(j.at("unit_after_scale"));
+  one_half_ = words(j.at("one_half"));
+  half_after_ge_ = words(j.at("half_after_ge"));
+  after_short_fraction_ = words(j.at("after_short_fraction"));
+  weighed_in_liang_ = words(j.at("weighed_in_liang"));
+  scale_alone_before_ = words(j.at("scale_alone_before"));
+  whole_percent_ = words(j.at("whole_percent"));
+  ge_ = char_set(j.at("ge"));
+  vague_before_scale_ = char_set(j.at("vague_before_scale"));
   several_ = char_set(j.at("several"));
   not_after_cheng_ = char_set(j.at("not_after_cheng"));
   not_after_zhe_ = char_set(j.at("not_after_zhe"));

@@ -5,6 +5,7 @@
 //   const tavin::zh::number::Lexicon& lex = tavin::zh::number::Lexicon::get();
 //   lex.info(U'萬');        // {CharKind::kBigScale, 10000}
 //   lex.info(U'两').liang;  // true: 2, but only before a scale or alone
+//   lex.info(U'廿');        // {CharKind::kTens, 20}
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ enum class CharKind : std::uint8_t {
   kDigit,        // 一 壹 两 ... (value 0..9; 零 〇 are digits of value 0)
   kSmallScale,   // 十 百 千 and their financial forms
   kBigScale,     // 万 亿 兆
+  kTens,         // 廿 卅 卌: a whole ten in one character (20, 30, 40)
   kApprox,       // 余 多 几: "some", allowed only before a big scale (十多万)
   kPoint,        // 点 點
   kNegative,     // 负 負
@@ -46,7 +48,7 @@ class Lexicon {
   CharKind kind(char32_t c) const { return info(c).kind; }
   bool is_numeral(char32_t c) const {
     CharKind k = kind(c);
-    return k == CharKind::kDigit || k == CharKind::kSmallScale || k == CharKind::kBigScale;
+    return k == CharKind::kDigit || k == CharKind::kSmallScale || k == CharKind::kBigScale || k == CharKind::kTens;
   }
 
   // Words of the lexicon; each list is plain code-point strings.
@@ -57,6 +59,14 @@ class Lexicon {
   const std::vector<std::u32string>& discount_half() const { return discount_half_; }
   const std::vector<std::u32string>& half_before() const { return half_before_; }
   const std::vector<std::u32string>& unit_after_scale() const { return unit_after_scale_; }
+  const std::vector<std::u32string>& one_half() const { return one_half_; }
+  const std::vector<std::u32string>& half_after_ge() const { return half_after_ge_; }
+  const std::vector<std::u32string>& after_short_fraction() const { return after_short_fraction_; }
+  const std::vector<std::u32string>& weighed_in_liang() const { return weighed_in_liang_; }
+  const std::vector<std::u32string>& scale_alone_before() const { return scale_alone_before_; }
+  const std::vector<std::u32string>& whole_percent() const { return whole_percent_; }
+  bool is_ge(char32_t c) const { return contains(ge_, c); }
+  bool vague_before_scale(char32_t c) const { return contains(vague_before_scale_, c); }
   bool is_several(char32_t c) const { return contains(several_, c); }
   bool not_after_cheng(char32_t c) const { return contains(not_after_cheng_, c); }
   bool not_after_zhe(char32_t c) const { return contains(not_after_zhe_, c); }
@@ -79,8 +89,9 @@ class Lexicon {
 
   std::vector<CharInfo> table_;  // indexed by code point, the BMP only
   std::vector<std::u32string> not_numbers_, numbers_despite_, not_after_lone_digit_,
-      percent_points_, discount_half_, half_before_, unit_after_scale_;
-  std::u32string not_after_cheng_, not_after_zhe_, fraction_and_, several_;
+      percent_points_, discount_half_, half_before_, unit_after_scale_, one_half_, half_after_ge_,
+      after_short_fraction_, weighed_in_liang_, scale_alone_before_, whole_percent_;
+  std::u32string not_after_cheng_, not_after_zhe_, fraction_and_, several_, ge_, vague_before_scale_;
   std::vector<std::pair<char32_t, double>> arabic_suffixes_;
   char32_t half_ = 0, tenth_percent_ = 0, discount_ = 0, discount_half_verb_ = 0,
            ordinal_prefix_ = 0, fraction_over_ = 0, fraction_of_ = 0;

@@ -15,12 +15,21 @@ bool before_fraction_mark(const Grammar& g, std::size_t pos) {
   return g.at(g.skip_spaces(q + 1)) == lex.fraction_of();
 }
 
+// 百元, 千元以下, 万元户: a scale without a digit before a word for money.
+bool one_scale_of_money(const Grammar& g, const Reading& r) {
+  const Lexicon& lex = g.lexicon();
+  if (r.start > 0 && lex.vague_before_scale(g.at(r.start - 1))) return false;
+  return g.starts_any(r.end, lex.scale_alone_before());
+}
+
 bool keep(const Grammar& g, const Reading& r) {
   if (r.lone_weak) return false;
   // 几十, 几万: "some tens", no value of its own.
   if (r.start > 0 && g.lexicon().is_several(g.at(r.start - 1)) && g.lexicon().is_numeral(g.at(r.start))) return false;
-  // 百, 百万 and 千万 alone are no numbers (千万不要: "by all means don't"); 千三 is.
-  if (r.bare_scale && (!r.has_digit || before_fraction_mark(g, r.end))) return false;
+  // 百, 百万 and 千万 alone are no numbers (千万不要: "by all means don't"); 千三
+  // is, and so is a scale before money (百元大钞, 万元户) but for 数百元 ("some hundreds").
+  if (r.bare_scale && before_fraction_mark(g, r.end)) return false;
+  if (r.bare_scale && !r.has_digit && !one_scale_of_money(g, r)) return false;
   if (g.is_digit(r.start) && r.start > 0 && g.is_letter(r.start - 1)) return false;
   return !BlockedWords::get().covers(g.folded(), r.start, r.end);
 }

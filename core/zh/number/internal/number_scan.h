@@ -12,7 +12,7 @@
 namespace tavin::zh::number {
 
 // Returns the plain number readings of `g`'s text: lone weak characters
-// (伍), lone scale words (百), numerals after 几 (几十), Arabic digits glued to a Latin letter (mp3),
+// (伍), lone scale words (百, but not 百 of 百元), numerals after 几 (几十), Arabic digits glued to a Latin letter (mp3),
 // the denominators of percentage forms (百万分之), numbers inside a blocked
 // word (一切) or a web address are dropped.
 std::vector<Reading> scan_numbers(const Grammar& g);

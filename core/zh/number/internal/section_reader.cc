@@ -18,6 +18,7 @@ std::optional<Reading> SectionReader::read() {
         case CharKind::kDigit: step = info.value == 0 ? zero(q, info) : digit(q, info); break;
         case CharKind::kSmallScale: step = small_scale(q, info); break;
         case CharKind::kBigScale: step = big_scale(q, info); break;
+        case CharKind::kTens: step = tens(q, info); break;
         case CharKind::kApprox: step = approximation(q); break;
         case CharKind::kDozen: return dozen(q);
         default: break;
@@ -44,9 +45,12 @@ SectionReader::Step SectionReader::arabic_digits(std::size_t q) {
 }
 
 // 一千零五, 零点五: one 零 stands for any gap; a second one ends the number.
+// A leading 零 before Arabic digits links two amounts (一个月零 27 天) and is
+// no zero of its own.
 SectionReader::Step SectionReader::zero(std::size_t q, const CharInfo& info) {
   if (has_cur_ || zero_) return Step::kEnd;
   const bool leading = first();
+  if (leading && g_.is_digit(g_.skip_spaces(q + 1))) return Step::kNoNumber;
   zero_ = true;
   has_digit_ = true;
   if (leading) {
@@ -115,8 +119,8 @@ SectionReader::Step SectionReader::small_scale(std::size_t q, const CharInfo& in
 
 // 三万, 四万万, 一万五千亿: a big scale multiplies the sections before it.
 SectionReader::Step SectionReader::big_scale(std::size_t q, const CharInfo& info) {
-  if (first()) return Step::kNoNumber;
   if (g_.unit_prefix_at(q)) return Step::kEnd;  // 五十兆字节
+  if (first()) return leading_big_scale(q, info);
   const double b = info.value;
   const double sec = section_ + (has_cur_ ? cur_ : 0);
   if (!has_cur_ && section_ == 0 && total_ == 0 && !zero_) return Step::kEnd;
@@ -130,6 +134,43 @@ SectionReader::Step SectionReader::big_scale(std::size_t q, const CharInfo& info
   abbrev_ = b / 10;
   after_scale_ = true;
   has_chinese_ = true;
+  weak_only_ = false;
+  take(q + 1);
+  return Step::kNext;
+}
+
+// 万五 (15000), 亿二, 万五千: a big scale at the start stands for one of
+// itself, and the section after it goes on as after 一万 (a last digit counts
+// one step down). Alone (万元户) it is a bare scale, which the scan keeps only
+// before money. Before 一 (万一: "in case", 万一千万别去), 两 (万两黄金: taels),
+// 零 or any other numeral (亿万) it starts no number.
+SectionReader::Step SectionReader::leading_big_scale(std::size_t q, const CharInfo& info) {
+  const char32_t next = g_.at(q + 1);
+  const CharInfo& d = lex_.info(next);
+  const bool abbreviated = d.kind == CharKind::kDigit && !d.liang && d.value > 1;
+  if (!abbreviated && (lex_.is_numeral(next) || (next >= U'0' && next <= U'9'))) return Step::kNoNumber;
+  total_ = info.value;
+  last_small_ = kNoScale;
+  abbrev_ = info.value / 10;
+  after_scale_ = true;
+  has_chinese_ = true;
+  weak_only_ = false;
+  r_.bare_scale = true;
+  take(q + 1);
+  return abbreviated ? Step::kNext : Step::kEnd;
+}
+
+// 廿五 (25), 卅六 (36), 一百廿: a whole ten, which takes one more digit. After
+// a digit (五卅, May 30th) it starts no section: that digit is a number of its own.
+SectionReader::Step SectionReader::tens(std::size_t q, const CharInfo& info) {
+  if (has_cur_ || last_small_ <= 10) return Step::kEnd;
+  section_ += info.value;
+  last_small_ = 10;
+  abbrev_ = 1;
+  zero_ = false;
+  after_scale_ = true;
+  has_chinese_ = true;
+  has_digit_ = true;
   weak_only_ = false;
   take(q + 1);
   return Step::kNext;

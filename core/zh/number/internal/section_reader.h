@@ -4,11 +4,11 @@
 //   SectionReader(g, 0).read();   // 两千四百五: {end 5, value 2450}
 //
 // Sections are digits (Chinese, or Arabic as in 3万4000) with small scales
-// 十百千 (strictly falling within a section), joined by big scales 万亿兆
-// (which multiply everything before them when larger: 四万万, 一万五千亿). A
-// last digit right after a scale counts one step down (一万三 is 13000, 两千四百五
-// is 2450) unless 零 stands between. Spaces may stand between tokens; the
-// reading ends after the last token that fits.
+// 十百千 (strictly falling within a section) or a whole ten 廿卅卌, joined by
+// big scales 万亿兆 (which multiply everything before them when larger: 四万万,
+// 一万五千亿). A last digit right after a scale counts one step down (一万三 is
+// 13000, 两千四百五 is 2450, 万五 15000) unless 零 stands between. Spaces may
+// stand between tokens; the reading ends after the last token that fits.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +39,8 @@ class SectionReader {
   Step lone_liang(std::size_t q);
   Step small_scale(std::size_t q, const CharInfo& info);
   Step big_scale(std::size_t q, const CharInfo& info);
+  Step leading_big_scale(std::size_t q, const CharInfo& info);
+  Step tens(std::size_t q, const CharInfo& info);
   Step approximation(std::size_t q);
   std::optional<Reading> dozen(std::size_t q);
   std::optional<Reading> finish();
