@@ -109,6 +109,12 @@ std::optional<Reading> Grammar::chinese_integer(std::size_t pos) const {
   return SectionReader(*this, pos).read();
 }
 
+bool Grammar::has_big_scale(std::size_t start, std::size_t end) const {
+  for (std::size_t i = start; i < end; ++i)
+    if (lex_.kind(at(i)) == CharKind::kBigScale) return true;
+  return false;
+}
+
 // "三点五", "四百 点 五", "两千万点五五四四", "三点五万": a Chinese decimal
 // part; 两 is no decimal digit (两百点两 is 200 and 2).
 std::optional<Reading> Grammar::with_chinese_decimal(Reading r) const {
@@ -128,7 +134,10 @@ std::optional<Reading> Grammar::with_chinese_decimal(Reading r) const {
   r.end = p;
   r.integer = false;
   r.lone_weak = false;
-  if (r.tokens == 1 && !r.bare_scale && lex_.kind(at(p)) == CharKind::kBigScale) {
+  // 三点五万, 二十二点八万: a scale after the decimal digits multiplies the
+  // whole decimal, as in 3.5万, unless the integer part has a scale of its own
+  // that size or larger (两千万点五 is 20000000.5, with nothing after it to multiply).
+  if (lex_.kind(at(p)) == CharKind::kBigScale && !has_big_scale(r.start, r.end)) {
     r.value *= lex_.info(at(p)).value;
     r.end = p + 1;
   }

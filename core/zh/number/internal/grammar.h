@@ -109,6 +109,8 @@ class Grammar {
   std::optional<Reading> chinese_integer(std::size_t pos) const;
   bool digit_pair_at(std::size_t pos) const;
   std::optional<Reading> digit_sequence(std::size_t pos) const;
+  // Whether [start, end) holds a scale of ten thousand or more (万, 亿).
+  bool has_big_scale(std::size_t start, std::size_t end) const;
   std::optional<Reading> with_chinese_decimal(Reading integer) const;
   std::optional<Reading> fraction_tail(const Reading& denominator) const;
   std::optional<Reading> short_fraction_tail(const Reading& denominator) const;

@@ -18,7 +18,12 @@ bool before_fraction_mark(const Grammar& g, std::size_t pos) {
 // 百元, 千元以下, 万元户: a scale without a digit before a word for money.
 bool one_scale_of_money(const Grammar& g, const Reading& r) {
   const Lexicon& lex = g.lexicon();
-  if (r.start > 0 && lex.vague_before_scale(g.at(r.start - 1))) return false;
+  if (r.start > 0) {
+    // 数百元 (some hundreds), and a scale the number before it did not take
+    // (4.84多亿元, 二十二点八万元 read short): none counts one of itself.
+    const std::size_t b = r.start - 1;
+    if (lex.vague_before_scale(g.at(b)) || g.is_digit(b) || g.at(b) == U'.' || lex.is_numeral(g.at(b))) return false;
+  }
   return g.starts_any(r.end, lex.scale_alone_before());
 }
 
