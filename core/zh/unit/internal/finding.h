@@ -43,6 +43,14 @@ std::size_t unit_start_after(const UnitText& t, const NumberSpan& n);
 // Returns true when a currency symbol stands right before number `n` ($5m).
 bool after_money_mark(const UnitText& t, const NumberSpan& n);
 
+// Returns where a 半 stands that may count half a unit after it (半升,
+// 半公斤), wherever the number scan left it: not in 一半, 大半, 过半.
+std::vector<std::size_t> leading_halves(const UnitText& t);
+
+// Returns true when [start, end) overlaps a set phrase whose numbers and
+// units measure nothing (半斤八两, 一毛不拔, 寸步难行).
+bool inside_idiom(const UnitText& t, std::size_t start, std::size_t end);
+
 // Returns the index of the number span starting exactly at `pos`, or -1.
 int number_starting_at(const std::vector<NumberSpan>& numbers, std::size_t pos);
 

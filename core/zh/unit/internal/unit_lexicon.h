@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,11 +55,17 @@ struct Gate {
   std::vector<std::string> values;
   // The text before the number (or before a unit on its own) must not end with any of these.
   std::vector<std::u32string> blocked_before;
-  // If `cues` is non-empty: within `window` code points of the match, inside
-  // its sentence, one cue must occur and no veto.
+  // If non-empty, the text before the number must end with one of these, or
+  // with a character that is not a Chinese ideograph, or be empty.
+  std::vector<std::u32string> allowed_before;
+  // Within `window` code points of the match, inside its sentence: one of
+  // `cues` must occur (if there are any) and none of `vetoes`.
   std::size_t window = 0;
   std::vector<std::u32string> cues;
   std::vector<std::u32string> vetoes;
+  // The gate used instead when the unit opens a compound (5'11": the inches
+  // are evidence of their own that the mark is no quote); null: this one.
+  std::shared_ptr<const Gate> in_compound;
 };
 
 // Gates by unit form; found by a view of the text, without a copy.
@@ -141,6 +148,12 @@ bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q);
 
 // Returns true if `s` starts with any of `prefixes`.
 bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& prefixes);
+
+// Returns true if `s` ends with any of `suffixes`.
+bool ends_with_any(std::u32string_view s, const std::vector<std::u32string>& suffixes);
+
+// Reads one gate object (see Gate).
+Gate parse_gate(const nlohmann::json& gate);
 
 // Reads a JSON array of strings as folded, lower-cased code-point strings.
 std::vector<std::u32string> read_forms(const nlohmann::json& array);
