@@ -69,6 +69,12 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
       compound.digits_after = read_forms(d.value("after", nlohmann::json()));
       compound.digits_allowed_after = read_forms(d.value("allowed_after", nlohmann::json()));
     }
+    if (c.contains("without_number")) {
+      const auto& w = c["without_number"];
+      std::u32string first;
+      for (const auto& d : read_forms(w["first_digits"])) first += d;
+      without_number_.push_back(WithoutNumber{read_forms(w["forms"]), first, parse_gate(w["gate"])});
+    }
     for (int id : entries_of(c["larger"].get<std::string>()))
       compound_of_entry_[id] = static_cast<int>(compounds_.size());
     compounds_.push_back(std::move(compound));
@@ -91,6 +97,7 @@ std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const
     if (n.start < covered || after_money_mark(t, n)) continue;
     if (auto f = after_number(t, n, covered)) {
       if (inside_idiom(t, f->start, f->end)) continue;
+      if (n.start == n.end && f->value == n.value) continue;  // 米 with no digits after it
       covered = f->end;
       found.push_back(std::move(*f));
     }
@@ -126,6 +133,20 @@ std::vector<NumberSpan> MeasureModel::numbers_with_extras(const UnitText& t) con
         // 一二两: the digit must not end a longer run of numerals.
         if (pos >= 2 && t.sentence.value_of(pos - 2, pos - 1)) continue;
         if (auto v = t.sentence.value_of(pos - 1, pos)) extras.push_back(NumberSpan{pos - 1, pos, *v, true});
+      }
+    }
+  }
+  // An empty span of value 1 before the unit: the finding starts at the unit.
+  for (const WithoutNumber& w : without_number_) {
+    for (const auto& form : w.forms) {
+      for (std::size_t pos = t.lowered.find(form); pos != std::u32string_view::npos;
+           pos = t.lowered.find(form, pos + 1)) {
+        const std::size_t after = pos + form.size();
+        if (after >= t.size() || w.first_digits.find(t.lowered[after]) == std::u32string::npos) continue;
+        if (pos > 0 && (covered_by_scan(pos - 1) || text::decimal_digit_value(t.folded[pos - 1]) >= 0 ||
+                        t.sentence.value_of(pos - 1, pos)))
+          continue;
+        if (gate_passes(w.gate, t, {pos, pos, "1", after})) extras.push_back(NumberSpan{pos, pos, "1", true});
       }
     }
   }

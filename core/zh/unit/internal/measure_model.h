@@ -19,6 +19,7 @@
 //                           as a foot is no power of ten of inches
 //   <number><unit><digits>  1米75 = 1.75 m, 一米八 = 1.8, 三斤二 = 3.2 斤: the
 //                           smaller unit implied, the digits its decimals
+//   米<digits>              米七五 = 1.75 m, 米八 = 1.8: a height with its 一 left out
 //   半<unit>                半升 = 0.5, where the number scan has no 半
 //   一两<thing weighed>     一两银子 = 1 两, where 一两天 is "one or two days"
 //   零下<number><unit>      零下5度 = -5
@@ -71,6 +72,12 @@ class MeasureModel final : public Model {
     std::vector<std::u32string> digits_after;    // forms the digits may follow; empty: any
     std::vector<std::u32string> digits_allowed_after;
   };
+  // 米七五: a height with its 一 left out, the unit first and its digits after.
+  struct WithoutNumber {
+    std::vector<std::u32string> forms;
+    std::u32string first_digits;  // 米五 to 米九: heights of people
+    Gate gate;
+  };
   struct Candidate {
     std::size_t unit_start = 0;
     std::size_t unit_end = 0;
@@ -105,6 +112,7 @@ class MeasureModel final : public Model {
   std::vector<std::u32string> negative_prefixes_;
   std::vector<Compound> compounds_;
   std::vector<int> compound_of_entry_;  // entry id -> index into compounds_, or -1
+  std::vector<WithoutNumber> without_number_;
   std::vector<std::u32string> rough_pair_digits_;  // 一 of 一两银子
   std::vector<std::u32string> rough_pair_required_after_;
   std::vector<std::u32string> half_forms_;
