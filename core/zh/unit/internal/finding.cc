@@ -115,10 +115,15 @@ std::vector<std::size_t> leading_halves(const UnitText& t) {
   const UnitGrammar& g = grammar();
   for (std::size_t pos = t.folded.find_first_of(g.halves); pos != std::u32string_view::npos;
        pos = t.folded.find_first_of(g.halves, pos + 1)) {
-    if (pos + 1 < t.size() && !ends_with_any(t.lowered.substr(0, pos), g.half_blocked_before))
-      out.push_back(pos);
+    if (pos + 1 < t.size() && half_may_count(t, pos)) out.push_back(pos);
   }
   return out;
+}
+
+bool is_half(char32_t c) { return UnitGrammar::has(grammar().halves, c); }
+
+bool half_may_count(const UnitText& t, std::size_t pos) {
+  return !ends_with_any(t.lowered.substr(0, pos), grammar().half_blocked_before);
 }
 
 bool inside_idiom(const UnitText& t, std::size_t start, std::size_t end) {

@@ -47,6 +47,12 @@ bool after_money_mark(const UnitText& t, const NumberSpan& n);
 // 半公斤), wherever the number scan left it: not in 一半, 大半, 过半.
 std::vector<std::size_t> leading_halves(const UnitText& t);
 
+// Returns true for the character 半 (of unit_grammar.json's half_before_unit).
+bool is_half(char32_t c);
+
+// Returns true when the 半 at `pos` ends no word before it (大半, 一半).
+bool half_may_count(const UnitText& t, std::size_t pos);
+
 // Returns true when [start, end) overlaps a set phrase whose numbers and
 // units measure nothing (半斤八两, 一毛不拔, 寸步难行).
 bool inside_idiom(const UnitText& t, std::size_t start, std::size_t end);

@@ -111,6 +111,10 @@ std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const
 // before a counter or a time) and the 一 of 一两银子 (一两 alone is "one or two").
 std::vector<NumberSpan> MeasureModel::numbers_with_extras(const UnitText& t) const {
   std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
+  // 大半斤 is most of a jin: a lone 半 of the scan ending a word counts nothing either.
+  std::erase_if(numbers, [&](const NumberSpan& n) {
+    return n.end == n.start + 1 && is_half(t.folded[n.start]) && !half_may_count(t, n.start);
+  });
   std::vector<NumberSpan> extras;
   const auto covered_by_scan = [&](std::size_t pos) {
     auto it = std::upper_bound(numbers.begin(), numbers.end(), pos,

@@ -72,6 +72,35 @@ TEST(GateTest, SameAsCopiesAGate) {
   EXPECT_FALSE(gates[U"塊"].lone_scale);
 }
 
+// The text before the number, and the words around it, decide a gate.
+TEST(GateTest, BeforeTheNumberAndVetoesAlone) {
+  const auto gates = parse_gates(nlohmann::json::parse(R"({
+      "米": {"allowed_before": ["高"]},
+      "'": {"context": {"window": 8, "vetoes": ["配速"]}, "in_compound": {"blocked_before": ["第"]}}})"));
+  struct Row {
+    std::u32string_view form;
+    std::u32string_view text;
+    std::size_t number_start;
+    bool passes;
+  } rows[] = {
+      {U"米", U"身高米七", 2, true},
+      {U"米", U"大米七", 1, false},   // the ideograph before is no allowed word
+      {U"米", U"，米七", 1, true},     // nor is a comma an ideograph
+      {U"米", U"米七", 0, true},
+      {U"'", U"身高5'", 2, true},     // vetoes without cues: nothing needed
+      {U"'", U"配速5'", 2, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(text::to_utf8(r.text));
+    const Sentence s(r.text);
+    const std::size_t after = r.text.find(r.form, r.number_start) + r.form.size();
+    EXPECT_EQ(gate_passes(gates.at(std::u32string(r.form)), UnitText(s), {r.number_start, r.number_start, "1", after}),
+              r.passes);
+  }
+  ASSERT_TRUE(gates.at(U"'").in_compound);
+  EXPECT_EQ(gates.at(U"'").in_compound->blocked_before, std::vector<std::u32string>{U"第"});
+}
+
 TEST(AmountTest, AddScaledAndNegated) {
   EXPECT_EQ(add_scaled("50", "6", "0.1"), "50.6");
   EXPECT_EQ(add_scaled("50.6", "3", "0.01"), "50.63");
