@@ -60,6 +60,7 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   trailing_ = list(lexicon, "trailing");
   if (lexicon.contains("lone_scales")) {
     for (const auto& form : list(lexicon["lone_scales"], "forms")) lone_scales_ += form;
+    lone_scale_set_.add_all(lone_scales_);
     lone_scale_blocked_before_ = list(lexicon["lone_scales"], "blocked_before");
   }
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
@@ -93,20 +94,21 @@ bool CurrencyModel::gate_allows(const UnitText& t, std::size_t form_start,
 // household of 10000 yuan; 几百元 and 上万元 have no value to give.
 std::vector<NumberSpan> CurrencyModel::numbers_with_lone_scales(const UnitText& t) const {
   std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
-  if (lone_scales_.empty()) return numbers;
+  if (lone_scale_set_.find_in(t.folded, 0) == t.size()) return numbers;
   std::vector<NumberSpan> extras;
   std::size_t next = 0;  // the first number not ending before the position
-  for (std::size_t pos = t.folded.find_first_of(lone_scales_); pos != std::u32string_view::npos;
-       pos = t.folded.find_first_of(lone_scales_, pos + 1)) {
+  for (std::size_t pos = lone_scale_set_.find_in(t.folded, 0); pos < t.size();
+       pos = lone_scale_set_.find_in(t.folded, pos + 1)) {
     while (next < numbers.size() && numbers[next].end <= pos) ++next;
     if (next < numbers.size() && numbers[next].start <= pos) continue;
-    if (pos > 0 && (t.sentence.value_of(pos - 1, pos) || text::decimal_digit_value(t.folded[pos - 1]) >= 0))
-      continue;
-    if (ends_with_any(t.lowered.substr(0, pos), lone_scale_blocked_before_)) continue;
     std::size_t end = pos + 1;  // 百万元, 千万元: two scale words make one number
-    if (end < t.size() && lone_scales_.find(t.folded[end]) != std::u32string_view::npos) ++end;
+    if (end < t.size() && lone_scale_set_.has(t.folded[end])) ++end;
+    // The currency first: most scale words (百分比, 千克) stand before none.
     auto m = after_number_.longest_at(t, skip_gap(t, end));
     if (!m || (forms_[m->id].kind != Kind::kName && forms_[m->id].kind != Kind::kSuffix)) continue;
+    if (ends_with_any(t.lowered.substr(0, pos), lone_scale_blocked_before_)) continue;
+    if (pos > 0 && (text::decimal_digit_value(t.folded[pos - 1]) >= 0 || t.sentence.value_of(pos - 1, pos)))
+      continue;
     auto value = resolve_number(U"一" + std::u32string(t.folded.substr(pos, end - pos)));
     if (value) extras.push_back(NumberSpan{pos, end, *value, true});
     pos = end - 1;

@@ -106,6 +106,7 @@ class CurrencyModel final : public Model {
   std::vector<std::u32string> tenths_blocked_after_;
   std::vector<std::u32string> trailing_;  // 钱 after a combined amount (五块五毛钱)
   std::u32string lone_scales_;
+  CharSet lone_scale_set_;
   std::vector<std::u32string> lone_scale_blocked_before_;
   GateMap gates_;
 };

@@ -49,6 +49,8 @@ std::vector<std::size_t> leading_halves(const UnitText& t);
 
 // Returns true for the character 半 (of unit_grammar.json's half_before_unit).
 bool is_half(char32_t c);
+// Returns the characters for which is_half is true.
+std::u32string_view half_characters();
 
 // Returns true when the 半 at `pos` ends no word before it (大半, 一半).
 bool half_may_count(const UnitText& t, std::size_t pos);

@@ -82,7 +82,11 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
   if (lexicon.contains("rough_pairs")) {
     rough_pair_digits_ = read_forms(lexicon["rough_pairs"]["digits"]);
     rough_pair_required_after_ = read_forms(lexicon["rough_pairs"]["required_after"]);
+    for (const auto& unit : numeral_units_) extra_triggers_.add(unit.front());
   }
+  for (const WithoutNumber& w : without_number_)
+    for (const auto& form : w.forms) extra_triggers_.add(form.front());
+  extra_triggers_.add_all(half_characters());
   if (lexicon.contains("half")) {
     half_forms_ = read_forms(lexicon["half"]["forms"]);
     half_blocked_after_ = read_forms(lexicon["half"].value("blocked_after", nlohmann::json()));
@@ -111,6 +115,7 @@ std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const
 // before a counter or a time) and the 一 of 一两银子 (一两 alone is "one or two").
 std::vector<NumberSpan> MeasureModel::numbers_with_extras(const UnitText& t) const {
   std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
+  if (!extra_triggers_.any_in(t.folded)) return numbers;
   // 大半斤 is most of a jin: a lone 半 of the scan ending a word counts nothing either.
   std::erase_if(numbers, [&](const NumberSpan& n) {
     return n.end == n.start + 1 && is_half(t.folded[n.start]) && !half_may_count(t, n.start);
@@ -147,10 +152,10 @@ std::vector<NumberSpan> MeasureModel::numbers_with_extras(const UnitText& t) con
            pos = t.lowered.find(form, pos + 1)) {
         const std::size_t after = pos + form.size();
         if (after >= t.size() || w.first_digits.find(t.lowered[after]) == std::u32string::npos) continue;
-        if (pos > 0 && (covered_by_scan(pos - 1) || text::decimal_digit_value(t.folded[pos - 1]) >= 0 ||
-                        t.sentence.value_of(pos - 1, pos)))
+        if (pos > 0 && (covered_by_scan(pos - 1) || text::decimal_digit_value(t.folded[pos - 1]) >= 0))
           continue;
-        if (gate_passes(w.gate, t, {pos, pos, "1", after})) extras.push_back(NumberSpan{pos, pos, "1", true});
+        if (gate_passes(w.gate, t, {pos, pos, "1", after}) && !(pos > 0 && t.sentence.value_of(pos - 1, pos)))
+          extras.push_back(NumberSpan{pos, pos, "1", true});
       }
     }
   }

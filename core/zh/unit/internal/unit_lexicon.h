@@ -10,7 +10,10 @@
 //   table.longest_at(t, 5);   // {id 7, length 2}
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cwchar>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -148,6 +151,62 @@ bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q);
 
 // Returns true if `s` starts with any of `prefixes`.
 bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& prefixes);
+
+// Returns the first position at or after `from` of a character of `set` (a
+// few characters), or npos. A plain loop: far quicker than find_first_of
+// for the short texts and sets the models scan.
+inline std::size_t find_any(std::u32string_view s, std::u32string_view set, std::size_t from = 0) {
+  for (std::size_t i = from; i < s.size(); ++i)
+    for (char32_t c : set)
+      if (s[i] == c) return i;
+  return std::u32string_view::npos;
+}
+
+// A set of characters tested by one bit each: whether a text holds any of
+// the few characters that start a rare rule (半, 两, 米) costs a bit test per
+// character, so that the rule's own search runs only where it may match.
+class CharSet {
+ public:
+  void add(char32_t c) {
+    if (std::find(chars_.begin(), chars_.end(), c) == chars_.end()) chars_.push_back(c);
+    if (c >= 0x10000) {
+      astral_ = true;
+      return;
+    }
+    bits_[c / 64] |= std::uint64_t{1} << (c % 64);
+  }
+  void add_all(std::u32string_view s) {
+    for (char32_t c : s) add(c);
+  }
+  bool has(char32_t c) const { return c >= 0x10000 ? astral_ : (bits_[c / 64] >> (c % 64) & 1u); }
+  bool any_in(std::u32string_view s) const {
+    // A few characters: one vectorised search each beats a test per character.
+    if constexpr (sizeof(wchar_t) == sizeof(char32_t)) {
+      if (chars_.size() <= 4) {
+        for (char32_t c : chars_)
+          if (std::wmemchr(reinterpret_cast<const wchar_t*>(s.data()), static_cast<wchar_t>(c), s.size()))
+            return true;
+        return false;
+      }
+    }
+    return find_in(s, 0) < s.size();
+  }
+  // Returns the first position at or after `from` of a character of the set, or s.size().
+  std::size_t find_in(std::u32string_view s, std::size_t from) const {
+    const char32_t* const data = s.data();
+    const std::size_t n = s.size();
+    for (std::size_t i = from; i < n; ++i) {
+      const char32_t c = data[i];
+      if (c < 0x10000 ? (bits_[c >> 6] >> (c & 63) & 1u) : astral_) return i;
+    }
+    return n;
+  }
+
+ private:
+  std::array<std::uint64_t, 0x10000 / 64> bits_{};  // the basic plane, 8 KB
+  std::vector<char32_t> chars_;
+  bool astral_ = false;
+};
 
 // Returns true if `s` ends with any of `suffixes`.
 bool ends_with_any(std::u32string_view s, const std::vector<std::u32string>& suffixes);
