@@ -94,7 +94,7 @@ bool CurrencyModel::gate_allows(const UnitText& t, std::size_t form_start,
 // household of 10000 yuan; 几百元 and 上万元 have no value to give.
 std::vector<NumberSpan> CurrencyModel::numbers_with_lone_scales(const UnitText& t) const {
   std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
-  if (lone_scale_set_.find_in(t.folded, 0) == t.size()) return numbers;
+  if (!lone_scale_set_.any_in(t.folded)) return numbers;
   std::vector<NumberSpan> extras;
   std::size_t next = 0;  // the first number not ending before the position
   for (std::size_t pos = lone_scale_set_.find_in(t.folded, 0); pos < t.size();

@@ -110,16 +110,6 @@ Result to_result(const UnitText& t, const Finding& f, std::string_view type_name
   return r;
 }
 
-std::vector<std::size_t> leading_halves(const UnitText& t) {
-  std::vector<std::size_t> out;
-  const UnitGrammar& g = grammar();
-  for (std::size_t pos = find_any(t.folded, g.halves); pos != std::u32string_view::npos;
-       pos = find_any(t.folded, g.halves, pos + 1)) {
-    if (pos + 1 < t.size() && half_may_count(t, pos)) out.push_back(pos);
-  }
-  return out;
-}
-
 bool is_half(char32_t c) { return UnitGrammar::has(grammar().halves, c); }
 
 std::u32string_view half_characters() { return grammar().halves; }

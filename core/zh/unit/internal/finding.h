@@ -43,16 +43,13 @@ std::size_t unit_start_after(const UnitText& t, const NumberSpan& n);
 // Returns true when a currency symbol stands right before number `n` ($5m).
 bool after_money_mark(const UnitText& t, const NumberSpan& n);
 
-// Returns where a 半 stands that may count half a unit after it (半升,
-// 半公斤), wherever the number scan left it: not in 一半, 大半, 过半.
-std::vector<std::size_t> leading_halves(const UnitText& t);
-
 // Returns true for the character 半 (of unit_grammar.json's half_before_unit).
 bool is_half(char32_t c);
 // Returns the characters for which is_half is true.
 std::u32string_view half_characters();
 
-// Returns true when the 半 at `pos` ends no word before it (大半, 一半).
+// Returns true when the 半 at `pos` may count half a unit after it (半升,
+// 半公斤): it ends no word before it (一半, 大半, 过半).
 bool half_may_count(const UnitText& t, std::size_t pos);
 
 // Returns true when [start, end) overlaps a set phrase whose numbers and

@@ -115,41 +115,40 @@ std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const
 // before a counter or a time) and the 一 of 一两银子 (一两 alone is "one or two").
 std::vector<NumberSpan> MeasureModel::numbers_with_extras(const UnitText& t) const {
   std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
+  // One pass over the characters that open these rules; most sentences hold none.
   if (!extra_triggers_.any_in(t.folded)) return numbers;
+  std::size_t pos = extra_triggers_.find_in(t.folded, 0);
   // 大半斤 is most of a jin: a lone 半 of the scan ending a word counts nothing either.
   std::erase_if(numbers, [&](const NumberSpan& n) {
     return n.end == n.start + 1 && is_half(t.folded[n.start]) && !half_may_count(t, n.start);
   });
   std::vector<NumberSpan> extras;
-  const auto covered_by_scan = [&](std::size_t pos) {
-    auto it = std::upper_bound(numbers.begin(), numbers.end(), pos,
-                               [](std::size_t p, const NumberSpan& n) { return p < n.start; });
-    return it != numbers.begin() && std::prev(it)->end > pos;
+  const auto covered_by_scan = [&](std::size_t p) {
+    auto it = std::upper_bound(numbers.begin(), numbers.end(), p,
+                               [](std::size_t q, const NumberSpan& n) { return q < n.start; });
+    return it != numbers.begin() && std::prev(it)->end > p;
   };
-  for (std::size_t pos : leading_halves(t)) {
-    if (covered_by_scan(pos) || !units_.longest_at(t, pos + 1)) continue;
-    extras.push_back(NumberSpan{pos, pos + 1, "0.5", true, false});
-  }
-  if (!rough_pair_digits_.empty()) {
+  for (; pos < t.size(); pos = extra_triggers_.find_in(t.folded, pos + 1)) {
+    // 半升: half of the unit right after it.
+    if (is_half(t.folded[pos]) && pos + 1 < t.size() && half_may_count(t, pos) && !covered_by_scan(pos) &&
+        units_.longest_at(t, pos + 1))
+      extras.push_back(NumberSpan{pos, pos + 1, "0.5", true, false});
+    // 一两银子: the digit before a numeral unit, where a weighed thing follows.
     for (const auto& unit : numeral_units_) {
-      for (std::size_t pos = t.lowered.find(unit, 1); pos != std::u32string_view::npos;
-           pos = t.lowered.find(unit, pos + 1)) {
-        const std::u32string digit(1, t.lowered[pos - 1]);
-        if (std::find(rough_pair_digits_.begin(), rough_pair_digits_.end(), digit) == rough_pair_digits_.end() ||
-            covered_by_scan(pos - 1) || covered_by_scan(pos) ||
-            !starts_with_any(t.lowered.substr(pos + unit.size()), rough_pair_required_after_))
-          continue;
-        // 一二两: the digit must not end a longer run of numerals.
-        if (pos >= 2 && t.sentence.value_of(pos - 2, pos - 1)) continue;
-        if (auto v = t.sentence.value_of(pos - 1, pos)) extras.push_back(NumberSpan{pos - 1, pos, *v, true});
-      }
+      if (rough_pair_digits_.empty() || pos == 0 || t.lowered.compare(pos, unit.size(), unit) != 0) continue;
+      const std::u32string digit(1, t.lowered[pos - 1]);
+      if (std::find(rough_pair_digits_.begin(), rough_pair_digits_.end(), digit) == rough_pair_digits_.end() ||
+          covered_by_scan(pos - 1) || covered_by_scan(pos) ||
+          !starts_with_any(t.lowered.substr(pos + unit.size()), rough_pair_required_after_))
+        continue;
+      // 一二两: the digit must not end a longer run of numerals.
+      if (pos >= 2 && t.sentence.value_of(pos - 2, pos - 1)) continue;
+      if (auto v = t.sentence.value_of(pos - 1, pos)) extras.push_back(NumberSpan{pos - 1, pos, *v, true});
     }
-  }
-  // An empty span of value 1 before the unit: the finding starts at the unit.
-  for (const WithoutNumber& w : without_number_) {
-    for (const auto& form : w.forms) {
-      for (std::size_t pos = t.lowered.find(form); pos != std::u32string_view::npos;
-           pos = t.lowered.find(form, pos + 1)) {
+    // 米七五: an empty span of value 1 before the unit, so that the finding starts at the unit.
+    for (const WithoutNumber& w : without_number_) {
+      for (const auto& form : w.forms) {
+        if (t.lowered.compare(pos, form.size(), form) != 0) continue;
         const std::size_t after = pos + form.size();
         if (after >= t.size() || w.first_digits.find(t.lowered[after]) == std::u32string::npos) continue;
         if (pos > 0 && (covered_by_scan(pos - 1) || text::decimal_digit_value(t.folded[pos - 1]) >= 0))
@@ -161,8 +160,8 @@ std::vector<NumberSpan> MeasureModel::numbers_with_extras(const UnitText& t) con
   }
   if (extras.empty()) return numbers;
   numbers.insert(numbers.end(), extras.begin(), extras.end());
-  std::sort(numbers.begin(), numbers.end(),
-            [](const NumberSpan& a, const NumberSpan& b) { return a.start < b.start; });
+  std::stable_sort(numbers.begin(), numbers.end(),
+                   [](const NumberSpan& a, const NumberSpan& b) { return a.start < b.start; });
   return numbers;
 }
 

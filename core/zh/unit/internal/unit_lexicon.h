@@ -152,16 +152,6 @@ bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q);
 // Returns true if `s` starts with any of `prefixes`.
 bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& prefixes);
 
-// Returns the first position at or after `from` of a character of `set` (a
-// few characters), or npos. A plain loop: far quicker than find_first_of
-// for the short texts and sets the models scan.
-inline std::size_t find_any(std::u32string_view s, std::u32string_view set, std::size_t from = 0) {
-  for (std::size_t i = from; i < s.size(); ++i)
-    for (char32_t c : set)
-      if (s[i] == c) return i;
-  return std::u32string_view::npos;
-}
-
 // A set of characters tested by one bit each: whether a text holds any of
 // the few characters that start a rare rule (半, 两, 米) costs a bit test per
 // character, so that the rule's own search runs only where it may match.
@@ -179,10 +169,12 @@ class CharSet {
     for (char32_t c : s) add(c);
   }
   bool has(char32_t c) const { return c >= 0x10000 ? astral_ : (bits_[c / 64] >> (c % 64) & 1u); }
+  // Returns true if `s` holds a character of the set. For a set of a few
+  // characters, one vectorised search (wmemchr) each: far cheaper than a
+  // test per character, and most sentences hold none.
   bool any_in(std::u32string_view s) const {
-    // A few characters: one vectorised search each beats a test per character.
     if constexpr (sizeof(wchar_t) == sizeof(char32_t)) {
-      if (chars_.size() <= 4) {
+      if (chars_.size() <= 8) {
         for (char32_t c : chars_)
           if (std::wmemchr(reinterpret_cast<const wchar_t*>(s.data()), static_cast<wchar_t>(c), s.size()))
             return true;
