@@ -34,6 +34,18 @@ TEST(AgeModelTest, Ages) {
   });
 }
 
+// Years and months make one age in months: a year is no power of ten of them.
+TEST(AgeModelTest, YearsAndMonths) {
+  check(*make_age_model(), {
+      {"孩子两岁三个月了", "两岁三个月[2,6] 27 Month"},
+      {"一岁十一个月", "一岁十一个月[0,5] 23 Month"},
+      {"十岁零三个月", "十岁零三个月[0,5] 123 Month"},
+      {"两岁三个月大", "两岁三个月大[0,5] 27 Month"},
+      {"两岁十二个月", "两岁[0,1] 2 Year"},   // twelve months are a year of their own
+      {"三个月", ""},                          // a duration, not an age
+  });
+}
+
 TEST(AgeModelTest, Halves) {
   check(*make_age_model(), {
       {"半个月大的婴儿", "半个月大[0,3] 0.5 Month"},

@@ -55,12 +55,15 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
           throw std::runtime_error("compound in the larger unit needs a power of ten: " + compound.per_larger);
         compound.scale = "0." + std::string(compound.per_larger.size() - 2, '0') + "1";
       }
-      std::set<std::string> smaller_forms;
-      for (int id : entries_of(c["smaller"].get<std::string>()))
+      const std::vector<int> smaller = entries_of(c["smaller"].get<std::string>());
+      for (int id : smaller)
         for (const auto& f : units[id]["forms"]) {
           std::u32string form = text::from_utf8(f.get<std::string>());
           compound.smaller.add(form, id, exact.count(form) > 0);
         }
+      // Forms the smaller unit has only inside a compound (两岁三个月: 个月 alone is no age).
+      for (const auto& form : read_forms(c.value("smaller_forms", nlohmann::json())))
+        compound.smaller.add(form, smaller.front(), false);
     }
     if (c.contains("digits")) {
       const auto& d = c["digits"];

@@ -16,7 +16,8 @@
 //                           四斤二两 = 4.2 斤, 五尺三寸 = 5.3 尺, 一丈二尺三寸 =
 //                           1.23 丈: a compound of the lexicon's "compounds", in
 //                           the larger unit; 5'11" and 5英尺11英寸 are 71 inches,
-//                           as a foot is no power of ten of inches
+//                           as a foot is no power of ten of inches (两岁三个月
+//                           is 27 months likewise)
 //   <number><unit><digits>  1米75 = 1.75 m, 一米八 = 1.8, 三斤二 = 3.2 斤: the
 //                           smaller unit implied, the digits its decimals
 //   米<digits>              米七五 = 1.75 m, 米八 = 1.8: a height with its 一 left out
