@@ -28,6 +28,9 @@ def found(kind, text):
         ("age", "十个月大的时候", [("十个月大", 0, 3, {"value": "10", "unit": "Month"})]),
         ("temperature", "他烧到了39°C", [("39°c", 4, 7, {"value": "39", "unit": "C"})]),  # lower-cased
         ("dimension", "如今身高168ＣＭ", [("168cm", 4, 8, {"value": "168", "unit": "Centimeter"})]),  # folded
+        # Full-width marks fold to the feet and inches of a compound, which is in inches.
+        ("dimension", "身高５＇１１＂", [("5'11\"", 2, 6, {"value": "71", "unit": "Inch"})]),
+        ("currency", "两蚊五毫", [("两蚊五毫", 0, 3, {"value": "2.5", "unit": "Hong Kong dollar", "isoCurrency": "HKD"})]),
         ("dimension", "两个人", []),
         ("currency", "一元二次方程", []),
         ("temperature", "旋转45度", []),

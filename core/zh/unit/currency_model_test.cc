@@ -66,6 +66,69 @@ TEST_F(CurrencyModelTest, CombinedAmounts) {
   });
 }
 
+// A digit after 块 or 毛 counts tenths of it; sub-units with no main unit
+// before them combine into an amount of the main currency.
+TEST_F(CurrencyModelTest, ColloquialAmounts) {
+  check({
+      {"两块二毛五", "两块二毛五[0,4] 2.25 Chinese yuan CNY"},
+      {"一块两毛五", "一块两毛五[0,4] 1.25 Chinese yuan CNY"},
+      {"五块五毛五", "五块五毛五[0,4] 5.55 Chinese yuan CNY"},
+      {"两块二毛五一斤", "两块二毛五[0,4] 2.25 Chinese yuan CNY"},
+      {"五块五毛钱", "五块五毛钱[0,4] 5.5 Chinese yuan CNY"},
+      {"三毛五", "三毛五[0,2] 0.35 Chinese yuan CNY"},
+      {"三毛五分钱", "三毛五分钱[0,4] 0.35 Chinese yuan CNY"},
+      {"一角二分", "一角二分[0,3] 0.12 Chinese yuan CNY"},
+      // One sub-unit alone stays in its own unit.
+      {"三角钱", "三角钱[0,2] 3 Jiao"},
+      {"五毛钱", "五毛钱[0,2] 5 Jiao"},
+      {"三毛", ""},                 // a pen name as often
+      {"三毛五本书", ""},           // five books by 三毛
+      {"三分半钟", ""},
+      {"百元大钞", "百元[0,1] 100 Chinese yuan CNY"},
+      {"成了万元户", "万元[2,3] 10000 Chinese yuan CNY"},
+      {"百万元大奖", "百万元[0,2] 1000000 Chinese yuan CNY"},
+      {"千元机", "千元[0,1] 1000 Chinese yuan CNY"},
+      {"几百元", ""},               // some hundreds
+      {"上万元", ""},
+      {"数以万元计", ""},
+  });
+}
+
+// Cantonese counts Hong Kong money in 蚊 (dollars), 毫 (ten cents) and 仙 (cents).
+TEST_F(CurrencyModelTest, CantoneseMoney) {
+  check({
+      {"十蚊", "十蚊[0,1] 10 Hong Kong dollar HKD"},
+      {"呢个五十蚊", "五十蚊[2,4] 50 Hong Kong dollar HKD"},
+      {"两蚊五毫", "两蚊五毫[0,3] 2.5 Hong Kong dollar HKD"},
+      {"两蚊五", "两蚊五[0,2] 2.5 Hong Kong dollar HKD"},
+      {"三蚊半", "三蚊半[0,2] 3.5 Hong Kong dollar HKD"},
+      {"十蚊八蚊", "十蚊[0,1] 10 Hong Kong dollar HKD | 八蚊[2,3] 8 Hong Kong dollar HKD"},
+      {"俾五毫", "五毫[1,2] 50 Cent"},      // ten cents to a 毫
+      {"五毫子", "五毫子[0,2] 50 Cent"},
+      {"五十仙", "五十仙[0,2] 50 Cent"},
+      {"五毫", ""},                          // as often three millimetres
+      {"五毫米", ""},
+      {"毫不犹豫", ""},
+      {"三只蚊子", ""},
+      {"十蚊子", ""},
+      {"神仙", ""},
+      {"八仙过海", ""},
+      {"八仙", ""},
+      {"七仙女", ""},
+      {"水仙", ""},
+  });
+}
+
+TEST_F(CurrencyModelTest, TraditionalNames) {
+  check({
+      {"三圓錢", "三圓錢[0,2] 3 Chinese yuan CNY"},
+      {"一百日圓", "一百日圓[0,3] 100 Japanese yen JPY"},
+      {"五十紐幣", "五十紐幣[0,3] 50 New Zealand dollar NZD"},
+      {"三千盧比", "三千盧比[0,3] 3000 Rupee"},
+      {"十萬德國馬克", "十萬德國馬克[0,5] 100000 German mark DEM"},
+  });
+}
+
 TEST_F(CurrencyModelTest, SymbolsAndBareNames) {
   check({
       {"选一个，$20，300美圆, ￥300, ok?",
@@ -114,6 +177,10 @@ TEST_F(CurrencyModelTest, NotMoney) {
       {"也可插入用户定义二元命令", ""},
       {"对于附加元素，使用「插入」菜单", ""},
       {"此多重域的第二块", ""},
+      {"一毛不拔", ""},
+      {"两个人", ""},
+      {"十分重要", ""},
+      {"一分钱一分货", ""},
   });
 }
 

@@ -34,6 +34,27 @@ TEST(AgeModelTest, Ages) {
   });
 }
 
+// Years and months make one age in months: a year is no power of ten of them.
+TEST(AgeModelTest, YearsAndMonths) {
+  check(*make_age_model(), {
+      {"孩子两岁三个月了", "两岁三个月[2,6] 27 Month"},
+      {"一岁十一个月", "一岁十一个月[0,5] 23 Month"},
+      {"十岁零三个月", "十岁零三个月[0,5] 123 Month"},
+      {"两岁三个月大", "两岁三个月大[0,5] 27 Month"},
+      {"两岁十二个月", "两岁[0,1] 2 Year"},   // twelve months are a year of their own
+      {"三个月", ""},                          // a duration, not an age
+  });
+}
+
+TEST(AgeModelTest, Halves) {
+  check(*make_age_model(), {
+      {"半个月大的婴儿", "半个月大[0,3] 0.5 Month"},
+      {"半岁的宝宝", "半岁[0,1] 0.5 Year"},
+      {"一岁半", "一岁半[0,2] 1.5 Year"},
+      {"半个月后", ""},                // a duration
+  });
+}
+
 TEST(AgeModelTest, NotAges) {
   check(*make_age_model(), {
       {"毛主席万岁", ""},           // a cheer
@@ -115,6 +136,122 @@ TEST(DimensionModelTest, Measures) {
   });
 }
 
+// A larger unit and a count of the next smaller one make one quantity in the
+// larger unit; feet and inches (twelve to the foot) make one in inches.
+TEST(DimensionModelTest, Compounds) {
+  check(*make_dimension_model(), {
+      {"称了四斤二两", "四斤二两[2,5] 4.2 Jin"},
+      {"一斤一两", "一斤一两[0,3] 1.1 Jin"},          // 一两 alone would be "one or two"
+      {"五尺三寸", "五尺三寸[0,3] 5.3 Chi"},
+      {"一丈二尺三寸", "一丈二尺三寸[0,5] 1.23 Zhang"},  // a chain of three units
+      {"一丈二尺三", "一丈二尺三[0,4] 1.23 Zhang"},      // the last unit implied
+      {"五尺三", "五尺三[0,2] 5.3 Chi"},
+      {"五尺三寸半", "五尺三寸半[0,4] 5.35 Chi"},        // half the last unit named
+      {"二两半", "二两半[0,2] 2.5 Liang"},
+      {"五斤半的鱼", "五斤半[0,2] 5.5 Jin"},
+      {"他身高一米七五", "一米七五[3,6] 1.75 Meter"},
+      {"身高5'11\"", "5'11\"[2,6] 71 Inch"},
+      {"5'11\"", "5'11\"[0,4] 71 Inch"},              // the inches speak for the feet
+      {"身高5’11”", "5’11”[2,6] 71 Inch"},              // as a Chinese keyboard types them
+      {"5英尺11英寸", "5英尺11英寸[0,6] 71 Inch"},
+      {"六呎二吋", "六呎二吋[0,3] 74 Inch"},
+      // A count of one larger unit or more is no part of it.
+      {"五尺十二寸", "五尺[0,1] 5 Chi | 十二寸[2,4] 12 Cun"},
+      {"5英尺12英寸", "5英尺[0,2] 5 Foot | 12英寸[3,6] 12 Inch"},
+      // The smaller unit's own word still holds it back.
+      {"五尺三寸金莲", "五尺[0,1] 5 Chi"},
+      {"三斤二两个", "三斤[0,1] 3 Jin"},
+      // After 斤 a digit is as often a price (鸡蛋一斤五 is five yuan a jin).
+      {"鸡蛋一斤五", "一斤[2,3] 1 Jin"},
+      {"三尺二十", "三尺[0,1] 3 Chi"},
+  });
+}
+
+TEST(DimensionModelTest, HeightsWithoutTheirOne) {
+  check(*make_dimension_model(), {
+      {"身高米七五", "米七五[2,4] 1.75 Meter"},
+      {"他身高米八", "米八[3,4] 1.8 Meter"},
+      {"一个米七的女生", "米七[2,3] 1.7 Meter"},
+      {"大米七斤", "七斤[2,3] 7 Jin"},       // rice
+      {"小米八性价比高", ""},                 // a phone
+      {"米七五", ""},                        // nothing says it is a height
+      {"身高米三", ""},                      // 1.3 m is a child's height, never written so
+      {"一米七五", "一米七五[0,3] 1.75 Meter"},
+  });
+}
+
+// ' and " are feet and inches only where the sentence is about what they measure.
+TEST(DimensionModelTest, FootAndInchMarks) {
+  check(*make_dimension_model(), {
+      {"他身高6'", "6'[3,4] 6 Foot"},
+      {"27\" 显示器", "27\"[0,2] 27 Inch"},
+      {"买了一台55\"电视", "55\"[4,6] 55 Inch"},
+      {"换了17″轮毂", "17″[2,4] 17 Inch"},
+      {"６'", ""},
+      {"27\"", ""},
+      {"他说\"5\"", ""},
+      {"请在单元格中输入\"27\"", ""},
+      {"配速5'11\"", ""},                    // minutes and seconds a kilometre
+      {"视频第5'11\"处", ""},
+      {"北纬39°54'27\"", ""},                 // arc minutes and seconds
+      {"iPhone 6's camera", ""},
+      {"=Sheet1!$A$1'", ""},
+  });
+}
+
+TEST(DimensionModelTest, Halves) {
+  check(*make_dimension_model(), {
+      {"加半升水", "半升[1,2] 0.5 Liter"},
+      {"半公斤", "半公斤[0,2] 0.5 Kilogram"},
+      {"半英寸", "半英寸[0,2] 0.5 Inch"},
+      {"半米", "半米[0,1] 0.5 Meter"},
+      {"三分之一升", "三分之一升[0,4] 0.333333333333333 Liter"},
+      // 杯 is a container counted, not a unit measured.
+      {"三分之一杯", ""},
+      {"半杯水", ""},
+      {"一半公斤", ""},
+      {"大半斤", ""},
+      {"半导体", ""},
+      {"半天", ""},
+  });
+}
+
+// 一两 is "one or two" (一两天, 一两个) unless what follows is weighed in taels.
+TEST(DimensionModelTest, OneTael) {
+  check(*make_dimension_model(), {
+      {"一两银子", "一两[0,1] 1 Liang"},
+      {"三两银子", "三两[0,1] 3 Liang"},
+      {"二两白酒", "二两[0,1] 2 Liang"},
+      {"一两重", "一两[0,1] 1 Liang"},
+      {"一两天", ""},
+      {"一两个", ""},
+      {"一两酒店", ""},
+      {"一两银行", ""},
+      {"喝了一两杯", ""},
+  });
+}
+
+TEST(DimensionModelTest, TraditionalForms) {
+  check(*make_dimension_model(), {
+      {"三公裏", "三公裏[0,2] 3 Kilometer"},
+      {"五裏路", "五裏[0,1] 5 Li"},
+      {"三呎", "三呎[0,1] 3 Foot"},
+      {"五吋", "五吋[0,1] 5 Inch"},
+      {"二兩", "二兩[0,1] 2 Liang"},
+      {"三公尺", "三公尺[0,2] 3 Meter"},
+      {"兩公升", "兩公升[0,2] 2 Liter"},
+      {"五加侖", "五加侖[0,2] 5 Gallon"},
+      {"十釐米", "十釐米[0,2] 10 Centimeter"},
+      {"三公噸", "三公噸[0,2] 3 Ton"},
+      {"十英裏", "十英裏[0,2] 10 Mile"},
+      {"一品脫", "一品脫[0,2] 1 Pint"},
+      {"時速90公里/小時", "90公里/小時[2,8] 90 Kilometer per hour"},
+      {"64位元處理器", "64位元[0,3] 64 Bit"},
+      {"這三年裏", ""},                      // 裏 is 'inside'
+      {"三位元老", ""},                      // three veterans
+  });
+}
+
 // Characters that are units in one word and something else in the next.
 TEST(DimensionModelTest, NotMeasures) {
   check(*make_dimension_model(), {
@@ -140,6 +277,13 @@ TEST(DimensionModelTest, NotMeasures) {
       {"今天2:00 pm, 你将会收到一个惊喜！", ""},
       {"维生素B12", ""},
       {"融资$5m", ""},              // five million dollars
+      {"半斤八两", ""},             // set phrases
+      {"寸步难行", ""},
+      {"三寸不烂之舌", ""},
+      {"四两拨千斤", ""},
+      {"七尺男儿", ""},
+      {"三角形", ""},
+      {"45度角", ""},
   });
 }
 

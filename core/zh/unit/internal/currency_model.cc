@@ -28,7 +28,8 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
     const int ci = static_cast<int>(currencies_.size());
     Currency currency{c["unit"].get<std::string>(), c.value("iso", std::string()), {}};
     for (const auto& f : c.value("fractions", nlohmann::json::array()))
-      currency.fractions.push_back(Fraction{f["unit"].get<std::string>(), f["scale"].get<std::string>()});
+      currency.fractions.push_back(Fraction{f["unit"].get<std::string>(), f["scale"].get<std::string>(),
+                                            f.value("standalone_factor", std::string("1"))});
     currencies_.push_back(std::move(currency));
     for (const auto& form : list(c, "names")) {
       add_form(after_number_, form, {Kind::kName, ci, -1});
@@ -56,17 +57,24 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
     tenths_after_ = list(lexicon["tenths"], "after");
     tenths_blocked_after_ = list(lexicon["tenths"], "blocked_after");
   }
+  trailing_ = list(lexicon, "trailing");
+  if (lexicon.contains("lone_scales")) {
+    for (const auto& form : list(lexicon["lone_scales"], "forms")) lone_scales_ += form;
+    lone_scale_set_.add_all(lone_scales_);
+    lone_scale_blocked_before_ = list(lexicon["lone_scales"], "blocked_before");
+  }
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
 }
 
 std::vector<Result> CurrencyModel::parse_sentence(const Sentence& sentence, const ParseContext&) const {
   const UnitText t(sentence);
-  const std::vector<NumberSpan> numbers = numbers_for_units(sentence);
+  const std::vector<NumberSpan> numbers = numbers_with_lone_scales(t);
   std::vector<Finding> found;
   std::size_t covered = 0;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     if (numbers[i].start < covered) continue;
     if (auto f = after_number(t, numbers, i, covered)) {
+      if (inside_idiom(t, f->start, f->end)) continue;
       covered = f->end;
       found.push_back(std::move(*f));
     }
@@ -81,34 +89,71 @@ bool CurrencyModel::gate_allows(const UnitText& t, std::size_t form_start,
   return it == gates_.end() || gate_passes(it->second, t, q);
 }
 
+// The numbers of the sentence's scan, and the lone scale words the scan
+// leaves out before a currency: 百元大钞 is a 100-yuan note, 万元户 a
+// household of 10000 yuan; 几百元 and 上万元 have no value to give.
+std::vector<NumberSpan> CurrencyModel::numbers_with_lone_scales(const UnitText& t) const {
+  std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
+  if (!lone_scale_set_.any_in(t.folded)) return numbers;
+  std::vector<NumberSpan> extras;
+  std::size_t next = 0;  // the first number not ending before the position
+  for (std::size_t pos = lone_scale_set_.find_in(t.folded, 0); pos < t.size();
+       pos = lone_scale_set_.find_in(t.folded, pos + 1)) {
+    while (next < numbers.size() && numbers[next].end <= pos) ++next;
+    if (next < numbers.size() && numbers[next].start <= pos) continue;
+    std::size_t end = pos + 1;  // 百万元, 千万元: two scale words make one number
+    if (end < t.size() && lone_scale_set_.has(t.folded[end])) ++end;
+    // The currency first: most scale words (百分比, 千克) stand before none.
+    auto m = after_number_.longest_at(t, skip_gap(t, end));
+    if (!m || (forms_[m->id].kind != Kind::kName && forms_[m->id].kind != Kind::kSuffix)) continue;
+    if (ends_with_any(t.lowered.substr(0, pos), lone_scale_blocked_before_)) continue;
+    if (pos > 0 && (text::decimal_digit_value(t.folded[pos - 1]) >= 0 || t.sentence.value_of(pos - 1, pos)))
+      continue;
+    auto value = resolve_number(U"一" + std::u32string(t.folded.substr(pos, end - pos)));
+    if (value) extras.push_back(NumberSpan{pos, end, *value, true});
+    pos = end - 1;
+  }
+  if (extras.empty()) return numbers;
+  numbers.insert(numbers.end(), extras.begin(), extras.end());
+  std::sort(numbers.begin(), numbers.end(),
+            [](const NumberSpan& a, const NumberSpan& b) { return a.start < b.start; });
+  return numbers;
+}
+
 // 五元三角, 50元6角三分, 两美元又三美分: numbers with falling sub-units of
-// `currency` from `pos` on. Returns where they end (`pos` when there are none).
-std::size_t CurrencyModel::add_fractions(const UnitText& t,
-                                         const std::vector<NumberSpan>& numbers, int currency,
-                                         std::size_t pos, std::string& value) const {
-  int last_fraction = -1;
+// `currency` from `pos` on, below the sub-unit `last_fraction` (-1: the main
+// unit) whose value is `last_scale`.
+CurrencyModel::Tail CurrencyModel::add_fractions(const UnitText& t,
+                                                 const std::vector<NumberSpan>& numbers, int currency,
+                                                 std::size_t pos, int last_fraction,
+                                                 std::string last_scale, std::string& value) const {
+  Tail tail{pos, pos, std::move(last_scale)};
   for (;;) {
     // 两美元又三美分, 一元零五分 (the number finder may read 零五 as one number).
     int j = number_starting_at(numbers, pos);
     for (const auto& c : connectors_)
       if (j < 0 && t.lowered.compare(pos, c.size(), c) == 0) j = number_starting_at(numbers, pos + c.size());
-    if (j < 0) return pos;
+    if (j < 0) return tail;
     const NumberSpan& n = numbers[j];
     auto m = fraction_forms_.longest_at(t, n.end, [&](int id) {
       return forms_[id].currency == currency && forms_[id].fraction > last_fraction;
     });
-    if (!m || !gate_allows(t, n.end, n.end + m->length, {n.start, n.end, n.value, n.end + m->length})) return pos;
+    if (!m || !gate_allows(t, n.end, n.end + m->length, {n.start, n.end, n.value, n.end + m->length})) return tail;
     const Form& form = forms_[m->id];
-    value = add_scaled(value, n.value, currencies_[currency].fractions[form.fraction].scale);
+    const std::string& scale = currencies_[currency].fractions[form.fraction].scale;
+    value = add_scaled(value, n.value, scale);
     last_fraction = form.fraction;
     pos = n.end + m->length;
+    tail = Tail{pos, n.end, scale};
   }
 }
 
-// 十五块五: a single digit right after 块 counts tenths, unless a classifier
-// or a scale after it makes it a number of its own (三块五个, 三块五十). The
-// digit is read from the text, as 五一 in 两块五一斤 is no number of its own.
-std::size_t CurrencyModel::add_tenths(const UnitText& t, std::size_t pos, std::string& value) const {
+// 十五块五, 两块二毛五: a single digit right after 块 or 毛 counts tenths of
+// it, unless a classifier or a scale after it makes it a number of its own
+// (三块五个, 三块五十). The digit is read from the text, as 五一 in 两块五一斤
+// is no number of its own.
+std::size_t CurrencyModel::add_tenths(const UnitText& t, std::size_t pos, std::string_view scale,
+                                      std::string& value) const {
   if (pos >= t.size()) return pos;
   int digit = text::decimal_digit_value(t.folded[pos]);
   if (digit < 0 && is_han(t.folded[pos])) {
@@ -119,8 +164,50 @@ std::size_t CurrencyModel::add_tenths(const UnitText& t, std::size_t pos, std::s
   std::u32string_view rest = std::u32string_view(t.lowered).substr(pos + 1);
   if (starts_with_any(rest, tenths_blocked_after_) || (!rest.empty() && text::is_decimal_digit(rest[0])))
     return pos;
-  value = add_scaled(value, std::string(1, static_cast<char>('0' + digit)), "0.1");
+  value = add_scaled(value, std::string(1, static_cast<char>('0' + digit)), add_scaled("0", scale, "0.1"));
   return pos + 1;
+}
+
+// What follows the unit [unit_start, unit_end) of an amount: smaller
+// sub-units, a digit of tenths, or (after the main unit only) a half; then
+// 钱 (五块五毛钱). Returns where the amount ends.
+std::size_t CurrencyModel::add_tail(const UnitText& t, const std::vector<NumberSpan>& numbers,
+                                    int currency, std::size_t unit_start, std::size_t unit_end,
+                                    int fraction, std::string scale, std::string& value) const {
+  const Tail tail = add_fractions(t, numbers, currency, unit_end, fraction, scale, value);
+  std::size_t end = tail.end;
+  const std::size_t last_start = end == unit_end ? unit_start : tail.last_form_start;
+  const std::u32string_view last = std::u32string_view(t.lowered).substr(last_start, end - last_start);
+  if (std::find(tenths_after_.begin(), tenths_after_.end(), last) != tenths_after_.end())
+    end = add_tenths(t, end, end == unit_end ? scale : tail.last_scale, value);
+  if (end == unit_end && fraction < 0) {
+    for (const auto& half : half_forms_)
+      if (t.lowered.compare(end, half.size(), half) == 0) {
+        value = add_scaled(value, "5", "0.1");
+        end += half.size();
+        break;
+      }
+  }
+  if (end > unit_end)
+    for (const auto& word : trailing_)
+      if (t.lowered.compare(end, word.size(), word) == 0) return end + word.size();
+  return end;
+}
+
+// 三毛五, 三角五分, 两毫五仙: sub-units with nothing of the main unit before
+// them, more than one named, are an amount of the main currency (0.35 yuan).
+std::optional<Finding> CurrencyModel::fractions_alone(const UnitText& t,
+                                                      const std::vector<NumberSpan>& numbers,
+                                                      const NumberSpan& n, std::size_t u) const {
+  auto m = fraction_forms_.longest_at(t, u);
+  if (!m) return std::nullopt;
+  const Form& form = forms_[m->id];
+  const Currency& c = currencies_[form.currency];
+  const std::string& scale = c.fractions[form.fraction].scale;
+  std::string value = add_scaled("0", n.value, scale);
+  const std::size_t end = add_tail(t, numbers, form.currency, u, u + m->length, form.fraction, scale, value);
+  if (end == u + m->length) return std::nullopt;
+  return Finding{n.start, end, std::move(value), c.unit, c.iso};
 }
 
 // $20 is money; $A$1, $D$2, $2:$3 and [$€-407] are spreadsheet references
@@ -150,27 +237,19 @@ std::optional<Finding> CurrencyModel::after_number(const UnitText& t,
   const std::size_t u = unit_start_after(t, n);
   const auto m = after_number_.longest_at(t, u);
   const std::size_t q = skip_gap_back(t, n.start);
+  if (auto f = fractions_alone(t, numbers, n, u)) return f;
   if (m) {
     const Form& form = forms_[m->id];
     const Currency& c = currencies_[form.currency];
     const std::size_t unit_end = u + m->length;
     if (form.kind == Kind::kStandalone) {
       if (!gate_allows(t, u, unit_end, {n.start, n.end, n.value, unit_end})) return std::nullopt;
-      return Finding{n.start, unit_end, n.value, c.fractions[form.fraction].unit, ""};
+      const Fraction& fraction = c.fractions[form.fraction];
+      std::string value = fraction.standalone_factor == "1" ? n.value : add_scaled("0", n.value, fraction.standalone_factor);
+      return Finding{n.start, unit_end, std::move(value), fraction.unit, ""};
     }
     std::string value = n.value;
-    std::size_t end = add_fractions(t, numbers, form.currency, unit_end, value);
-    std::u32string_view main = std::u32string_view(t.lowered).substr(u, m->length);
-    if (end == unit_end && std::find(tenths_after_.begin(), tenths_after_.end(), main) != tenths_after_.end())
-      end = add_tenths(t, unit_end, value);
-    if (end == unit_end) {
-      for (const auto& half : half_forms_)
-        if (t.lowered.compare(end, half.size(), half) == 0) {
-          value = add_scaled(value, "5", "0.1");
-          end += half.size();
-          break;
-        }
-    }
+    std::size_t end = add_tail(t, numbers, form.currency, u, unit_end, -1, "1", value);
     // A combined amount is money whatever the main unit's gate says.
     if (end == unit_end && !gate_allows(t, u, unit_end, {n.start, n.end, n.value, unit_end}))
       return std::nullopt;

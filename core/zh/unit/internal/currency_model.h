@@ -7,13 +7,21 @@
 // What it accepts at each number:
 //   <number><currency>              15元, 1.95港元, 202107211321363588510367 美元
 //   <number><currency><fractions>   五元三角, 50元6角三分, 两美元又三美分 (sub-units in falling order)
-//   <number>块<digit>               十五块五 = 15.5
+//   <number>块<digit>               十五块五 = 15.5, 两块二毛五 = 2.25: a digit
+//                                   after 块 or 毛 counts tenths of it
 //   <number><currency>半            一块半 = 1.5
+//   <number><fraction><number...>   三毛五 = 0.35, 三角五分 = 0.35: sub-units
+//                                   alone, combined, in the main currency
+//   <scale><currency>               百元大钞 = 100, 万元户 = 10000: a lone
+//                                   scale word counts one of it
+//   <number>蚊 <number>毫 <number>仙  Cantonese dollars, ten cents and cents
+//                                   of the Hong Kong dollar (两蚊五毫 = 2.5)
 //   <number><currency><name>        8亿元人民币 (the same currency named again)
 //   <name> <number><currency>       人民币 8千元 (the same currency named first)
 //   <symbol or code><number>        $20, ￥300, USD 100
 //   <number>多<currency>            一百多块 = 100, after a round number
-//   <number><fraction>钱            三角钱 = 3 Jiao, 五美分 = 5 Cent
+//   <number><fraction>钱            三角钱 = 3 Jiao, 五美分 = 5 Cent, 五十仙 = 50
+//                                   Cent, 五毫 = 50 Cent (ten of them to 毫)
 //   <name>                          美元 alone (value null)
 //
 // Gates in the lexicon keep 三块石头, 一元二次方程 and 附加元素 out; $A$1 and
@@ -51,6 +59,7 @@ class CurrencyModel final : public Model {
   struct Fraction {
     std::string unit;
     std::string scale;
+    std::string standalone_factor = "1";  // units of `unit` in one, alone (五毫 = 50 Cent)
   };
   struct Currency {
     std::string unit;
@@ -61,9 +70,23 @@ class CurrencyModel final : public Model {
   std::optional<Finding> after_number(const UnitText& t,
                                       const std::vector<NumberSpan>& numbers, std::size_t index,
                                       std::size_t not_before) const;
-  std::size_t add_fractions(const UnitText& t, const std::vector<NumberSpan>& numbers,
-                            int currency, std::size_t pos, std::string& value) const;
-  std::size_t add_tenths(const UnitText& t, std::size_t pos, std::string& value) const;
+  // Where the sub-units of a combined amount end, and the last unit named.
+  struct Tail {
+    std::size_t end = 0;
+    std::size_t last_form_start = 0;
+    std::string last_scale = "1";
+  };
+  Tail add_fractions(const UnitText& t, const std::vector<NumberSpan>& numbers, int currency,
+                     std::size_t pos, int last_fraction, std::string last_scale,
+                     std::string& value) const;
+  std::size_t add_tenths(const UnitText& t, std::size_t pos, std::string_view scale,
+                         std::string& value) const;
+  std::size_t add_tail(const UnitText& t, const std::vector<NumberSpan>& numbers, int currency,
+                       std::size_t unit_start, std::size_t unit_end, int fraction,
+                       std::string scale, std::string& value) const;
+  std::optional<Finding> fractions_alone(const UnitText& t, const std::vector<NumberSpan>& numbers,
+                                         const NumberSpan& n, std::size_t u) const;
+  std::vector<NumberSpan> numbers_with_lone_scales(const UnitText& t) const;
   bool gate_allows(const UnitText& t, std::size_t form_start, std::size_t form_end,
                    const GateQuery& q) const;
   static bool symbol_stands_alone(const UnitText& t, std::size_t symbol_start,
@@ -81,6 +104,10 @@ class CurrencyModel final : public Model {
   std::vector<std::u32string> half_forms_;
   std::vector<std::u32string> tenths_after_;
   std::vector<std::u32string> tenths_blocked_after_;
+  std::vector<std::u32string> trailing_;  // 钱 after a combined amount (五块五毛钱)
+  std::u32string lone_scales_;
+  CharSet lone_scale_set_;
+  std::vector<std::u32string> lone_scale_blocked_before_;
   GateMap gates_;
 };
 

@@ -18,6 +18,10 @@ struct UnitGrammar {
   std::u32string ordinal_marks;
   std::u32string money_marks;
   std::u32string chinese_digits;
+  std::u32string halves;
+  std::vector<std::u32string> half_blocked_before;
+  FormTable idioms;
+  std::size_t longest_idiom = 0;
 
   UnitGrammar() {
     const auto j = nlohmann::json::parse(embedded::zh_unit_grammar);
@@ -33,6 +37,12 @@ struct UnitGrammar {
     ordinal_marks = chars(j["ordinal_marks"]["forms"]);
     money_marks = chars(j["money_marks"]["forms"]);
     chinese_digits = chars(j["chinese_digits"]["forms"]);
+    halves = chars(j["half_before_unit"]["forms"]);
+    half_blocked_before = read_forms(j["half_before_unit"]["blocked_before"]);
+    for (const auto& idiom : read_forms(j["idioms"]["forms"])) {
+      idioms.add(idiom, 0, false);
+      longest_idiom = std::max(longest_idiom, idiom.size());
+    }
   }
   static bool has(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
 };
@@ -98,6 +108,21 @@ Result to_result(const UnitText& t, const Finding& f, std::string_view type_name
   r.resolution.entries.emplace_back("unit", f.unit);
   if (!f.iso.empty()) r.resolution.entries.emplace_back("isoCurrency", f.iso);
   return r;
+}
+
+bool is_half(char32_t c) { return UnitGrammar::has(grammar().halves, c); }
+
+std::u32string_view half_characters() { return grammar().halves; }
+
+bool half_may_count(const UnitText& t, std::size_t pos) {
+  return !ends_with_any(t.lowered.substr(0, pos), grammar().half_blocked_before);
+}
+
+bool inside_idiom(const UnitText& t, std::size_t start, std::size_t end) {
+  const UnitGrammar& g = grammar();
+  for (std::size_t p = start + 1 > g.longest_idiom ? start + 1 - g.longest_idiom : 0; p < end; ++p)
+    if (auto m = g.idioms.longest_at(t, p); m && p + m->length > start) return true;
+  return false;
 }
 
 int number_starting_at(const std::vector<NumberSpan>& numbers, std::size_t pos) {

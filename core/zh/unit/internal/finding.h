@@ -43,6 +43,19 @@ std::size_t unit_start_after(const UnitText& t, const NumberSpan& n);
 // Returns true when a currency symbol stands right before number `n` ($5m).
 bool after_money_mark(const UnitText& t, const NumberSpan& n);
 
+// Returns true for the character 半 (of unit_grammar.json's half_before_unit).
+bool is_half(char32_t c);
+// Returns the characters for which is_half is true.
+std::u32string_view half_characters();
+
+// Returns true when the 半 at `pos` may count half a unit after it (半升,
+// 半公斤): it ends no word before it (一半, 大半, 过半).
+bool half_may_count(const UnitText& t, std::size_t pos);
+
+// Returns true when [start, end) overlaps a set phrase whose numbers and
+// units measure nothing (半斤八两, 一毛不拔, 寸步难行).
+bool inside_idiom(const UnitText& t, std::size_t start, std::size_t end);
+
 // Returns the index of the number span starting exactly at `pos`, or -1.
 int number_starting_at(const std::vector<NumberSpan>& numbers, std::size_t pos);
 

@@ -52,27 +52,33 @@ std::vector<std::u32string> read_forms(const nlohmann::json& array) {
   return out;
 }
 
+Gate parse_gate(const nlohmann::json& g) {
+  Gate gate;
+  gate.blocked_after = read_forms(g.value("blocked_after", nlohmann::json()));
+  gate.allowed_after = read_forms(g.value("allowed_after", nlohmann::json()));
+  gate.required_after = read_forms(g.value("required_after", nlohmann::json()));
+  gate.lone_scale = g.value("lone_scale", true);
+  gate.number_not = read_forms(g.value("number_not", nlohmann::json()));
+  gate.values = g.value("values", std::vector<std::string>{});
+  gate.blocked_before = read_forms(g.value("blocked_before", nlohmann::json()));
+  gate.allowed_before = read_forms(g.value("allowed_before", nlohmann::json()));
+  gate.no_word_after = g.value("no_word_after", false);
+  if (g.contains("context")) {
+    const auto& c = g["context"];
+    gate.window = c.value("window", std::size_t{20});
+    gate.cues = read_forms(c.value("cues", nlohmann::json()));
+    gate.vetoes = read_forms(c.value("vetoes", nlohmann::json()));
+  }
+  if (g.contains("in_compound")) gate.in_compound = std::make_shared<const Gate>(parse_gate(g["in_compound"]));
+  return gate;
+}
+
 GateMap parse_gates(const nlohmann::json& gates) {
   GateMap out;
   if (gates.is_null()) return out;
   for (const auto& [key, g] : gates.items()) {
     if (g.contains("same_as")) continue;
-    Gate gate;
-    gate.blocked_after = read_forms(g.value("blocked_after", nlohmann::json()));
-    gate.allowed_after = read_forms(g.value("allowed_after", nlohmann::json()));
-    gate.required_after = read_forms(g.value("required_after", nlohmann::json()));
-    gate.lone_scale = g.value("lone_scale", true);
-    gate.number_not = read_forms(g.value("number_not", nlohmann::json()));
-    gate.values = g.value("values", std::vector<std::string>{});
-    gate.blocked_before = read_forms(g.value("blocked_before", nlohmann::json()));
-    gate.no_word_after = g.value("no_word_after", false);
-    if (g.contains("context")) {
-      const auto& c = g["context"];
-      gate.window = c.value("window", std::size_t{20});
-      gate.cues = read_forms(c.value("cues", nlohmann::json()));
-      gate.vetoes = read_forms(c.value("vetoes", nlohmann::json()));
-    }
-    out[folded(text::from_utf8(key))] = std::move(gate);
+    out[folded(text::from_utf8(key))] = parse_gate(g);
   }
   for (const auto& [key, g] : gates.items()) {
     if (!g.contains("same_as")) continue;
@@ -94,6 +100,12 @@ bool is_gap_space(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'
 bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& prefixes) {
   for (const auto& p : prefixes)
     if (s.substr(0, p.size()) == p) return true;
+  return false;
+}
+
+bool ends_with_any(std::u32string_view s, const std::vector<std::u32string>& suffixes) {
+  for (const auto& p : suffixes)
+    if (s.size() >= p.size() && s.substr(s.size() - p.size()) == p) return true;
   return false;
 }
 
@@ -164,8 +176,10 @@ bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q) {
     return false;
   if (!gate.required_after.empty() && !starts_with_any(rest, gate.required_after)) return false;
   std::u32string_view before = std::u32string_view(t.lowered).substr(0, q.number_start);
-  for (const auto& b : gate.blocked_before)
-    if (before.size() >= b.size() && before.substr(before.size() - b.size()) == b) return false;
+  if (ends_with_any(before, gate.blocked_before)) return false;
+  if (!gate.allowed_before.empty() && !before.empty() && is_han(before.back()) &&
+      !ends_with_any(before, gate.allowed_before))
+    return false;
   std::u32string_view number_text =
       std::u32string_view(t.folded).substr(q.number_start, q.number_end - q.number_start);
   if (!gate.lone_scale && is_lone_scale(number_text)) return false;

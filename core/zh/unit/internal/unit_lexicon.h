@@ -10,9 +10,13 @@
 //   table.longest_at(t, 5);   // {id 7, length 2}
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cwchar>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,11 +62,17 @@ struct Gate {
   // digit or a Chinese numeral, or past a space any Chinese word (the English
   // "in" of 3 in 1, 三in一, 5 in stock, 前3 in 亚洲; 27in显示器 keeps its inches).
   bool no_word_after = false;
-  // Within `window` code points of the match, inside its sentence, no veto
-  // may occur and, if `cues` is non-empty, one cue must.
+  // If non-empty, the text before the number must end with one of these, or
+  // with a character that is not a Chinese ideograph, or be empty.
+  std::vector<std::u32string> allowed_before;
+  // Within `window` code points of the match, inside its sentence: one of
+  // `cues` must occur (if there are any) and none of `vetoes`.
   std::size_t window = 0;
   std::vector<std::u32string> cues;
   std::vector<std::u32string> vetoes;
+  // The gate used instead when the unit opens a compound (5'11": the inches
+  // are evidence of their own that the mark is no quote); null: this one.
+  std::shared_ptr<const Gate> in_compound;
 };
 
 // Gates by unit form; found by a view of the text, without a copy.
@@ -145,6 +155,60 @@ bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q);
 
 // Returns true if `s` starts with any of `prefixes`.
 bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& prefixes);
+
+// A set of characters tested by one bit each: whether a text holds any of
+// the few characters that start a rare rule (半, 两, 米) costs a bit test per
+// character, so that the rule's own search runs only where it may match.
+class CharSet {
+ public:
+  void add(char32_t c) {
+    if (std::find(chars_.begin(), chars_.end(), c) == chars_.end()) chars_.push_back(c);
+    if (c >= 0x10000) {
+      astral_ = true;
+      return;
+    }
+    bits_[c / 64] |= std::uint64_t{1} << (c % 64);
+  }
+  void add_all(std::u32string_view s) {
+    for (char32_t c : s) add(c);
+  }
+  bool has(char32_t c) const { return c >= 0x10000 ? astral_ : (bits_[c / 64] >> (c % 64) & 1u); }
+  // Returns true if `s` holds a character of the set. For a set of a few
+  // characters, one vectorised search (wmemchr) each: far cheaper than a
+  // test per character, and most sentences hold none.
+  bool any_in(std::u32string_view s) const {
+    if constexpr (sizeof(wchar_t) == sizeof(char32_t)) {
+      if (chars_.size() <= 8) {
+        for (char32_t c : chars_)
+          if (std::wmemchr(reinterpret_cast<const wchar_t*>(s.data()), static_cast<wchar_t>(c), s.size()))
+            return true;
+        return false;
+      }
+    }
+    return find_in(s, 0) < s.size();
+  }
+  // Returns the first position at or after `from` of a character of the set, or s.size().
+  std::size_t find_in(std::u32string_view s, std::size_t from) const {
+    const char32_t* const data = s.data();
+    const std::size_t n = s.size();
+    for (std::size_t i = from; i < n; ++i) {
+      const char32_t c = data[i];
+      if (c < 0x10000 ? (bits_[c >> 6] >> (c & 63) & 1u) : astral_) return i;
+    }
+    return n;
+  }
+
+ private:
+  std::array<std::uint64_t, 0x10000 / 64> bits_{};  // the basic plane, 8 KB
+  std::vector<char32_t> chars_;
+  bool astral_ = false;
+};
+
+// Returns true if `s` ends with any of `suffixes`.
+bool ends_with_any(std::u32string_view s, const std::vector<std::u32string>& suffixes);
+
+// Reads one gate object (see Gate).
+Gate parse_gate(const nlohmann::json& gate);
 
 // Reads a JSON array of strings as folded, lower-cased code-point strings.
 std::vector<std::u32string> read_forms(const nlohmann::json& array);

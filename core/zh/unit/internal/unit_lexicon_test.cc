@@ -72,14 +72,36 @@ TEST(GateTest, SameAsCopiesAGate) {
   EXPECT_FALSE(gates[U"塊"].lone_scale);
 }
 
-// A context of vetoes alone refuses where a veto is near and asks for no cue.
-TEST(GateTest, ContextWithVetoesOnly) {
-  auto gates = parse_gates(nlohmann::json::parse(R"({"pound": {"context": {"vetoes": ["英镑"]}}})"));
-  const Gate& g = gates[U"pound"];
-  EXPECT_TRUE(g.cues.empty());
-  const Sentence weight(U"重5 pound"), money(U"5 pound英镑纸币");
-  EXPECT_TRUE(gate_passes(g, UnitText(weight), {1, 2, "5", 8}));
-  EXPECT_FALSE(gate_passes(g, UnitText(money), {0, 1, "5", 7}));
+// The text before the number, and the words around it, decide a gate.
+TEST(GateTest, BeforeTheNumberAndVetoesAlone) {
+  const auto gates = parse_gates(nlohmann::json::parse(R"({
+      "米": {"allowed_before": ["高"]},
+      "'": {"context": {"window": 8, "vetoes": ["配速"]}, "in_compound": {"blocked_before": ["第"]}},
+      "pound": {"context": {"vetoes": ["英镑"]}}})"));
+  struct Row {
+    std::u32string_view form;
+    std::u32string_view text;
+    std::size_t number_start;
+    bool passes;
+  } rows[] = {
+      {U"米", U"身高米七", 2, true},
+      {U"米", U"大米七", 1, false},   // the ideograph before is no allowed word
+      {U"米", U"，米七", 1, true},     // nor is a comma an ideograph
+      {U"米", U"米七", 0, true},
+      {U"'", U"身高5'", 2, true},     // vetoes without cues: nothing needed
+      {U"'", U"配速5'", 2, false},
+      {U"pound", U"重5 pound", 1, true},
+      {U"pound", U"5 pound英镑纸币", 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(text::to_utf8(r.text));
+    const Sentence s(r.text);
+    const std::size_t after = r.text.find(r.form, r.number_start) + r.form.size();
+    EXPECT_EQ(gate_passes(gates.at(std::u32string(r.form)), UnitText(s), {r.number_start, r.number_start, "1", after}),
+              r.passes);
+  }
+  ASSERT_TRUE(gates.at(U"'").in_compound);
+  EXPECT_EQ(gates.at(U"'").in_compound->blocked_before, std::vector<std::u32string>{U"第"});
 }
 
 TEST(AmountTest, AddScaledAndNegated) {
