@@ -58,17 +58,12 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
     tenths_blocked_after_ = list(lexicon["tenths"], "blocked_after");
   }
   trailing_ = list(lexicon, "trailing");
-  if (lexicon.contains("lone_scales")) {
-    for (const auto& form : list(lexicon["lone_scales"], "forms")) lone_scales_ += form;
-    lone_scale_set_.add_all(lone_scales_);
-    lone_scale_blocked_before_ = list(lexicon["lone_scales"], "blocked_before");
-  }
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
 }
 
 std::vector<Result> CurrencyModel::parse_sentence(const Sentence& sentence, const ParseContext&) const {
   const UnitText t(sentence);
-  const std::vector<NumberSpan> numbers = numbers_with_lone_scales(t);
+  const std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
   std::vector<Finding> found;
   std::size_t covered = 0;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -87,37 +82,6 @@ bool CurrencyModel::gate_allows(const UnitText& t, std::size_t form_start,
                                 std::size_t form_end, const GateQuery& q) const {
   auto it = gates_.find(std::u32string_view(t.lowered).substr(form_start, form_end - form_start));
   return it == gates_.end() || gate_passes(it->second, t, q);
-}
-
-// The numbers of the sentence's scan, and the lone scale words the scan
-// leaves out before a currency: 百元大钞 is a 100-yuan note, 万元户 a
-// household of 10000 yuan; 几百元 and 上万元 have no value to give.
-std::vector<NumberSpan> CurrencyModel::numbers_with_lone_scales(const UnitText& t) const {
-  std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
-  if (!lone_scale_set_.any_in(t.folded)) return numbers;
-  std::vector<NumberSpan> extras;
-  std::size_t next = 0;  // the first number not ending before the position
-  for (std::size_t pos = lone_scale_set_.find_in(t.folded, 0); pos < t.size();
-       pos = lone_scale_set_.find_in(t.folded, pos + 1)) {
-    while (next < numbers.size() && numbers[next].end <= pos) ++next;
-    if (next < numbers.size() && numbers[next].start <= pos) continue;
-    std::size_t end = pos + 1;  // 百万元, 千万元: two scale words make one number
-    if (end < t.size() && lone_scale_set_.has(t.folded[end])) ++end;
-    // The currency first: most scale words (百分比, 千克) stand before none.
-    auto m = after_number_.longest_at(t, skip_gap(t, end));
-    if (!m || (forms_[m->id].kind != Kind::kName && forms_[m->id].kind != Kind::kSuffix)) continue;
-    if (ends_with_any(t.lowered.substr(0, pos), lone_scale_blocked_before_)) continue;
-    if (pos > 0 && (text::decimal_digit_value(t.folded[pos - 1]) >= 0 || t.sentence.value_of(pos - 1, pos)))
-      continue;
-    auto value = resolve_number(U"一" + std::u32string(t.folded.substr(pos, end - pos)));
-    if (value) extras.push_back(NumberSpan{pos, end, *value, true});
-    pos = end - 1;
-  }
-  if (extras.empty()) return numbers;
-  numbers.insert(numbers.end(), extras.begin(), extras.end());
-  std::sort(numbers.begin(), numbers.end(),
-            [](const NumberSpan& a, const NumberSpan& b) { return a.start < b.start; });
-  return numbers;
 }
 
 // 五元三角, 50元6角三分, 两美元又三美分: numbers with falling sub-units of

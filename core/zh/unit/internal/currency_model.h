@@ -86,7 +86,6 @@ class CurrencyModel final : public Model {
                        std::string scale, std::string& value) const;
   std::optional<Finding> fractions_alone(const UnitText& t, const std::vector<NumberSpan>& numbers,
                                          const NumberSpan& n, std::size_t u) const;
-  std::vector<NumberSpan> numbers_with_lone_scales(const UnitText& t) const;
   bool gate_allows(const UnitText& t, std::size_t form_start, std::size_t form_end,
                    const GateQuery& q) const;
   static bool symbol_stands_alone(const UnitText& t, std::size_t symbol_start,
@@ -105,9 +104,6 @@ class CurrencyModel final : public Model {
   std::vector<std::u32string> tenths_after_;
   std::vector<std::u32string> tenths_blocked_after_;
   std::vector<std::u32string> trailing_;  // 钱 after a combined amount (五块五毛钱)
-  std::u32string lone_scales_;
-  CharSet lone_scale_set_;
-  std::vector<std::u32string> lone_scale_blocked_before_;
   GateMap gates_;
 };
 

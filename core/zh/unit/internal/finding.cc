@@ -53,9 +53,11 @@ const UnitGrammar& grammar() {
 }
 
 // Returns true when `n` counts nothing a unit could measure: an ordinal
-// (第二), a vague count (几十), or the second digit of a rough pair (两三).
+// (第二), a vague count (几十), the second digit of a rough pair (两三), or
+// 一半, "one half of" what follows (a measure says 半公斤, not 一半公斤).
 bool counts_nothing(std::u32string_view text, const NumberSpan& n, const NumberSpan* previous) {
   const UnitGrammar& g = grammar();
+  if (n.end == n.start + 2 && text[n.start] == U'一' && UnitGrammar::has(g.halves, text[n.start + 1])) return true;
   if (n.start == 0) return false;
   const char32_t before = text[n.start - 1];
   if (UnitGrammar::has(g.ordinal_marks, before)) return true;

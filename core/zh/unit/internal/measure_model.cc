@@ -82,11 +82,6 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
       compound_of_entry_[id] = static_cast<int>(compounds_.size());
     compounds_.push_back(std::move(compound));
   }
-  if (lexicon.contains("rough_pairs")) {
-    rough_pair_digits_ = read_forms(lexicon["rough_pairs"]["digits"]);
-    rough_pair_required_after_ = read_forms(lexicon["rough_pairs"]["required_after"]);
-    for (const auto& unit : numeral_units_) extra_triggers_.add(unit.front());
-  }
   for (const WithoutNumber& w : without_number_)
     for (const auto& form : w.forms) extra_triggers_.add(form.front());
   extra_triggers_.add_all(half_characters());
@@ -115,7 +110,7 @@ std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const
 
 // The numbers of the sentence's scan, and the counts the scan leaves out
 // because they are numbers only before a unit: 半升 (the scan reads 半 only
-// before a counter or a time) and the 一 of 一两银子 (一两 alone is "one or two").
+// before a counter or a time) and the heights of 米七五.
 std::vector<NumberSpan> MeasureModel::numbers_with_extras(const UnitText& t) const {
   std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
   // One pass over the characters that open these rules; most sentences hold none.
@@ -136,18 +131,6 @@ std::vector<NumberSpan> MeasureModel::numbers_with_extras(const UnitText& t) con
     if (is_half(t.folded[pos]) && pos + 1 < t.size() && half_may_count(t, pos) && !covered_by_scan(pos) &&
         units_.longest_at(t, pos + 1))
       extras.push_back(NumberSpan{pos, pos + 1, "0.5", true, false});
-    // 一两银子: the digit before a numeral unit, where a weighed thing follows.
-    for (const auto& unit : numeral_units_) {
-      if (rough_pair_digits_.empty() || pos == 0 || t.lowered.compare(pos, unit.size(), unit) != 0) continue;
-      const std::u32string digit(1, t.lowered[pos - 1]);
-      if (std::find(rough_pair_digits_.begin(), rough_pair_digits_.end(), digit) == rough_pair_digits_.end() ||
-          covered_by_scan(pos - 1) || covered_by_scan(pos) ||
-          !starts_with_any(t.lowered.substr(pos + unit.size()), rough_pair_required_after_))
-        continue;
-      // 一二两: the digit must not end a longer run of numerals.
-      if (pos >= 2 && t.sentence.value_of(pos - 2, pos - 1)) continue;
-      if (auto v = t.sentence.value_of(pos - 1, pos)) extras.push_back(NumberSpan{pos - 1, pos, *v, true});
-    }
     // 米七五: an empty span of value 1 before the unit, so that the finding starts at the unit.
     for (const WithoutNumber& w : without_number_) {
       for (const auto& form : w.forms) {

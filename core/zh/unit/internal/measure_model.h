@@ -115,8 +115,6 @@ class MeasureModel final : public Model {
   std::vector<int> compound_of_entry_;  // entry id -> index into compounds_, or -1
   std::vector<WithoutNumber> without_number_;
   CharSet extra_triggers_;  // the characters that open the counts numbers_with_extras adds
-  std::vector<std::u32string> rough_pair_digits_;  // 一 of 一两银子
-  std::vector<std::u32string> rough_pair_required_after_;
   std::vector<std::u32string> half_forms_;
   std::vector<std::u32string> half_blocked_after_;
   bool has_bare_ = false;
