@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "bindings/common/record.h"
+#include "bindings/common/resolution.h"
 
 namespace tavin::py {
 
@@ -133,15 +134,6 @@ std::shared_ptr<const SharedStrings> shared_strings() {
   return t.snapshot;
 }
 
-PyObject* shared_str_utf8(std::string_view s) {
-  thread_local std::u32string points;
-  if (!decode_utf8(s, points))
-    return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogatepass");
-  Prepared p(shared_strings().get());
-  p.shared(points);
-  return p.build({});
-}
-
 namespace {
 
 constexpr std::size_t kOpBytes = sizeof(Prepared::Op);
@@ -161,6 +153,23 @@ void form_key(std::u32string_view s, std::uint8_t width, std::string& key) {
 }
 
 }  // namespace
+
+PyObject* shared_str(std::string_view s) {
+  thread_local std::u32string points;
+  thread_local std::string key;
+  if (!decode_utf8(s, points))
+    return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogatepass");
+  const auto [width, ascii] = storage_of(points);
+  form_key(points, width, key);
+  Table& t = table();
+  if (auto it = t.index.find(std::string_view(key)); it != t.index.end())
+    return Py_NewRef(t.objects[static_cast<std::size_t>(it->second)]);
+  PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(points.size()), max_char_of(width, ascii));
+  if (str == nullptr) return nullptr;
+  if (key.size() > 1) std::memcpy(PyUnicode_DATA(str), key.data() + 1, key.size() - 1);
+  share_object(str);
+  return str;
+}
 
 void Prepared::none() { ops_.push_back(Op{}); }
 

@@ -103,8 +103,4 @@ class Prepared {
   bool deferred_ = false;
 };
 
-// Returns a new reference to the shared str of UTF-8 `s` (see Prepared::shared),
-// or nullptr with an error set. Needs the GIL.
-PyObject* shared_str_utf8(std::string_view s);
-
 }  // namespace tavin::py

@@ -1,11 +1,8 @@
 #include "bindings/common/resolution.h"
 
-#include "bindings/common/prepared.h"
 #include "bindings/common/text.h"
 
 namespace tavin::py {
-
-PyObject* shared_str(std::string_view s) { return shared_str_utf8(s); }
 
 namespace {
 
