@@ -92,6 +92,7 @@ pybind::list prepared_batch(std::size_t count, unsigned threads, const Prepare& 
       [&](std::size_t i) {
         Prepared p(strings.get());
         prepare(i, p);
+        p.drop_scratch();  // here, by the thread that made it
         prepared[i] = std::move(p);
       },
       [&](std::size_t i) {

@@ -155,18 +155,20 @@ void form_key(std::u32string_view s, std::uint8_t width, std::string& key) {
 }  // namespace
 
 PyObject* shared_str(std::string_view s) {
-  thread_local std::u32string points;
-  thread_local std::string key;
-  if (!decode_utf8(s, points))
+  // Scratch kept between calls, which all hold the GIL (a thread_local
+  // would be freed with each Python thread that ever called here).
+  static auto* points = new std::u32string();
+  static auto* key = new std::string();
+  if (!decode_utf8(s, *points))
     return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogatepass");
-  const auto [width, ascii] = storage_of(points);
-  form_key(points, width, key);
+  const auto [width, ascii] = storage_of(*points);
+  form_key(*points, width, *key);
   Table& t = table();
-  if (auto it = t.index.find(std::string_view(key)); it != t.index.end())
+  if (auto it = t.index.find(std::string_view(*key)); it != t.index.end())
     return Py_NewRef(t.objects[static_cast<std::size_t>(it->second)]);
-  PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(points.size()), max_char_of(width, ascii));
+  PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(points->size()), max_char_of(width, ascii));
   if (str == nullptr) return nullptr;
-  if (key.size() > 1) std::memcpy(PyUnicode_DATA(str), key.data() + 1, key.size() - 1);
+  if (key->size() > 1) std::memcpy(PyUnicode_DATA(str), key->data() + 1, key->size() - 1);
   share_object(str);
   return str;
 }
@@ -202,7 +204,7 @@ void Prepared::shared(std::u32string_view s) { put_str(s, true); }
 void Prepared::shared_utf8(std::string_view s) { put_utf8(s, true); }
 
 void Prepared::put_str(std::u32string_view s, bool share) {
-  thread_local std::string key;
+  std::string& key = key_;
   const auto [width, ascii] = storage_of(s);
   form_key(s, width, key);
   if (share && strings_ != nullptr) {
@@ -219,8 +221,7 @@ void Prepared::put_str(std::u32string_view s, bool share) {
 }
 
 void Prepared::put_utf8(std::string_view s, bool share) {
-  thread_local std::u32string points;
-  if (decode_utf8(s, points)) return put_str(points, share);
+  if (decode_utf8(s, points_)) return put_str(points_, share);
   ops_.push_back(Op{Op::Code::kUtf8, 1, false, share, 0, static_cast<std::int64_t>(s.size())});
   const std::size_t at = ops_.size();
   ops_.resize(at + slots_for(s.size()));

@@ -75,6 +75,11 @@ class Prepared {
   void defer() { deferred_ = true; }
   bool deferred() const { return deferred_; }
   bool empty() const { return ops_.empty(); }
+  // Frees the scratch of laying out, keeping what was laid out.
+  void drop_scratch() {
+    key_ = {};
+    points_ = {};
+  }
 
   // Returns a new reference to the one value laid out (its first), or
   // nullptr with a Python error set. Needs the GIL.
@@ -101,6 +106,9 @@ class Prepared {
   const SharedStrings* strings_ = nullptr;
   std::vector<Op> ops_;
   bool deferred_ = false;
+  // Scratch for laying out one string.
+  std::string key_;
+  std::u32string points_;
 };
 
 }  // namespace tavin::py
