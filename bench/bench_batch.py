@@ -125,7 +125,9 @@ def main() -> int:
             print(f"  {n:>7}  {len(texts) / s:12,.0f}  {up:>8}  {cpu_rows[n] / len(texts) * 1e6:15.2f}  "
                   f"{caller_rows[n] / len(texts) * 1e6:13.2f}")
         most = max(counts)
-        if one and most > 1:
+        # With few threads the calling thread computes a good share itself, so
+        # its time says little of the serial part; with many it is that part.
+        if one and most >= 4:
             serial = caller_rows[most] / len(texts)
             print(f"  (calling thread at {most} threads: {serial * 1e6:.2f} us/sentence, "
                   f"{serial / one * len(texts):.0%} of one thread's time: speed-up bound "
