@@ -1,5 +1,6 @@
 #include "bindings/common/batch.h"
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -27,6 +28,7 @@ std::optional<Texts> read_texts(pybind::handle texts, TextCheck check) {
   if (!own) throw pybind::error_already_set();
   const Py_ssize_t n = PyList_GET_SIZE(own.ptr());
   std::vector<PyObject*> items(static_cast<std::size_t>(n));
+  std::size_t code_points = 0;
   for (Py_ssize_t i = 0; i < n; ++i) {
     PyObject* t = PyList_GET_ITEM(own.ptr(), i);
     const bool ok = check == TextCheck::kExactStr ? PyUnicode_CheckExact(t) : PyUnicode_Check(t);
@@ -35,8 +37,16 @@ std::optional<Texts> read_texts(pybind::handle texts, TextCheck check) {
     if (PyUnicode_READY(t) < 0) throw pybind::error_already_set();  // the workers read it as it is then
 #endif
     items[static_cast<std::size_t>(i)] = t;
+    code_points += static_cast<std::size_t>(PyUnicode_GET_LENGTH(t));
   }
-  return Texts(std::move(own), std::move(items));
+  return Texts(std::move(own), std::move(items), code_points);
+}
+
+unsigned Texts::threads_worth(unsigned requested) const {
+  // Each thread gets at least this much text, some 300 us of the core's work.
+  constexpr std::size_t kCodePointsPerThread = 4096;
+  const std::size_t worth = std::max<std::size_t>(1, code_points_ / kCodePointsPerThread);
+  return parallel::threads_for(std::min(items_.size(), worth), requested);
 }
 
 std::u32string Texts::code_points(std::size_t i) const { return to_u32(items_[i]); }
@@ -113,7 +123,7 @@ pybind::list quantity_batch(const HeldFinder& finder, const Texts& texts, unsign
   const quantity::Finder& core = finder.state->finder;
   std::vector<quantity::Findings> kept(texts.size());  // of the texts left to `make`
   return prepared_batch(
-      texts.size(), threads,
+      texts.size(), texts.threads_worth(threads),
       [&](std::size_t i, Prepared& out) {
         quantity::Findings found = core.recognize(texts.code_points(i), currency, age);
         if (!prepare(found, out)) {
@@ -138,7 +148,7 @@ pybind::list parse_batch(const std::vector<const zh::Model*>& models, const Text
   // worker that made them, which is also where their memory is best freed.
   std::vector<std::vector<zh::Result>> kept(texts.size());
   return prepared_batch(
-      texts.size(), threads,
+      texts.size(), texts.threads_worth(threads),
       [&](std::size_t i, Prepared& out) {
         const std::u32string text = texts.code_points(i);
         std::vector<zh::Result> all;

@@ -39,14 +39,22 @@ namespace pybind = pybind11;
 // threads themselves (a str does not change once made).
 class Texts {
  public:
-  Texts(pybind::list owner, std::vector<PyObject*> items) : owner_(std::move(owner)), items_(std::move(items)) {}
+  Texts(pybind::list owner, std::vector<PyObject*> items, std::size_t code_points)
+      : owner_(std::move(owner)), items_(std::move(items)), code_points_(code_points) {}
   std::size_t size() const { return items_.size(); }
+  // Returns how many threads are worth starting for these texts when
+  // `requested` were asked for (0: the machine's): no more than there is work
+  // for, since starting and joining a thread costs about what reading a
+  // thousand code points does, and a batch of a few sentences is done sooner
+  // on the calling thread alone.
+  unsigned threads_worth(unsigned requested) const;
   // Returns the code points of text `i`; needs no GIL.
   std::u32string code_points(std::size_t i) const;
 
  private:
   pybind::list owner_;
   std::vector<PyObject*> items_;  // borrowed from owner_
+  std::size_t code_points_;       // of all of them
 };
 
 enum class TextCheck { kExactStr, kAnyStr };

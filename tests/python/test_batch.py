@@ -24,6 +24,10 @@ TEXTS = SAMPLE.read_text(encoding="utf-8").splitlines() + [
 ]
 
 
+# Text without findings: enough of it makes a batch worth several threads.
+PROSE = "，这段文字里没有数量" * 50
+
+
 def fields(results):
     return [[tuple(repr(getattr(r, f, None)) for f in FIELDS) for r in found] for found in results]
 
@@ -40,7 +44,7 @@ def batch_calls():
 @pytest.mark.parametrize("name,single,many", batch_calls(), ids=lambda x: x if isinstance(x, str) else "")
 @pytest.mark.parametrize("threads", [None, 1, 2, 7])
 def test_batch_equals_single_calls(name, single, many, threads):
-    texts = TEXTS * 3
+    texts = TEXTS * 12  # text enough for every thread asked for (a tiny batch runs on fewer)
     assert fields(many(texts, threads=threads)) == fields([single(t) for t in texts])
 
 
@@ -141,7 +145,7 @@ def raw_fields(results):
 def test_strings_are_stored_as_the_single_calls_store_them(name, single, many):
     # A str made at the wrong width prints the same but equals no str made
     # the ordinary way, so the fields are compared as values, not as text.
-    texts = WIDTHS * 3
+    texts = WIDTHS * 1000
     got, expected = raw_fields(many(texts, threads=2)), raw_fields([single(t) for t in texts])
     assert got == expected
 
@@ -166,7 +170,7 @@ def normalizer_edits():
 def test_canonizer_batch_reads_a_changed_normalizer_as_normalize_does(edit):
     c = QuantityCanonizer()
     edit(c.normalizer_pattern)
-    texts = ["长5米，重3吨，时速60公里", "共有30人"] * 20
+    texts = ["长5米，重3吨，时速60公里", "共有30人" + PROSE] * 20
 
     def outcome(call):
         try:
@@ -207,7 +211,7 @@ def test_reinitialising_the_finder_during_a_batch_frees_nothing_in_use():
             c.quantity_finder.__init__()
             return dict.__getitem__(self, key)
 
-    texts = ["长5米，重3吨，时速60公里"] * 40
+    texts = ["长5米，重3吨，时速60公里" + PROSE] * 40
     expected = fields([c.normalize(t) for t in texts[:1]]) * len(texts)
     c.normalizer_pattern = Rebuilding(c.normalizer_pattern)
     assert fields(c.normalize_many(texts, threads=4)) == expected
