@@ -40,16 +40,19 @@ def cpu_seconds() -> float:
     return usage.ru_utime + usage.ru_stime
 
 
-def best_pass(run, rounds: int, cpu: list | None = None) -> float:
-    """Returns the best wall time of `rounds` passes; appends each pass's CPU time (all threads) to `cpu`."""
+def best_pass(run, rounds: int, cpu: list | None = None, caller: list | None = None) -> float:
+    """Returns the best wall time of `rounds` passes; appends each pass's CPU time (all threads) to `cpu`
+    and that of the calling thread alone to `caller`."""
     run()  # warm-up
     best = float("inf")
     for _ in range(rounds):
-        start, start_cpu = time.perf_counter(), cpu_seconds()
+        start, start_cpu, start_caller = time.perf_counter(), cpu_seconds(), time.thread_time()
         run()
         best = min(best, time.perf_counter() - start)
         if cpu is not None:
             cpu.append(cpu_seconds() - start_cpu)
+        if caller is not None:
+            caller.append(time.thread_time() - start_caller)
     return best
 
 
@@ -94,12 +97,14 @@ def main() -> int:
     failed = False
     for name, (single, many) in calls.items():
         expected = comparable([single(t) for t in texts])
-        rows, cpu_rows = {}, {}
+        rows, cpu_rows, caller_rows = {}, {}, {}
         for n in counts:
             got: list = []
             cpu: list = []
-            seconds = best_pass(lambda: got.append(many(texts, threads=n)), args.rounds, cpu)
+            caller: list = []
+            seconds = best_pass(lambda: got.append(many(texts, threads=n)), args.rounds, cpu, caller)
             cpu_rows[n] = min(cpu)
+            caller_rows[n] = min(caller)
             if any(comparable(g) != expected for g in got):
                 print(f"{name}: {n} threads differ from the single calls", file=sys.stderr)
                 failed = True
@@ -109,14 +114,29 @@ def main() -> int:
         # CPU time per sentence summed over all threads: flat when the threads
         # add no work of their own, so the wall-clock speed-up is then bounded
         # only by the cores the machine has free.
-        print(f"  {'threads':>7}  {'sentences/s':>12}  {'speed-up':>8}  {'CPU us/sentence':>15}")
+        # The calling thread's own CPU time per sentence: it reads the texts and
+        # builds every record under the GIL (computing only when nothing is
+        # ready to build), so at many threads it is the part that cannot run in
+        # parallel, and the one-thread time over it bounds the speed-up.
+        print(f"  {'threads':>7}  {'sentences/s':>12}  {'speed-up':>8}  {'CPU us/sentence':>15}  "
+              f"{'caller CPU us':>13}")
         for n, s in rows.items():
             up = f"{one / s:7.2f}x" if one else ""
-            print(f"  {n:>7}  {len(texts) / s:12,.0f}  {up:>8}  {cpu_rows[n] / len(texts) * 1e6:15.2f}")
+            print(f"  {n:>7}  {len(texts) / s:12,.0f}  {up:>8}  {cpu_rows[n] / len(texts) * 1e6:15.2f}  "
+                  f"{caller_rows[n] / len(texts) * 1e6:13.2f}")
+        most = max(counts)
+        # With few threads the calling thread computes a good share itself, so
+        # its time says little of the serial part; with many it is that part.
+        if one and most >= 4:
+            serial = caller_rows[most] / len(texts)
+            print(f"  (calling thread at {most} threads: {serial * 1e6:.2f} us/sentence, "
+                  f"{serial / one * len(texts):.0%} of one thread's time: speed-up bound "
+                  f"{one / len(texts) / serial:.1f}x)")
         py4 = best_pass(lambda: python_threads(single, texts, 4), args.rounds)
         if one:
             print(f"  (single call from 4 Python threads: {len(texts) / py4:,.0f}/s, {one / py4:.2f}x)")
-        report["calls"][name] = {"seconds": rows, "cpu_seconds": cpu_rows, "python_threads_4": py4}
+        report["calls"][name] = {"seconds": rows, "cpu_seconds": cpu_rows, "caller_cpu_seconds": caller_rows,
+                                 "python_threads_4": py4}
     report["load_after"] = os.getloadavg()
     print(f"\nload average after: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     if args.json:

@@ -21,6 +21,7 @@
 
 #include "bindings/common/batch.h"
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/overrides.h"
 #include "bindings/common/parse.h"
 #include "bindings/common/plain_class.h"
 #include "bindings/common/record.h"
@@ -42,6 +43,7 @@ const tavin::zh::Model* g_model = nullptr;
 PyObject* g_engine_function = nullptr;  // tavin.nlp.ner.engine.recognize_datetime
 PyObject* g_chinese = nullptr;          // Culture.Chinese
 PyObject* g_module_dict = nullptr;      // this module's globals
+tavin::py::MethodOverrides every_method;  // for the batch
 PyObject* g_get_results = nullptr;      // MomentFinder._get_results as defined here
 PyObject* g_recognize_result = nullptr; // MomentFinder._recognize_result as defined here
 
@@ -126,6 +128,40 @@ pybind::object record_of(const tavin::zh::Result& r) {
     record = record_api->new_record(datetime_finding, values, 5);
   }
   return steal(record);
+}
+
+// Lays out the records records_of makes; false when one of them would
+// fail, so that records_of raises the error as the single call does.
+bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::Prepared& out) {
+  out.list(results.size());
+  for (const tavin::zh::Result& r : results) {
+    const std::size_t dot = r.type_name.find('.');
+    if (dot == std::string::npos) return false;
+    const tavin::zh::Value* values = r.resolution.entry("values");
+    const tavin::zh::Value::List* list = values ? values->list() : nullptr;
+    const tavin::zh::Value::Map* first = list && !list->empty() ? list->front().map() : nullptr;
+    if (first == nullptr) return false;
+    const bool range = r.type_name.find("range") != std::string::npos;
+    const std::string_view rest = std::string_view(r.type_name).substr(dot + 1);
+    out.record(range ? 0 : 1, range ? 6 : 5);
+    out.str(r.text);
+    out.integer(static_cast<std::int64_t>(r.start));
+    out.integer(static_cast<long long>(r.end) - static_cast<long long>(r.start) + 1);
+    out.shared_utf8(rest.substr(0, rest.find('.')));
+    auto bound = [&](const char* key) {
+      const tavin::zh::Value* v = tavin::zh::find_entry(*first, key);
+      if (v) out.value(*v);
+      else out.none();
+      return v != nullptr;
+    };
+    if (range) {
+      bound("start");
+      bound("end");
+    } else if (!bound("value")) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Returns the records of `results`, in order.
@@ -233,13 +269,13 @@ pybind::object recognize_all(pybind::handle self, pybind::handle text, pybind::h
 // time. A batch without a reference reads the clock once, so that every
 // text of it has the same "now".
 pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind::handle threads,
-                            pybind::handle reference, pybind::handle cls) {
+                            pybind::handle reference) {
   const pybind::list texts(pybind::reinterpret_borrow<pybind::object>(iterable));  // read once, even from a generator
   const unsigned n = tavin::py::read_threads(threads);
   tavin::zh::ParseContext context;
   if (!tavin::py::read_reference(reference.ptr(), context)) throw pybind::error_already_set();
   std::optional<tavin::py::Texts> in;
-  if (!tavin::py::overrides_any(self, cls) && runs_natively(self, module_function(), self.attr("culture")))
+  if (!every_method.of(self) && runs_natively(self, module_function(), self.attr("culture")))
     in = tavin::py::read_texts(texts, tavin::py::TextCheck::kAnyStr);
   if (!in) {
     pybind::object recognize = self.attr("recognize");
@@ -249,8 +285,10 @@ pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind
     return out;
   }
   context.reference = tavin::zh::reference_or_now(context);
-  return tavin::py::parse_batch({g_model}, *in, n, [](std::vector<tavin::zh::Result>& r) { return records_of(r); },
-                                context);
+  PyTypeObject* const types[] = {range_finding, datetime_finding};
+  return tavin::py::parse_batch(
+      {g_model}, *in, n, prepare_records, [](const std::vector<tavin::zh::Result>& r) { return records_of(r); },
+      {record_api, types, {}}, context);
 }
 
 pybind::list recognize_result(pybind::handle self, pybind::handle text, pybind::handle time_type,
@@ -491,8 +529,8 @@ PYBIND11_MODULE(moment_finder, m) {
       "处理识别结果", pybind::arg("results"));
   tavin::py::add_method(
       cls, "recognize_many",
-      [cls](pybind::object self, pybind::object texts, pybind::object threads, pybind::object reference) {
-        return recognize_many(self, texts, threads, reference, cls);
+      [](pybind::object self, pybind::object texts, pybind::object threads, pybind::object reference) {
+        return recognize_many(self, texts, threads, reference);
       },
       "recognize_many(texts, threads=None, *, reference=None)\n\nReturns [self.recognize(t, reference=reference) "
       "for t in texts], computed on `threads` threads (default: the machine's) with the GIL released; without a "
@@ -503,4 +541,5 @@ PYBIND11_MODULE(moment_finder, m) {
   // The functions as the class holds them, to tell an override from these.
   g_get_results = pybind::object(cls.attr("_get_results")).release().ptr();
   g_recognize_result = pybind::object(cls.attr("_recognize_result")).release().ptr();
+  every_method.init_every(cls);
 }

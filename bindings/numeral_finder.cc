@@ -74,6 +74,7 @@ constexpr Kind kKinds[] = {
 constexpr const char* kReplaceable[] = {"recognize_number", "recognize_ordinal", "recognize_percentage",
                                         "recognize_age",    "recognize_currency", "_parse_results"};
 tavin::py::MethodOverrides overrides;
+tavin::py::MethodOverrides every_method;  // for the batch
 
 pybind::object recognize_kind(pybind::handle self, const Kind& kind, pybind::handle data) {
   judge_data(data);
@@ -102,15 +103,28 @@ pybind::list native_records(const std::vector<tavin::zh::Result>& results) {
   return out;
 }
 
+// Lays out the records native_records makes.
+bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::Prepared& out) {
+  out.list(results.size());
+  for (const tavin::zh::Result& r : results) {
+    out.record(0, 5);  // word, offset, length, type_, resolution
+    out.str(r.text);
+    out.integer(static_cast<std::int64_t>(r.start));
+    out.integer(static_cast<std::int64_t>(r.text.size()));
+    out.shared_utf8(r.type_name);
+    out.resolution(r.resolution);
+  }
+  return true;
+}
+
 // recognize_many: in the core when recognize is this module's and every model
 // attribute an engine model; otherwise one by one.
-pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind::handle threads,
-                            pybind::handle cls) {
+pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind::handle threads) {
   const pybind::list texts(pybind::reinterpret_borrow<pybind::object>(iterable));  // read once, even from a generator
   const unsigned n = tavin::py::read_threads(threads);
   std::vector<pybind::object> held;  // keeps the models alive while the batch runs
   std::vector<const tavin::zh::Model*> models;
-  bool native = !tavin::py::overrides_any(self, cls);
+  bool native = !every_method.of(self);
   for (const Kind& kind : kKinds) {
     if (!native) break;
     held.push_back(self.attr(kind.model));
@@ -120,7 +134,10 @@ pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind
   std::optional<tavin::py::Texts> in;
   if (native) in = tavin::py::read_texts(texts, tavin::py::TextCheck::kAnyStr);
   if (!in) return tavin::py::one_by_one(self, "recognize", texts);
-  return tavin::py::parse_batch(models, *in, n, [](std::vector<tavin::zh::Result>& r) { return native_records(r); });
+  PyTypeObject* const types[] = {numeral_finding};
+  return tavin::py::parse_batch(
+      models, *in, n, prepare_records, [](const std::vector<tavin::zh::Result>& r) { return native_records(r); },
+      {record_api, types, {}});
 }
 
 }  // namespace
@@ -180,8 +197,8 @@ PYBIND11_MODULE(numeral_finder, m) {
       "识别所有数字", pybind::arg("data"));
   tavin::py::add_method(
       cls, "recognize_many",
-      [cls](pybind::object self, pybind::object texts, pybind::object threads) {
-        return recognize_many(self, texts, threads, cls);
+      [](pybind::object self, pybind::object texts, pybind::object threads) {
+        return recognize_many(self, texts, threads);
       },
       "recognize_many(texts, threads=None)\n\nReturns [self.recognize(t) for t in texts], computed on `threads` "
       "threads (default: the machine's) with the GIL released.",
@@ -193,6 +210,7 @@ PYBIND11_MODULE(numeral_finder, m) {
       "处理识别结果", pybind::arg("results"));
 
   overrides.init(cls, kReplaceable);
+  every_method.init_every(cls);
   // The name is bound to the single-instance accessor, as the decorator would.
   m.attr("NumeralFinder") = singleton(cls);
 }

@@ -7,6 +7,9 @@
 // the core's. A method a caller replaces is called through Python.
 #include <pybind11/pybind11.h>
 
+#include <array>
+#include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "bindings/common/batch.h"
@@ -30,6 +33,8 @@ struct ModuleState {
   const RecordApi* api = nullptr;
   MethodOverrides overrides;         // over kCanonizerMethods
   MethodOverrides finder_overrides;  // the finder's, over kPipelineMethods
+  MethodOverrides every_method;      // all of the canonizer's and all of the finder's, for the batch
+  MethodOverrides every_finder_method;
 };
 
 ModuleState& module_state() {
@@ -214,21 +219,105 @@ pybind::object normalize(pybind::object self, pybind::object sent) {
   return canonized_list(self, replaced, found, crossing);
 }
 
+// The "normalizer" section read once for a batch, when it is plain data: a
+// dict whose scalers are dicts from str to float or int (each a double
+// exactly as the host converts it to multiply) and whose standard units are
+// str or None. Then the workers canonize as normalize_unit_value would;
+// otherwise each record is canonized the host's way, under the GIL.
+struct PlainScales {
+  struct Kind {
+    std::unordered_map<std::u32string, double> factors;
+  };
+  std::array<Kind, std::size(kKinds)> kinds;
+  std::array<pybind::object, std::size(kKinds)> standards;  // held while the batch runs
+  std::array<PyObject*, std::size(kKinds)> standard_ptrs{};
+};
+
+std::optional<PlainScales> read_plain_scales(pybind::handle self) {
+  PyObject* section = PyObject_GetAttr(self.ptr(), interned("normalizer_pattern"));
+  if (section == nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  pybind::object held = steal(section);
+  if (!PyDict_CheckExact(section)) return std::nullopt;
+  PlainScales plain;
+  for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+    PyObject* scaler = PyDict_GetItemString(section, kKinds[k].scaler_key);  // borrowed
+    PyObject* standard = PyDict_GetItemString(section, kKinds[k].unit_key);
+    if (scaler == nullptr || standard == nullptr || !PyDict_CheckExact(scaler)) return std::nullopt;
+    if (standard != Py_None && !PyUnicode_CheckExact(standard)) return std::nullopt;
+    plain.standards[k] = pybind::reinterpret_borrow<pybind::object>(standard);
+    plain.standard_ptrs[k] = standard;
+    PyObject *unit, *factor;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(scaler, &pos, &unit, &factor)) {
+      if (!PyUnicode_CheckExact(unit) || !(PyFloat_CheckExact(factor) || PyLong_CheckExact(factor))) return std::nullopt;
+      const double f = PyFloat_AsDouble(factor);
+      if (f == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();  // an int beyond a double: the host's path raises its error
+        return std::nullopt;
+      }
+      plain.kinds[k].factors.emplace(to_u32(unit), f);
+    }
+  }
+  return plain;
+}
+
+// Lays out the records canonized_list makes, canonizing with `plain`.
+bool prepare_canonized(const PlainScales& plain, const quantity::Findings& found, Prepared& out) {
+  out.list(found.size());
+  for (const quantity::Finding& f : found) {
+    // word, offset, length, type_, unit, normalized_value, normalized_unit
+    out.record(0, 7);
+    out.str(f.word);
+    out.integer(f.offset);
+    out.integer(f.length);
+    prepare_value(f.type, out, true);
+    prepare_value(f.unit, out, true);
+    std::optional<double> value;
+    std::size_t kind = 0;
+    if (f.type.is_text() && f.unit.is_text()) {
+      if (std::optional<std::size_t> k = quantity::canonized_kind(f.type.content)) {
+        kind = *k;
+        const auto& factors = plain.kinds[kind].factors;
+        if (auto it = factors.find(f.unit.content); it != factors.end())
+          value = quantity::scaled_value(f.word, f.unit.content, it->second);
+      }
+    }
+    if (value) {
+      out.real(*value);
+      out.object(kind);
+    } else {
+      out.none();
+      out.none();
+    }
+  }
+  return true;
+}
+
 // normalize_many: the batch runs in the core when normalize and the finder
 // are ours and the finder's models the engine's; otherwise one by one.
-pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind::object threads, pybind::handle cls) {
+pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind::object threads) {
   const pybind::list texts(iterable);
   const unsigned n = read_threads(threads);
   pybind::object finder = attr(self, "quantity_finder");
   HeldFinder held;
   if (Py_TYPE(finder.ptr()) == reinterpret_cast<PyTypeObject*>(module_state().finder_class.ptr()) &&
-      !overrides_any(self, cls) && !overrides_any(finder, module_state().finder_class))
+      !module_state().every_method.of(self) && !module_state().every_finder_method.of(finder))
     held = hold_finder(finder);
   std::optional<Texts> in;
   if (held.native()) in = read_texts(texts, TextCheck::kExactStr);
   if (!in) return one_by_one(self, "normalize", texts);
   const Replaced replaced(self);
-  return quantity_batch(held, *in, n, [&](quantity::Findings& found) { return canonized_list(self, replaced, found, Crossing()); });
+  const std::optional<PlainScales> plain = read_plain_scales(self);
+  PyTypeObject* const types[] = {module_state().canonized_type};
+  const BuildContext context{module_state().api, types,
+                             plain ? std::span<PyObject* const>(plain->standard_ptrs) : std::span<PyObject* const>()};
+  return quantity_batch(
+      held, *in, n,
+      [&](const quantity::Findings& found, Prepared& out) { return plain && prepare_canonized(*plain, found, out); },
+      [&](const quantity::Findings& found) { return canonized_list(self, replaced, found, Crossing()); }, context);
 }
 
 void construct(pybind::object self) {
@@ -271,8 +360,8 @@ PYBIND11_MODULE(quantity_canonizer, m) {
   add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
   add_method(cls, "normalize", normalize, kNormalizeDoc, arg("sent"));
   add_method(cls, "normalize_many",
-         [cls](pybind::object self, pybind::object texts, pybind::object threads) {
-           return normalize_many(self, texts, threads, cls);
+         [](pybind::object self, pybind::object texts, pybind::object threads) {
+           return normalize_many(self, texts, threads);
          },
          "normalize_many(texts, threads=None)\n\nReturns [self.normalize(t) for t in texts], computed on `threads` "
          "threads (default: the machine's) with the GIL released.",
@@ -292,4 +381,6 @@ PYBIND11_MODULE(quantity_canonizer, m) {
              nullptr, arg("word"), arg("unit"));
   state.overrides.init(cls, kCanonizerMethods);
   state.finder_overrides.init(state.finder_class, kPipelineMethods);
+  state.every_method.init_every(cls);
+  state.every_finder_method.init_every(state.finder_class);
 }

@@ -50,6 +50,21 @@ constexpr const char* kLinkIndexDoc =
     "提取连接词（如\"到\"、\"至\"、\"-\"）在句子中的位置\n        :param sent: [待识别文本]\n"
     "        :return: {位置: 连接词}\n        ";
 
+// Lays out the records Crossing::record_of makes of the findings of one text.
+bool prepare_records(const quantity::Findings& found, Prepared& out) {
+  out.list(found.size());
+  for (const quantity::Finding& f : found) {
+    out.record(0, 6);  // word, offset, length, type_, normalized, unit
+    out.str(f.word);
+    out.integer(f.offset);
+    out.integer(f.length);
+    prepare_value(f.type, out, true);
+    prepare_value(f.normalized, out, false);
+    prepare_value(f.unit, out, true);
+  }
+  return true;
+}
+
 pybind::object make_finder_class(pybind::module_& m) {
   pybind::dict ns;
   ns["__module__"] = m.attr("__name__");
@@ -69,14 +84,17 @@ void add_methods(pybind::object& cls) {
   add_method(cls, "__init__", [](pybind::object self) { construct(self); }, nullptr);
   add_method(cls, "recognize", recognize, kRecognizeDoc, arg("sent"));
   add_method(cls, "recognize_many",
-             [cls](pybind::object self, pybind::object iterable, pybind::object threads) {
+             [](pybind::object self, pybind::object iterable, pybind::object threads) {
                const pybind::list texts(iterable);  // read once, even from a generator
                const unsigned n = read_threads(threads);
                const HeldFinder held = hold_finder(self);
                std::optional<Texts> in;
-               if (held.native() && !overrides_any(self, cls)) in = read_texts(texts, TextCheck::kExactStr);
+               if (held.native() && !module_state().every_method.of(self)) in = read_texts(texts, TextCheck::kExactStr);
                if (!in) return one_by_one(self, "recognize", texts);
-               return quantity_batch(held, *in, n, [](quantity::Findings& found) { return to_list(Crossing(), found); });
+               PyTypeObject* const types[] = {module_state().finding_type};
+               return quantity_batch(held, *in, n, prepare_records,
+                                     [](const quantity::Findings& found) { return to_list(Crossing(), found); },
+                                     {module_state().api, types, {}});
              },
              kRecognizeManyDoc, arg("texts"), arg("threads") = pybind::none());
   for (const PatternOp& op : kPatternOps) {
@@ -130,6 +148,7 @@ PYBIND11_MODULE(quantity_finder, m) {
   if (api == nullptr) throw pybind::error_already_set();
   set_record_api(api);
   ModuleState& state = module_state();
+  state.api = api;
   state.module_file = m.attr("__file__");
 
   static const char* fields[] = {"normalized", "unit"};
@@ -150,4 +169,5 @@ PYBIND11_MODULE(quantity_finder, m) {
   state.datetime = engine_model(engine.attr("DateTimeRecognizer")(chinese).attr("get_datetime_model")().ptr());
   add_methods(cls);
   state.overrides.init(cls, kPipelineMethods);
+  state.every_method.init_every(cls);
 }

@@ -1,7 +1,10 @@
 #include "bindings/common/batch.h"
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 #include "bindings/common/text.h"
 #include "core/parallel/parallel_for.h"
@@ -21,38 +24,38 @@ unsigned read_threads(pybind::handle threads) {
 }
 
 std::optional<Texts> read_texts(pybind::handle texts, TextCheck check) {
-  Texts out;
-  for (pybind::handle t : pybind::iter(pybind::reinterpret_borrow<pybind::object>(texts))) {
-    const bool ok = check == TextCheck::kExactStr ? PyUnicode_CheckExact(t.ptr()) : PyUnicode_Check(t.ptr());
+  pybind::list own = pybind::reinterpret_steal<pybind::list>(PySequence_List(texts.ptr()));
+  if (!own) throw pybind::error_already_set();
+  const Py_ssize_t n = PyList_GET_SIZE(own.ptr());
+  std::vector<PyObject*> items(static_cast<std::size_t>(n));
+  std::size_t code_points = 0;
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyObject* t = PyList_GET_ITEM(own.ptr(), i);
+    const bool ok = check == TextCheck::kExactStr ? PyUnicode_CheckExact(t) : PyUnicode_Check(t);
     if (!ok) return std::nullopt;
-    out.push_back(to_u32(t.ptr()));
+#if PY_VERSION_HEX < 0x030C0000
+    if (PyUnicode_READY(t) < 0) throw pybind::error_already_set();  // the workers read it as it is then
+#endif
+    items[static_cast<std::size_t>(i)] = t;
+    code_points += static_cast<std::size_t>(PyUnicode_GET_LENGTH(t));
   }
-  return out;
+  return Texts(std::move(own), std::move(items), code_points);
 }
+
+unsigned Texts::threads_worth(unsigned requested) const {
+  // Each thread gets at least this much text, some 300 us of the core's work.
+  constexpr std::size_t kCodePointsPerThread = 4096;
+  const std::size_t worth = std::max<std::size_t>(1, code_points_ / kCodePointsPerThread);
+  return parallel::threads_for(std::min(items_.size(), worth), requested);
+}
+
+std::u32string Texts::code_points(std::size_t i) const { return to_u32(items_[i]); }
 
 pybind::list one_by_one(pybind::handle self, const char* method, pybind::handle texts) {
   pybind::object call = self.attr(method);
   pybind::list out;
   for (pybind::handle t : pybind::iter(pybind::reinterpret_borrow<pybind::object>(texts))) out.append(call(t));
   return out;
-}
-
-bool overrides_any(pybind::handle self, pybind::handle cls) {
-  PyObject* methods = reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_dict;  // borrowed
-  PyObject* own = PyObject_GenericGetDict(self.ptr(), nullptr);
-  if (own == nullptr) PyErr_Clear();
-  bool replaced = false;
-  PyObject *name, *method;
-  Py_ssize_t pos = 0;
-  while (!replaced && PyDict_Next(methods, &pos, &name, &method)) {
-    if (!PyCallable_Check(method) || !PyUnicode_Check(name)) continue;
-    if (PyUnicode_GET_LENGTH(name) > 4 && PyUnicode_READ_CHAR(name, 0) == '_' && PyUnicode_READ_CHAR(name, 1) == '_')
-      continue;  // __init__ and the rest: no recognition call goes through them
-    replaced = (own != nullptr && PyDict_GetItem(own, name) != nullptr) ||
-               _PyType_Lookup(Py_TYPE(self.ptr()), name) != method;
-  }
-  Py_XDECREF(own);
-  return replaced;
 }
 
 HeldFinder hold_finder(pybind::handle finder) {
@@ -66,7 +69,7 @@ HeldFinder hold_finder(pybind::handle finder) {
 }
 
 void run_batch(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& compute,
-               const std::function<void(std::size_t)>& deliver) {
+               const std::function<void(std::size_t)>& deliver, const std::function<void(std::size_t)>& release) {
   // The thread state is saved and restored by hand around each delivery: an
   // error raised while delivering is caught with the GIL held and leaves
   // this function only once the GIL is held again.
@@ -84,31 +87,85 @@ void run_batch(std::size_t count, unsigned threads, const std::function<void(std
     }
     released.state = PyEval_SaveThread();
     if (failure) std::rethrow_exception(failure);
-  });
+  }, release ? [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) release(i);
+  } : std::function<void(std::size_t, std::size_t)>());
 }
 
-pybind::list quantity_batch(const HeldFinder& finder, const Texts& texts, unsigned threads, const MakeRecords& make) {
+pybind::list prepared_batch(std::size_t count, unsigned threads, const Prepare& prepare, const BuildContext& context,
+                            const MakeDeferred& make_deferred) {
+  const std::shared_ptr<const SharedStrings> strings = shared_strings();  // taken under the GIL
+  std::vector<Prepared> prepared(count);
+  pybind::list out(count);
+  run_batch(
+      count, threads,
+      [&](std::size_t i) {
+        Prepared p(strings.get());
+        prepare(i, p);
+        p.drop_scratch();  // here, by the thread that made it
+        prepared[i] = std::move(p);
+      },
+      [&](std::size_t i) {
+        PyObject* item = prepared[i].deferred() ? make_deferred(i).release().ptr() : prepared[i].build(context);
+        if (item == nullptr) throw pybind::error_already_set();
+        PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), item);
+      },
+      // Freed by the workers, which the batch does not wait on, not by the
+      // thread that holds the GIL.
+      [&](std::size_t i) { prepared[i] = Prepared(); });
+  return out;
+}
+
+pybind::list quantity_batch(const HeldFinder& finder, const Texts& texts, unsigned threads,
+                            const PrepareFindings& prepare, const MakeFindings& make, const BuildContext& context) {
   const quantity::LibraryInput currency{finder.currency, nullptr};
   const quantity::LibraryInput age{finder.age, nullptr};
   const quantity::Finder& core = finder.state->finder;
-  return batch_list<quantity::Findings>(
-      texts.size(), threads, [&](std::size_t i) { return core.recognize(texts[i], currency, age); }, make);
+  std::vector<quantity::Findings> kept(texts.size());  // of the texts left to `make`
+  return prepared_batch(
+      texts.size(), texts.threads_worth(threads),
+      [&](std::size_t i, Prepared& out) {
+        quantity::Findings found = core.recognize(texts.code_points(i), currency, age);
+        if (!prepare(found, out)) {
+          out.defer();
+          kept[i] = std::move(found);
+        }
+      },
+      context, [&](std::size_t i) { return make(std::exchange(kept[i], {})); });
+}
+
+void prepare_value(const quantity::Value& v, Prepared& out, bool share) {
+  // Values the pipeline makes carry no caller's object (handle -1): text or None.
+  if (!v.is_text()) return out.none();
+  if (share) return out.shared(v.content);
+  out.str(v.content);
 }
 
 pybind::list parse_batch(const std::vector<const zh::Model*>& models, const Texts& texts, unsigned threads,
-                         const std::function<pybind::object(std::vector<zh::Result>&)>& make,
-                         const zh::ParseContext& context) {
-  return batch_list<std::vector<zh::Result>>(
-      texts.size(), threads,
-      [&](std::size_t i) {
+                         const PrepareResults& prepare, const MakeResults& make, const BuildContext& context,
+                         const zh::ParseContext& parse_context) {
+  // The results of texts left to `make`; the others are dropped on the
+  // worker that made them, which is also where their memory is best freed.
+  std::vector<std::vector<zh::Result>> kept(texts.size());
+  return prepared_batch(
+      texts.size(), texts.threads_worth(threads),
+      [&](std::size_t i, Prepared& out) {
+        const std::u32string text = texts.code_points(i);
         std::vector<zh::Result> all;
         for (const zh::Model* m : models) {
-          std::vector<zh::Result> r = m->parse(texts[i], context);
-          all.insert(all.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+          std::vector<zh::Result> r = m->parse(text, parse_context);
+          if (all.empty()) {
+            all = std::move(r);
+          } else {
+            all.insert(all.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+          }
         }
-        return all;
+        if (!prepare(all, out)) {
+          out.defer();
+          kept[i] = std::move(all);
+        }
       },
-      make);
+      context, [&](std::size_t i) { return make(std::exchange(kept[i], {})); });
 }
 
 }  // namespace tavin::py

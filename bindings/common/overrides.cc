@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tavin::py {
 
@@ -23,6 +24,23 @@ void MethodOverrides::init(pybind11::handle base, std::span<const char* const> n
     hashes_.push_back(h);
     hash_filter_ |= std::uint64_t{1} << (static_cast<std::uint64_t>(h) % 64);
   }
+}
+
+void MethodOverrides::init_every(pybind11::handle base) {
+  PyObject* methods = reinterpret_cast<PyTypeObject*>(base.ptr())->tp_dict;  // borrowed
+  std::vector<std::string> names;
+  PyObject *name, *method;
+  Py_ssize_t pos = 0;
+  while (PyDict_Next(methods, &pos, &name, &method)) {
+    if (!PyCallable_Check(method) || !PyUnicode_Check(name)) continue;
+    const char* text = PyUnicode_AsUTF8(name);
+    if (text == nullptr) throw pybind11::error_already_set();
+    if (std::string_view(text).starts_with("__")) continue;
+    names.emplace_back(text);
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& n : names) pointers.push_back(n.c_str());
+  init(base, pointers);
 }
 
 std::uint64_t MethodOverrides::bit(const char* name) const {

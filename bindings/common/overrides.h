@@ -10,6 +10,13 @@
 //   o.init(cls, kNames);   // after the methods are added
 //   if (o.of(self) & o.bit("_filter_result")) { /* self._filter_result(...) */ }
 //
+// A batch call, which must equal the single calls one by one, runs natively
+// only while none of its class's methods is replaced:
+//
+//   MethodOverrides every;
+//   every.init_every(cls);
+//   if (every.of(self)) { /* one by one, through Python */ }
+//
 // The answer for a class is kept until the class (or a base) changes; the
 // answer for an instance is read from its __dict__, and kept while that
 // dict is unchanged where the interpreter says so cheaply.
@@ -29,6 +36,9 @@ class MethodOverrides {
  public:
   // Remembers the methods `names` (at most 64) of `base` as they are now.
   void init(pybind11::handle base, std::span<const char* const> names);
+  // Remembers every method of `base` but the special ones (__init__ and the
+  // rest, which no recognition call goes through).
+  void init_every(pybind11::handle base);
   // Returns the bit of method `name` (one of those given to init).
   std::uint64_t bit(const char* name) const;
   // Returns the methods replaced for `self`, one bit each.

@@ -1,24 +1,8 @@
 #include "bindings/common/resolution.h"
 
-#include <string>
-#include <unordered_map>
-
 #include "bindings/common/text.h"
 
 namespace tavin::py {
-
-PyObject* shared_str(std::string_view s) {
-  // Keys and type names are few; anything past the bound is made afresh.
-  static auto* cache = new std::unordered_map<std::string, PyObject*>();
-  auto it = cache->find(std::string(s));
-  if (it == cache->end()) {
-    PyObject* str = new_str_utf8(s);
-    if (str == nullptr || cache->size() > 256) return str;
-    it = cache->emplace(std::string(s), str).first;
-  }
-  Py_INCREF(it->second);
-  return it->second;
-}
 
 namespace {
 

@@ -22,10 +22,12 @@ namespace pybind = pybind11;
 // Set once at module load.
 struct ModuleState {
   PyTypeObject* finding_type = nullptr;  // QuantityFinding
+  const RecordApi* api = nullptr;        // the record machinery
   pybind::object module_file;            // the module's __file__, to find the word list
   const zh::Model* temperature = nullptr;  // the engine module's temperature model
   const zh::Model* datetime = nullptr;     // and its date-time model
   MethodOverrides overrides;             // over kPipelineMethods
+  MethodOverrides every_method;          // over all of them, for the batch
 };
 ModuleState& module_state();
 

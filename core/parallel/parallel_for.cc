@@ -48,12 +48,14 @@ void parallel_for(std::size_t count, unsigned threads, const std::function<void(
 }
 
 void parallel_for_ordered(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body,
-                          const std::function<void(std::size_t, std::size_t)>& deliver) {
+                          const std::function<void(std::size_t, std::size_t)>& deliver,
+                          const std::function<void(std::size_t, std::size_t)>& release) {
   const unsigned n = threads_for(count, threads);
   if (count == 0) return;
   if (n == 1) {
     for (std::size_t i = 0; i < count; ++i) body(i);
     deliver(0, count);
+    if (release) release(0, count);
     return;
   }
   // Chunks small enough that the first results reach the caller early and
@@ -63,16 +65,33 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
   auto items_of = [&](std::size_t c) { return std::pair{c * chunk, std::min(count, (c + 1) * chunk)}; };
 
   std::mutex m;
-  std::condition_variable changed;
+  std::condition_variable changed;     // a chunk done, or a failure: what the caller waits for
+  std::condition_variable releasable;  // a range delivered, or the end: what idle threads wait for
+  std::size_t idle = 0;                // threads waiting on `releasable`
   std::vector<char> done(chunks, 0);
   std::size_t next = 0;  // the next chunk to compute
   bool stop = false;
+  bool finished = false;  // the caller delivers nothing more
   std::exception_ptr failure;
+  // Delivered ranges, oldest first; those before `released` are released.
+  std::vector<std::pair<std::size_t, std::size_t>> delivered_ranges;
+  std::size_t released = 0;
   auto fail = [&](std::exception_ptr e) {
     std::lock_guard lock(m);
     if (!failure) failure = e;
     stop = true;
     changed.notify_all();
+    releasable.notify_all();
+  };
+  // Releases the oldest delivered range not yet released, if there is one;
+  // `lock` holds m on entry and on return.
+  auto release_one = [&](std::unique_lock<std::mutex>& lock) {
+    if (!release || released == delivered_ranges.size()) return false;
+    const auto [begin, end] = delivered_ranges[released++];
+    lock.unlock();
+    release(begin, end);
+    lock.lock();
+    return true;
   };
   // Computes chunk `c` and marks it done; false when a body threw.
   auto compute = [&](std::size_t c) {
@@ -87,15 +106,24 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
     changed.notify_all();
     return true;
   };
+  // A thread computes chunks while there are any, then stays to release
+  // what the caller delivers until it delivers nothing more.
   auto work = [&] {
+    std::unique_lock lock(m);
     for (;;) {
-      std::size_t c;
-      {
-        std::lock_guard lock(m);
-        if (stop || next == chunks) return;
-        c = next++;
+      if (release_one(lock)) continue;
+      if (stop) return;
+      if (next < chunks) {
+        const std::size_t c = next++;
+        lock.unlock();
+        if (!compute(c)) return;
+        lock.lock();
+        continue;
       }
-      if (!compute(c)) return;
+      if (!release || finished) return;
+      ++idle;
+      releasable.wait(lock);
+      --idle;
     }
   };
   std::vector<std::jthread> pool;
@@ -110,13 +138,18 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
       std::size_t upto = delivered;
       while (upto < chunks && done[upto]) ++upto;
       lock.unlock();
+      const std::size_t begin = items_of(delivered).first, end = items_of(upto - 1).second;
       try {
-        deliver(items_of(delivered).first, items_of(upto - 1).second);
+        deliver(begin, end);
       } catch (...) {
         fail(std::current_exception());
         break;
       }
       delivered = upto;
+      lock.lock();
+      delivered_ranges.emplace_back(begin, end);
+      // One idle thread is enough, and waking none costs the caller nothing.
+      if (idle) releasable.notify_one();
     } else if (next < chunks) {
       const std::size_t c = next++;
       lock.unlock();
@@ -125,7 +158,16 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
       changed.wait(lock, [&] { return stop || done[delivered]; });
     }
   }
+  {
+    std::lock_guard lock(m);
+    finished = true;
+    releasable.notify_all();
+  }
   pool.clear();  // joins
+  // What the pool left (after a failure, or the last ranges) is released here.
+  if (release)
+    for (std::size_t r = released; r < delivered_ranges.size(); ++r)
+      release(delivered_ranges[r].first, delivered_ranges[r].second);
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -12,7 +12,8 @@
 // to the calling thread in input order as they complete, so that stage runs
 // while the other threads still compute:
 //
-//   parallel_for_ordered(texts.size(), 4, compute, [&](std::size_t begin, std::size_t end) { /* deliver */ });
+//   parallel_for_ordered(texts.size(), 4, compute, [&](std::size_t begin, std::size_t end) { /* deliver */ },
+//                        [&](std::size_t begin, std::size_t end) { /* free what was delivered */ });
 #pragma once
 
 #include <cstddef>
@@ -40,7 +41,14 @@ void parallel_for(std::size_t count, unsigned threads, const std::function<void(
 // computes items itself, so exactly threads_for(count, threads) threads run.
 // If body or deliver throws, nothing more is delivered, the items not yet
 // started are skipped and the first exception is rethrown.
+//
+// `release(begin, end)`, when given, is called once for every range that was
+// delivered, on one of the other threads where there are any, so that what
+// freeing the items' results costs is not spent on the thread that delivers
+// (the one a batch waits on). Every delivered range is released before the
+// function returns, also when it throws; `release` itself must not throw.
 void parallel_for_ordered(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body,
-                          const std::function<void(std::size_t, std::size_t)>& deliver);
+                          const std::function<void(std::size_t, std::size_t)>& deliver,
+                          const std::function<void(std::size_t, std::size_t)>& release = {});
 
 }  // namespace tavin::parallel

@@ -126,5 +126,47 @@ TEST(ParallelForOrdered, AFailureStopsTheDeliveries) {
   }
 }
 
+// What was delivered is released exactly once, only once delivered, and,
+// while the batch runs, off the calling thread, which the batch waits on.
+TEST(ParallelForOrdered, ReleasesEveryDeliveredItemOnceAfterItsDelivery) {
+  for (std::size_t count : {1u, 7u, 5000u}) {
+    for (unsigned threads : {1u, 2u, 4u, 16u}) {
+      SCOPED_TRACE(testing::Message() << count << " items, " << threads << " threads");
+      const auto caller = std::this_thread::get_id();
+      std::vector<std::atomic<int>> state(count);  // 1 computed, 2 delivered, 3 released
+      std::atomic<std::size_t> released_elsewhere{0}, bad{0};
+      parallel_for_ordered(
+          count, threads, [&](std::size_t i) { state[i] = 1; },
+          [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) bad += state[i].exchange(2) != 1;
+          },
+          [&](std::size_t begin, std::size_t end) {
+            if (std::this_thread::get_id() != caller) released_elsewhere += end - begin;
+            for (std::size_t i = begin; i < end; ++i) bad += state[i].exchange(3) != 2;
+          });
+      EXPECT_EQ(bad, 0u);
+      for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(state[i], 3) << i;
+      if (threads == 1 || count == 1) EXPECT_EQ(released_elsewhere, 0u);  // no other thread to do it
+    }
+  }
+}
+
+TEST(ParallelForOrdered, ReleasesWhatWasDeliveredBeforeAFailure) {
+  std::vector<char> delivered(10000, 0), released(10000, 0);
+  EXPECT_THROW(parallel_for_ordered(
+                   10000, 4,
+                   [&](std::size_t i) {
+                     if (i == 6000) throw std::runtime_error("body");
+                   },
+                   [&](std::size_t begin, std::size_t end) {
+                     for (std::size_t i = begin; i < end; ++i) delivered[i] = 1;
+                   },
+                   [&](std::size_t begin, std::size_t end) {
+                     for (std::size_t i = begin; i < end; ++i) released[i] = 1;
+                   }),
+               std::runtime_error);
+  EXPECT_EQ(released, delivered);
+}
+
 }  // namespace
 }  // namespace tavin::parallel

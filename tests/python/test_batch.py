@@ -24,6 +24,10 @@ TEXTS = SAMPLE.read_text(encoding="utf-8").splitlines() + [
 ]
 
 
+# Text without findings: enough of it makes a batch worth several threads.
+PROSE = "，这段文字里没有数量" * 50
+
+
 def fields(results):
     return [[tuple(repr(getattr(r, f, None)) for f in FIELDS) for r in found] for found in results]
 
@@ -40,7 +44,7 @@ def batch_calls():
 @pytest.mark.parametrize("name,single,many", batch_calls(), ids=lambda x: x if isinstance(x, str) else "")
 @pytest.mark.parametrize("threads", [None, 1, 2, 7])
 def test_batch_equals_single_calls(name, single, many, threads):
-    texts = TEXTS * 3
+    texts = TEXTS * 12  # text enough for every thread asked for (a tiny batch runs on fewer)
     assert fields(many(texts, threads=threads)) == fields([single(t) for t in texts])
 
 
@@ -123,6 +127,68 @@ def test_overridden_methods_are_called():
         c.normalize_many(["a"])
 
 
+# Each text gives a finding whose word (and unit) CPython stores at another width.
+WIDTHS = [
+    "USD 100",      # ASCII
+    "花了£5买书",    # Latin-1: one byte per character, but not ASCII
+    "5µm长",        # a Latin-1 unit, shared between records
+    "花了€5",        # two bytes
+    "长𝟓𝟓米",        # four bytes: digits beyond the BMP
+]
+
+
+def raw_fields(results):
+    return [[tuple(getattr(r, f, None) for f in FIELDS) for r in found] for found in results]
+
+
+@pytest.mark.parametrize("name,single,many", batch_calls(), ids=lambda x: x if isinstance(x, str) else "")
+def test_strings_are_stored_as_the_single_calls_store_them(name, single, many):
+    # A str made at the wrong width prints the same but equals no str made
+    # the ordinary way, so the fields are compared as values, not as text.
+    texts = WIDTHS * 1000
+    got, expected = raw_fields(many(texts, threads=2)), raw_fields([single(t) for t in texts])
+    assert got == expected
+
+
+def normalizer_edits():
+    def factor(value):
+        return lambda n: n["length_scaler"].__setitem__("米", value)
+
+    return [
+        ("a float factor", factor(0.5)),
+        ("an int factor beyond a double", factor(10**400)),  # OverflowError, as float * int raises it
+        ("a factor of another number type", factor(__import__("fractions").Fraction(1, 3))),
+        ("a factor that is no number", factor("x")),
+        ("a standard unit that is no str", lambda n: n.__setitem__("length_unit", 5)),
+        ("no standard unit", lambda n: n.__setitem__("length_unit", None)),
+        ("a scaler missing", lambda n: n.pop("weight_scaler")),
+        ("a key that is no str", lambda n: n["length_scaler"].__setitem__(5, 1)),
+    ]
+
+
+@pytest.mark.parametrize("edit", [e for _, e in normalizer_edits()], ids=[n for n, _ in normalizer_edits()])
+def test_canonizer_batch_reads_a_changed_normalizer_as_normalize_does(edit):
+    c = QuantityCanonizer()
+    edit(c.normalizer_pattern)
+    texts = ["长5米，重3吨，时速60公里", "共有30人" + PROSE] * 20
+
+    def outcome(call):
+        try:
+            return fields(call())
+        except Exception as e:  # the same error, raised at the same record
+            return type(e), str(e)
+
+    assert outcome(lambda: c.normalize_many(texts, threads=3)) == outcome(lambda: [c.normalize(t) for t in texts])
+
+
+@pytest.mark.parametrize("name,single,many", batch_calls(), ids=lambda x: x if isinstance(x, str) else "")
+def test_a_method_replaced_on_the_class_itself_is_called(name, single, many, monkeypatch):
+    finder = many.func.__self__ if isinstance(many, functools.partial) else many.__self__
+    method = "normalize" if name == "QuantityCanonizer" else "recognize"
+    monkeypatch.setattr(type(finder), method, lambda self, text, **_: ["mine:" + text])
+    assert many(["a", "b"], threads=2) == [["mine:a"], ["mine:b"]]
+
+
 def test_numeral_finder_with_a_callers_model(monkeypatch):
     n = NumeralFinder()
     counting = CountingModel(n.age_model)
@@ -145,7 +211,7 @@ def test_reinitialising_the_finder_during_a_batch_frees_nothing_in_use():
             c.quantity_finder.__init__()
             return dict.__getitem__(self, key)
 
-    texts = ["长5米，重3吨，时速60公里"] * 40
+    texts = ["长5米，重3吨，时速60公里" + PROSE] * 40
     expected = fields([c.normalize(t) for t in texts[:1]]) * len(texts)
     c.normalizer_pattern = Rebuilding(c.normalizer_pattern)
     assert fields(c.normalize_many(texts, threads=4)) == expected
