@@ -79,12 +79,18 @@ void run_batch(std::size_t count, unsigned threads, const std::function<void(std
   } released;
   parallel::parallel_for_ordered(count, threads, compute, [&](std::size_t begin, std::size_t end) {
     PyEval_RestoreThread(released.state);
+    // A delivery makes records, lists and strings by the thousand, and none
+    // of them forms a cycle: the collector is paused over it rather than
+    // walking every object the program holds each few hundred records. It is
+    // set back before the GIL is let go, so no other thread runs without it.
+    const int collecting = PyGC_Disable();
     std::exception_ptr failure;
     try {
       for (std::size_t i = begin; i < end; ++i) deliver(i);
     } catch (...) {
       failure = std::current_exception();
     }
+    if (collecting) PyGC_Enable();
     released.state = PyEval_SaveThread();
     if (failure) std::rethrow_exception(failure);
   }, release ? [&](std::size_t begin, std::size_t end) {
