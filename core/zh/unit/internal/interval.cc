@@ -1,0 +1,670 @@
+#include "core/zh/unit/internal/interval.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "core/text/utf.h"
+#include "core/zh/number/range/range_grammar.h"
+#include "core/zh/number/range/range_lexicon.h"
+#include "core/zh/unit/internal/amount.h"
+#include "tavin/embedded/zh_unit_grammar.h"
+#include "tavin/embedded/zh_unit_intervals.h"
+
+namespace tavin::zh::unit {
+
+namespace {
+
+using range::Role;
+using range::Word;
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+std::u32string chars_of(const nlohmann::json& forms) {
+  if (forms.is_string()) return text::from_utf8(forms.get<std::string>());
+  std::u32string out;
+  for (const auto& f : forms) out += text::from_utf8(f.get<std::string>());
+  return out;
+}
+
+bool has(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
+
+struct IntervalWords {
+  std::vector<std::u32string> approximate_before, approximate_after, not_approximate;
+  std::vector<std::u32string> approximate_after_scale;  // 三十多, 三十余, 三十来
+  std::u32string some_digit, some_digit_after;          // 几 after 十
+  char32_t lowest = U'一', highest = U'九';
+  std::u32string shared_scales, scales, ordinal_marks;
+  std::u32string chinese_digits;
+  std::vector<int> digit_values;  // of chinese_digits, position by position
+
+  IntervalWords() {
+    const auto j = nlohmann::json::parse(embedded::zh_unit_intervals);
+    approximate_before = read_forms(j["approximate_before"]["forms"]);
+    approximate_after = read_forms(j["approximate_after"]["forms"]);
+    not_approximate = read_forms(j["not_approximate"]["forms"]);
+    some_digit = chars_of(j["some_digit"]["forms"]);
+    some_digit_after = chars_of(j["some_digit"]["after"]);
+    lowest = chars_of(j["some_digit"]["lowest"]).at(0);
+    highest = chars_of(j["some_digit"]["highest"]).at(0);
+    shared_scales = chars_of(j["shared_scales"]["forms"]);
+    const auto g = nlohmann::json::parse(embedded::zh_unit_grammar);
+    approximate_after_scale = read_forms(g["approximate_after_scale"]["forms"]);
+    scales = chars_of(g["scale_characters"]);
+    ordinal_marks = chars_of(g["ordinal_marks"]["forms"]);
+    chinese_digits = chars_of(g["chinese_digits"]["forms"]);
+    // The digits' values come from the number grammar, not a second table.
+    for (char32_t c : chinese_digits) {
+      const auto v = resolve_number(std::u32string(1, c));
+      digit_values.push_back(v && v->size() == 1 ? (*v)[0] - '0' : -1);
+    }
+  }
+
+  // Returns the value of a Chinese digit (零 is 0, 两 is 2), or -1.
+  int digit(char32_t c) const {
+    const std::size_t i = chinese_digits.find(c);
+    return i == std::u32string::npos ? -1 : digit_values[i];
+  }
+};
+
+const IntervalWords& words() {
+  static const IntervalWords w;
+  return w;
+}
+
+double numeric(std::string_view value) {
+  double v = 0;
+  std::from_chars(value.data(), value.data() + value.size(), v);
+  return v;
+}
+
+bool is_negative(std::string_view value) { return !value.empty() && value[0] == '-'; }
+
+bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// A digit of either script: what a link word between two numbers joins.
+bool is_any_digit(char32_t c) { return text::decimal_digit_value(c) >= 0 || words().digit(c) >= 0; }
+
+// The spans of a rough numeral around its rough part [core_start, core_end),
+// whose lower and upper digits are `low` and `high`: the numeral before it
+// (十 of 十七八, 一百 of 一百二三十) and the scales after it (十 of 二三十,
+// 百万 of 三四百万). Returns nullopt when the two readings are no numbers or
+// do not rise.
+std::optional<RoughNumber> rough_around(std::u32string_view s, std::size_t core_start, std::size_t core_end,
+                                        char32_t low, char32_t high) {
+  const IntervalWords& w = words();
+  std::size_t first = core_start;
+  while (first > 0 && (w.digit(s[first - 1]) >= 0 || has(w.scales, s[first - 1]))) --first;
+  // 第三四名 ranks, and a digit right before is a third digit (一二三).
+  if (first > 0 && (has(w.ordinal_marks, s[first - 1]) || is_any_digit(s[first - 1]))) return std::nullopt;
+  if (core_start > first && !has(w.scales, s[core_start - 1])) return std::nullopt;
+  std::size_t last = core_end;
+  while (last < s.size() && has(w.scales, s[last])) ++last;
+  if (last < s.size() && is_any_digit(s[last])) return std::nullopt;
+  const std::u32string_view before = s.substr(first, core_start - first);
+  const std::u32string_view after = s.substr(core_end, last - core_end);
+  const auto lo = resolve_number(std::u32string(before) + low + std::u32string(after));
+  const auto hi = resolve_number(std::u32string(before) + high + std::u32string(after));
+  if (!lo || !hi || !(numeric(*lo) < numeric(*hi))) return std::nullopt;
+  return RoughNumber{first, last, *lo, *hi};
+}
+
+}  // namespace
+
+std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<NumberSpan>& numbers) {
+  const IntervalWords& w = words();
+  const std::u32string_view s = t.folded;
+  std::vector<RoughNumber> rough;
+  // 三四米, 二三十岁, 十七八岁: two digits in a row, the second one more.
+  // 十几岁, 二十几公斤: some digit after a ten.
+  for (std::size_t p = 0; p < s.size(); ++p) {
+    std::optional<RoughNumber> r;
+    const int d = w.digit(s[p]);
+    if (d >= 1 && p + 1 < s.size() && w.digit(s[p + 1]) == d + 1) {
+      r = rough_around(s, p, p + 2, s[p], s[p + 1]);
+    } else if (has(w.some_digit, s[p]) && p > 0 && has(w.some_digit_after, s[p - 1])) {
+      r = rough_around(s, p, p + 1, w.lowest, w.highest);
+    }
+    if (!r) continue;
+    p = r->end - 1;
+    rough.push_back(std::move(*r));
+  }
+  // 30多米, 100余元, 20来岁: a round number in digits and a bit more, which
+  // the models read after Chinese round numbers (三十多岁) on their own.
+  for (const NumberSpan& n : numbers) {
+    if (n.chinese || !n.integer || n.value.size() < 2 || n.value.back() != '0' || is_negative(n.value) ||
+        !is_ascii_digit(s[n.end - 1]))
+      continue;
+    for (const auto& form : w.approximate_after_scale) {
+      if (t.lowered.compare(n.end, form.size(), form) != 0) continue;
+      rough.push_back(RoughNumber{n.start, n.end + form.size(), n.value, n.value});
+      break;
+    }
+  }
+  if (rough.empty()) return rough;
+  std::sort(rough.begin(), rough.end(), [](const RoughNumber& a, const RoughNumber& b) { return a.start < b.start; });
+  std::vector<NumberSpan> merged;
+  merged.reserve(numbers.size() + rough.size());
+  std::size_t next = 0;
+  for (const RoughNumber& r : rough) {
+    while (next < numbers.size() && numbers[next].start < r.start) merged.push_back(std::move(numbers[next++]));
+    NumberSpan span;
+    span.start = r.start;
+    span.end = r.end;
+    span.value = r.from;
+    span.chinese = !is_ascii_digit(s[r.start]);
+    merged.push_back(std::move(span));
+  }
+  while (next < numbers.size()) merged.push_back(std::move(numbers[next++]));
+  numbers = std::move(merged);
+  return rough;
+}
+
+namespace {
+
+// One finding with what the readings ask of it.
+struct Item {
+  Finding f;
+  std::size_t number_start = kNone, number_end = kNone;  // the number its unit follows
+  std::string number_value;
+  const RoughNumber* rough = nullptr;  // the rough numeral it counts with, if any
+  bool approximate = false;            // 三十多米, 30多米
+};
+
+enum class Mod { kNone, kMore, kLess, kApprox };
+
+// A qualifier word (or words) before or after an amount.
+struct Qualifier {
+  std::size_t start = 0, end = 0;
+  Mod mod = Mod::kNone;
+  bool closed = false;  // a bound that includes the amount (至少, 以内)
+};
+
+class Reader {
+ public:
+  Reader(const UnitText& t, const IntervalInput& in, std::string_view type_name)
+      : t_(t), g_(t.sentence.text().grammar()), in_(in), type_name_(type_name), lex_(range::RangeLexicon::get()) {}
+
+  std::vector<Result> run(std::vector<Finding> found) {
+    std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.start < b.start; });
+    items_.reserve(found.size());
+    for (Finding& f : found) items_.push_back(item_of(std::move(f)));
+    std::vector<Result> out;
+    out.reserve(items_.size());
+    std::size_t floor = 0;  // where the last result ended
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      const Item& it = items_[i];
+      if (!it.f.value) {
+        out.push_back(to_result(t_, it.f, type_name_));
+        floor = std::max(floor, it.f.end);
+        continue;
+      }
+      std::size_t last = i;  // the last item the result takes in
+      Amount a = range_at(i, floor, last);
+      const std::size_t limit = last + 1 < items_.size() ? items_[last + 1].f.start : t_.size();
+      // 人民币20到30元: the currency named before the range belongs to it.
+      if (a.range && !out.empty() && i > 0 && !items_[i - 1].f.value && items_[i - 1].f.unit == it.f.unit &&
+          items_[i - 1].f.iso == it.f.iso && skip_gap(t_, items_[i - 1].f.end) == a.start &&
+          out.back().start == items_[i - 1].f.start) {
+        a.start = items_[i - 1].f.start;
+        out.pop_back();
+        floor = a.start;
+      }
+      qualify(a, floor, limit);
+      out.push_back(result_of(a));
+      floor = a.end;
+      i = last;
+    }
+    return out;
+  }
+
+ private:
+  // An amount, or a range of amounts, with the words taken into it.
+  struct Amount {
+    std::size_t start = 0, end = 0;
+    const Finding* unit = nullptr;
+    bool range = false;
+    std::string value, from, to;
+    bool approximate = false;  // inside: 三十多米
+    Qualifier before, after;
+  };
+
+  Item item_of(Finding f) const {
+    Item it;
+    const std::vector<NumberSpan>& numbers = in_.numbers;
+    auto at = std::lower_bound(numbers.begin(), numbers.end(), f.start,
+                               [](const NumberSpan& n, std::size_t p) { return n.start < p; });
+    // A rough numeral's span comes first where it starts; the model took it
+    // when its unit follows it (一两米), and the shorter number when the
+    // unit takes in the rough numeral's end (一两白酒: one tael).
+    const NumberSpan* chosen = nullptr;
+    for (auto k = at; k != numbers.end() && k->start == at->start && k->start < f.end; ++k) {
+      if (k->end > f.end) continue;
+      if (chosen == nullptr || (chosen->end == f.end && k->end < f.end)) chosen = &*k;
+      if (k->end < f.end) break;
+    }
+    if (chosen != nullptr) {
+      it.number_start = chosen->start;
+      it.number_end = chosen->end;
+      it.number_value = chosen->value;
+      for (const RoughNumber& r : in_.rough)
+        if (r.start == chosen->start && r.end == chosen->end && chosen->end < f.end) it.rough = &r;
+      if (it.rough != nullptr) {
+        it.approximate = it.rough->from == it.rough->to;
+      } else {
+        const std::size_t p = skip_gap(t_, chosen->end);
+        for (const auto& form : words().approximate_after_scale)
+          if (p + form.size() < f.end && t_.lowered.compare(p, form.size(), form) == 0) it.approximate = true;
+      }
+    }
+    it.f = std::move(f);
+    return it;
+  }
+
+  bool word(const Word* w, Role r) const { return w != nullptr && w->has(r); }
+  bool link(const Word* w) const { return word(w, Role::kTo) || word(w, Role::kToSymbol) || word(w, Role::kAnd); }
+
+  // The link word between `left_end` and `right_start`, spaces around it allowed.
+  const Word* link_between(std::size_t left_end, std::size_t right_start) const {
+    const std::size_t p = skip_gap(t_, left_end);
+    const Word* w = lex_.longest(g_, p, right_start);
+    if (!link(w) || skip_gap(t_, p + w->text.size()) != right_start) return nullptr;
+    return w;
+  }
+
+  // 1到2到3米, 1-2-3米: a list of numbers, no range.
+  bool chained_before(std::size_t start) const {
+    const std::size_t q = skip_gap_back(t_, start);
+    const Word* w = lex_.longest_ending_at(g_, q, 0);
+    if (!word(w, Role::kTo) && !word(w, Role::kToSymbol)) return false;
+    const std::size_t p = skip_gap_back(t_, q - w->text.size());
+    return p > 0 && is_any_digit(g_[p - 1]);
+  }
+  bool chained_after(std::size_t end) const {
+    const std::size_t p = skip_gap(t_, end);
+    const Word* w = lex_.longest(g_, p, g_.size());
+    if (!word(w, Role::kTo) && !word(w, Role::kToSymbol)) return false;
+    const std::size_t q = skip_gap(t_, p + w->text.size());
+    return q < g_.size() && is_any_digit(g_[q]);
+  }
+
+  // 2020-10-20, 17:20, 1.2.3, 010: digits that run on into a date, a time, a
+  // version or a code on the outer side of a range (`left` ends it there on
+  // the left), which a symbol link does not make a range of.
+  bool code_like(std::size_t start, std::size_t end, bool left) const {
+    static constexpr std::u32string_view kJoiners = U"-:./_";
+    if (left && start >= 2 && has(kJoiners, g_[start - 1]) && is_ascii_digit(g_[start - 2])) return true;
+    if (!left && end + 1 < g_.size() && has(kJoiners, g_[end]) && is_ascii_digit(g_[end + 1])) return true;
+    return end > start + 1 && g_[start] == U'0' && is_ascii_digit(g_[start + 1]);
+  }
+
+  bool overlaps_rough(std::size_t start, std::size_t end) const {
+    for (const RoughNumber& r : in_.rough)
+      if (r.start < end && start < r.end) return true;
+    return false;
+  }
+
+  // The number of the scan, not inside any finding, that ends at `end`.
+  const NumberSpan* free_number_ending_at(std::size_t end, std::size_t floor) const {
+    const std::vector<NumberSpan>& numbers = in_.numbers;
+    auto at = std::lower_bound(numbers.begin(), numbers.end(), end,
+                               [](const NumberSpan& n, std::size_t p) { return n.start < p; });
+    while (at != numbers.begin()) {
+      --at;
+      if (at->end < end) return nullptr;
+      if (at->end == end && at->start >= floor && !overlaps_rough(at->start, at->end)) return &*at;
+    }
+    return nullptr;
+  }
+  const NumberSpan* free_number_starting_at(std::size_t start, std::size_t limit) const {
+    const std::vector<NumberSpan>& numbers = in_.numbers;
+    auto at = std::lower_bound(numbers.begin(), numbers.end(), start,
+                               [](const NumberSpan& n, std::size_t p) { return n.start < p; });
+    if (at == numbers.end() || at->start != start || at->end > limit || overlaps_rough(at->start, at->end))
+      return nullptr;
+    return &*at;
+  }
+
+  // The value of `n`, the first end of a range whose second number is that
+  // of `right`: 3到5万元 is 30000 to 50000, as the first number, smaller than
+  // the lead of the second, shares its scale.
+  std::string shared_scale(const NumberSpan& n, const Item& right) const {
+    const IntervalWords& w = words();
+    if (right.number_start == kNone || right.rough != nullptr || right.number_value != *right.f.value ||
+        !has(w.shared_scales, g_[right.number_end - 1]) || !(numeric(n.value) > 0))
+      return n.value;
+    std::size_t run = right.number_end;
+    while (run > right.number_start && has(w.scales, g_[run - 1])) --run;
+    // 二到三百万: the scales 百万 together; 五到十万: 万 alone.
+    for (const std::size_t p : {run, right.number_end - 1}) {
+      if (p <= right.number_start) continue;
+      const auto lead = t_.sentence.value_of(right.number_start, p);
+      const auto scale = resolve_number(U"一" + std::u32string(g_.substr(p, right.number_end - p)));
+      if (lead && scale && numeric(n.value) < numeric(*lead)) return add_scaled("0", n.value, *scale);
+    }
+    return n.value;
+  }
+
+  // The negative prefix (零下) that ends at `end`, or 0.
+  std::size_t negative_prefix_before(std::size_t end, std::size_t floor) const {
+    for (const auto& neg : in_.negative_prefixes)
+      if (end >= neg.size() + floor && t_.lowered.compare(end - neg.size(), neg.size(), neg) == 0) return neg.size();
+    return 0;
+  }
+
+  // Orders the ends of `a`; returns false for a range written high to low
+  // (5到3米), except between negatives (零下5度到零下10度) and for 之间.
+  static bool order_ends(Amount& a, bool symmetric) {
+    const double from = numeric(a.from), to = numeric(a.to);
+    if (from < to) return true;
+    if (to < from && (symmetric || (is_negative(a.from) && is_negative(a.to)))) {
+      std::swap(a.from, a.to);
+      return true;
+    }
+    return false;
+  }
+
+  // A range that ends with the amount of item `i`, or that item alone;
+  // `last` is set to the last item the range takes in.
+  Amount range_at(std::size_t i, std::size_t floor, std::size_t& last) const {
+    const Item& it = items_[i];
+    Amount a{it.f.start, it.f.end, &it.f, false, *it.f.value, "", "", it.approximate, {}, {}};
+    last = i;
+    if (it.rough != nullptr && !it.approximate) {
+      // 三四米, 十几岁; 零下十几度 is -19 to -11.
+      a.range = true;
+      a.from = it.rough->from;
+      a.to = it.rough->to;
+      if (is_negative(*it.f.value) && !is_negative(a.from)) {
+        a.from = negated(a.from);
+        a.to = negated(a.to);
+      }
+      order_ends(a, true);
+      return a;
+    }
+    if (it.rough != nullptr || it.approximate || it.number_start == kNone) return a;
+    if (i + 1 < items_.size() && joins_next(i, floor, a)) {
+      last = i + 1;
+      return a;
+    }
+    if (number_before(i, floor, a)) return a;
+    number_after(i, a);
+    return a;
+  }
+
+  // The hyphen right before a number read as its sign (1万-2万元): there it
+  // links a range. Returns true when `right` starts with one at `left_end`.
+  bool signed_by_link(std::size_t left_end, const Item& right) const {
+    return right.f.start == left_end && right.number_start == left_end && g_[left_end] == U'-' &&
+           is_negative(*right.f.value);
+  }
+
+  // 之间 after a range closes it (3米和5米之间, 18到60岁之间); after an
+  // 'and' link a range needs it. Moves `a.end` over it and returns false
+  // when a range of `link` cannot end at `a.end`.
+  bool close_between(Amount& a, const Word* link_word, std::size_t limit) const {
+    const std::size_t p = skip_gap(t_, a.end);
+    const Word* w = lex_.longest(g_, p, limit);
+    const bool is_and = word(link_word, Role::kAnd);
+    if (word(w, Role::kBetween) || (is_and && word(w, Role::kBetweenShort))) {
+      const Word* after = lex_.longest(g_, skip_gap(t_, p + w->text.size()), limit);
+      if (word(after, Role::kNotBetweenAfter)) return false;
+      a.end = p + w->text.size();
+      return true;
+    }
+    return !is_and;
+  }
+
+  // 从3到5米, 在3米和5米之间: the opener of a range belongs to it.
+  void open_range(Amount& a, bool between, std::size_t floor) const {
+    const std::size_t q = skip_gap_back(t_, a.start);
+    if (q <= floor) return;
+    const Word* w = lex_.longest_ending_at(g_, q, floor);
+    if (word(w, Role::kFrom) || (between && word(w, Role::kBetweenOpener))) a.start = q - w->text.size();
+  }
+
+  std::size_t limit_after(std::size_t j) const { return j + 1 < items_.size() ? items_[j + 1].f.start : t_.size(); }
+
+  // 三块五到四块二, 3米-5米, 20℃~25℃: amounts of one unit on both ends.
+  bool joins_next(std::size_t i, std::size_t floor, Amount& a) const {
+    const Item& left = items_[i];
+    const Item& right = items_[i + 1];
+    if (!right.f.value || right.rough != nullptr || right.approximate || right.number_start == kNone ||
+        right.f.unit != left.f.unit || right.f.iso != left.f.iso)
+      return false;
+    const Word* w = link_between(left.f.end, right.f.start);
+    std::string to = *right.f.value;
+    if (w == nullptr) {
+      if (!signed_by_link(left.f.end, right)) return false;
+      to = negated(to);
+    }
+    if (chained_before(left.f.start) || chained_after(right.f.end)) return false;
+    Amount r = a;
+    r.range = true;
+    r.from = *left.f.value;
+    r.to = std::move(to);
+    r.end = right.f.end;
+    const bool symbols = w == nullptr || word(w, Role::kToSymbol);
+    if (symbols && (code_like(left.number_start, left.number_end, true) ||
+                    code_like(right.number_start, right.number_end, false)))
+      return false;
+    if (!close_between(r, w, limit_after(i + 1)) || !order_ends(r, word(w, Role::kAnd))) return false;
+    open_range(r, r.end != right.f.end, floor);
+    a = std::move(r);
+    return true;
+  }
+
+  // 2.5~4.8米, 三至四公升, 3到5万元, 零下3到5度: a number before the link, the unit after the second.
+  bool number_before(std::size_t i, std::size_t floor, Amount& a) const {
+    const Item& right = items_[i];
+    if (i > 0) floor = std::max(floor, items_[i - 1].f.end);
+    const NumberSpan* n = nullptr;
+    const Word* w = nullptr;
+    std::string to = *right.f.value;
+    const std::size_t q = skip_gap_back(t_, right.f.start);
+    if (q > floor) {
+      if (const Word* lw = lex_.longest_ending_at(g_, q, floor); link(lw)) {
+        w = lw;
+        n = free_number_ending_at(skip_gap_back(t_, q - lw->text.size()), floor);
+      }
+    }
+    if (n == nullptr && right.f.start > floor) {
+      n = free_number_ending_at(right.f.start, floor);
+      if (n == nullptr || !signed_by_link(n->end, right)) return false;
+      to = negated(to);
+    }
+    if (n == nullptr || chained_before(n->start) || chained_after(right.f.end)) return false;
+    const bool symbols = w == nullptr || word(w, Role::kToSymbol);
+    if (symbols && (code_like(n->start, n->end, true) || code_like(right.number_start, right.number_end, false)))
+      return false;
+    Amount r = a;
+    r.range = true;
+    r.start = n->start;
+    r.from = shared_scale(*n, right);
+    r.to = std::move(to);
+    if (const std::size_t neg = negative_prefix_before(n->start, floor); neg > 0) {
+      r.start -= neg;
+      r.from = negated(r.from);
+      if (right.f.start == right.number_start && !is_negative(r.to)) r.to = negated(r.to);
+    }
+    if (!close_between(r, w, limit_after(i)) || !order_ends(r, word(w, Role::kAnd))) return false;
+    open_range(r, r.end != right.f.end, floor);
+    a = std::move(r);
+    return true;
+  }
+
+  // $20-30, ￥100至200: a currency written before the first number.
+  bool number_after(std::size_t i, Amount& a) const {
+    const Item& left = items_[i];
+    if (left.number_end != left.f.end || left.number_start == left.f.start) return false;
+    const std::size_t limit = limit_after(i);
+    const std::size_t p = skip_gap(t_, left.f.end);
+    const Word* w = lex_.longest(g_, p, limit);
+    if (!word(w, Role::kTo) && !word(w, Role::kToSymbol)) return false;
+    const NumberSpan* n = free_number_starting_at(skip_gap(t_, p + w->text.size()), limit);
+    std::string to;
+    if (n != nullptr) {
+      to = n->value;
+    } else if (g_[p] == U'-' && (n = free_number_starting_at(p, limit)) != nullptr && is_negative(n->value)) {
+      to = negated(n->value);  // $20-30: the scan reads -30
+    }
+    if (n == nullptr || chained_after(n->end)) return false;
+    if (word(w, Role::kToSymbol) &&
+        (code_like(n->start, n->end, false) || code_like(left.number_start, left.number_end, true)))
+      return false;
+    Amount r = a;
+    r.range = true;
+    r.from = *left.f.value;
+    r.to = std::move(to);
+    r.end = n->end;
+    if (!order_ends(r, false)) return false;
+    a = std::move(r);
+    return true;
+  }
+
+  static Mod bound_mod(const range::Bound& b) { return b.end == range::End::kLower ? Mod::kMore : Mod::kLess; }
+
+  // The approximation word ending at `q`, not inside a longer word that says
+  // something else (节约5元).
+  std::optional<Qualifier> approximation_before(std::size_t q, std::size_t floor) const {
+    const IntervalWords& w = words();
+    std::size_t best = 0;
+    for (const auto& form : w.approximate_before)
+      if (form.size() > best && q >= form.size() + floor &&
+          t_.lowered.compare(q - form.size(), form.size(), form) == 0)
+        best = form.size();
+    if (best == 0) return std::nullopt;
+    for (const auto& other : w.not_approximate)
+      if (other.size() > best && q >= other.size() && t_.lowered.compare(q - other.size(), other.size(), other) == 0)
+        return std::nullopt;
+    return Qualifier{q - best, q, Mod::kApprox, false};
+  }
+
+  // 至少七公斤, 超过了5米, 大于或等于30度, 不少于 3 元, 约5米, 约为30元.
+  Qualifier before(std::size_t start, std::size_t floor) const {
+    const std::size_t q = skip_gap_back(t_, start);
+    if (q <= floor) return {};
+    std::size_t end = q;
+    const Word* w = lex_.longest_ending_at(g_, end, floor);
+    if (word(w, Role::kParticle) && !word(w, Role::kBefore)) {
+      end = skip_gap_back(t_, end - w->text.size());
+      w = end > floor ? lex_.longest_ending_at(g_, end, floor) : nullptr;
+    }
+    if (w != nullptr) {
+      std::size_t first = end - w->text.size();
+      // 大于等于, 小于或等于: a strict comparison that the closing word makes inclusive.
+      if (w->has(Role::kClosing)) {
+        std::size_t p = skip_gap_back(t_, first);
+        const Word* v = p > floor ? lex_.longest_ending_at(g_, p, floor) : nullptr;
+        if (word(v, Role::kOr)) {
+          p = skip_gap_back(t_, p - v->text.size());
+          v = p > floor ? lex_.longest_ending_at(g_, p, floor) : nullptr;
+        }
+        if (word(v, Role::kBefore) && v->or_equal) return Qualifier{p - v->text.size(), q, bound_mod(v->before), true};
+      }
+      if (w->has(Role::kBefore) && w->before.end != range::End::kBoth) {
+        // 7<6米 compares two numbers.
+        const std::size_t p = skip_gap_back(t_, first);
+        if (w->has(Role::kNotAfterNumber) && p > 0 && is_any_digit(g_[p - 1])) return {};
+        return Qualifier{first, q, bound_mod(w->before), w->before.closed};
+      }
+    }
+    if (auto approx = approximation_before(end, floor)) return Qualifier{approx->start, q, Mod::kApprox, false};
+    if (end != q)
+      if (auto approx = approximation_before(q, floor)) return *approx;
+    return {};
+  }
+
+  // 5米以上, 18岁或以下, 100元以内, 5米不到, 两米多, 30元左右.
+  Qualifier after(const Amount& a, std::size_t limit) const {
+    const std::size_t p = skip_gap(t_, a.end);
+    if (p >= limit) return {};
+    const Word* w = lex_.longest(g_, p, limit);
+    if (word(w, Role::kOr)) {
+      const std::size_t k = skip_gap(t_, p + w->text.size());
+      const Word* v = lex_.longest(g_, k, limit);
+      if (word(v, Role::kAfterOr))
+        return Qualifier{p, k + v->text.size(), v->after_or == range::End::kLower ? Mod::kMore : Mod::kLess, true};
+    }
+    if (word(w, Role::kAfter)) {
+      // 三十不到四十: 不到 leads the next number.
+      const std::size_t k = skip_gap(t_, p + w->text.size());
+      if (!(w->has(Role::kBefore) && k < g_.size() && is_any_digit(g_[k])))
+        return Qualifier{p, p + w->text.size(), bound_mod(w->after), w->after.closed};
+    }
+    // 两米多, 三斤余: some more of a unit that has fractions.
+    if (word(w, Role::kMoreThan) && p == a.end && !a.range && !a.approximate &&
+        !(p + 1 < g_.size() && is_any_digit(g_[p + 1])) &&
+        word(lex_.longest_ending_at(g_, a.end, a.start), Role::kDivisible))
+      return Qualifier{p, p + w->text.size(), Mod::kApprox, false};
+    std::size_t best = 0;
+    for (const auto& form : words().approximate_after)
+      if (form.size() > best && p + form.size() <= limit && t_.lowered.compare(p, form.size(), form) == 0)
+        best = form.size();
+    if (best > 0) return Qualifier{p, p + best, Mod::kApprox, false};
+    return {};
+  }
+
+  // Takes the words around `a` into it: approximations around a range; a
+  // bound (and any approximation beside it) or approximations around an amount.
+  void qualify(Amount& a, std::size_t floor, std::size_t limit) const {
+    Qualifier b = before(a.start, floor);
+    Qualifier f = after(a, limit);
+    const auto bound = [](const Qualifier& x) { return x.mod == Mod::kMore || x.mod == Mod::kLess; };
+    if (a.range) {
+      if (bound(b)) b = {};
+      if (bound(f)) f = {};
+    } else if (bound(b) && bound(f) && b.mod != f.mod) {
+      f = {};  // 至少5米以下 says two things; the first word is kept
+    }
+    a.before = b;
+    a.after = f;
+    if (b.mod != Mod::kNone) a.start = b.start;
+    if (f.mod != Mod::kNone) a.end = f.end;
+  }
+
+  Result result_of(const Amount& a) const {
+    Result r;
+    r.text = std::u32string(t_.lowered.substr(a.start, a.end - a.start));
+    r.start = a.start;
+    r.end = a.end - 1;
+    r.type_name = std::string(type_name_);
+    r.resolution.set("value", a.range ? Value() : Value(a.value));
+    r.resolution.set("unit", a.unit->unit);
+    if (!a.unit->iso.empty()) r.resolution.set("isoCurrency", a.unit->iso);
+    if (a.range) {
+      r.resolution.set("from", a.from);
+      r.resolution.set("to", a.to);
+    }
+    const Qualifier& bound = a.before.mod == Mod::kMore || a.before.mod == Mod::kLess ? a.before
+                             : a.after.mod == Mod::kMore || a.after.mod == Mod::kLess ? a.after
+                                                                                      : Qualifier{};
+    if (bound.mod != Mod::kNone) {
+      r.resolution.set("Mod", bound.mod == Mod::kMore ? "more" : "less");
+      range::Interval iv;
+      (bound.mod == Mod::kMore ? iv.lower : iv.upper) = range::Endpoint{a.value, bound.closed};
+      r.resolution.set("interval", range::format_interval(iv));
+    } else if (a.approximate || a.before.mod == Mod::kApprox || a.after.mod == Mod::kApprox) {
+      r.resolution.set("Mod", "approx");
+    }
+    return r;
+  }
+
+  const UnitText& t_;
+  std::u32string_view g_;  // the grammar fold, which the range words are matched on
+  const IntervalInput& in_;
+  std::string_view type_name_;
+  const range::RangeLexicon& lex_;
+  std::vector<Item> items_;
+};
+
+}  // namespace
+
+std::vector<Result> interval_results(const UnitText& t, const IntervalInput& in, std::vector<Finding> found,
+                                     std::string_view type_name) {
+  return Reader(t, in, type_name).run(std::move(found));
+}
+
+}  // namespace tavin::zh::unit
