@@ -542,6 +542,12 @@ class Reader {
     return Qualifier{q - best, q, Mod::kApprox, false};
   }
 
+  // 大约超过5米: an approximation before a bound belongs to the expression; the bound says more.
+  Qualifier with_approximation(Qualifier bound, std::size_t floor) const {
+    if (auto approx = approximation_before(skip_gap_back(t_, bound.start), floor)) bound.start = approx->start;
+    return bound;
+  }
+
   // 至少七公斤, 超过了5米, 大于或等于30度, 不少于 3 元, 约5米, 约为30元.
   Qualifier before(std::size_t start, std::size_t floor) const {
     const std::size_t q = skip_gap_back(t_, start);
@@ -562,13 +568,14 @@ class Reader {
           p = skip_gap_back(t_, p - v->text.size());
           v = p > floor ? lex_.longest_ending_at(g_, p, floor) : nullptr;
         }
-        if (word(v, Role::kBefore) && v->or_equal) return Qualifier{p - v->text.size(), q, bound_mod(v->before), true};
+        if (word(v, Role::kBefore) && v->or_equal)
+          return with_approximation(Qualifier{p - v->text.size(), q, bound_mod(v->before), true}, floor);
       }
       if (w->has(Role::kBefore) && w->before.end != range::End::kBoth) {
         // 7<6米 compares two numbers.
         const std::size_t p = skip_gap_back(t_, first);
         if (w->has(Role::kNotAfterNumber) && p > 0 && is_any_digit(g_[p - 1])) return {};
-        return Qualifier{first, q, bound_mod(w->before), w->before.closed};
+        return with_approximation(Qualifier{first, q, bound_mod(w->before), w->before.closed}, floor);
       }
     }
     if (auto approx = approximation_before(end, floor)) return Qualifier{approx->start, q, Mod::kApprox, false};
