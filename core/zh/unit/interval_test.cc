@@ -176,6 +176,8 @@ TEST_F(IntervalTest, Approximations) {
       {"每公斤售价约为12元左右", "约为12元左右[5,11] 12 Chinese yuan CNY Mod=approx"},
       {"他花了一百多元", "一百多元[3,6] 100 Chinese yuan CNY Mod=approx"},
       {"100余元", "100余元[0,4] 100 Chinese yuan CNY Mod=approx"},
+      {"100多万元", "100多万元[0,5] 1000000 Chinese yuan CNY Mod=approx"},  // 多 inside the number
+      {"三十余万元", "三十余万元[0,4] 300000 Chinese yuan CNY Mod=approx"},
       {"这个三块多", "三块多[2,4] 3 Chinese yuan CNY Mod=approx"},
   });
   check(dimension_, {
@@ -237,6 +239,7 @@ TEST_F(IntervalTest, NotIntervals) {
       {"这件事十分重要", ""},
       {"=$A$1+$B$2", ""},
       {"节约5元", "5元[2,3] 5 Chinese yuan CNY"},
+      {"每天花5元上下班", "5元[3,4] 5 Chinese yuan CNY"},  // the commute, no approximation
       {"1.2-1.5版", ""},
       {"2001-2002年", ""},
   });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -32,19 +33,23 @@ std::u32string chars_of(const nlohmann::json& forms) {
 bool has(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
 
 struct IntervalWords {
-  std::vector<std::u32string> approximate_before, approximate_after, not_approximate;
+  std::vector<std::u32string> approximate_before, approximate_after, not_approximate, not_approximate_after;
   std::vector<std::u32string> approximate_after_scale;  // 三十多, 三十余, 三十来
   std::u32string some_digit, some_digit_after;          // 几 after 十
   char32_t lowest = U'一', highest = U'九';
   std::u32string shared_scales, scales, ordinal_marks;
-  std::u32string chinese_digits;
-  std::vector<int> digit_values;  // of chinese_digits, position by position
+  // Per BMP code point: 1 + its digit value (0 for none) in the low bits,
+  // and the roles below; the scan for rough numerals asks at every character.
+  static constexpr std::uint8_t kDigitMask = 0x0F, kScale = 0x10, kSomeDigit = 0x20;
+  std::vector<std::uint8_t> classes = std::vector<std::uint8_t>(0x10000, 0);
+  char32_t first_classed = 0x10000;  // the lowest code point with a class (〇)
 
   IntervalWords() {
     const auto j = nlohmann::json::parse(embedded::zh_unit_intervals);
     approximate_before = read_forms(j["approximate_before"]["forms"]);
     approximate_after = read_forms(j["approximate_after"]["forms"]);
     not_approximate = read_forms(j["not_approximate"]["forms"]);
+    not_approximate_after = read_forms(j["not_approximate_after"]["forms"]);
     some_digit = chars_of(j["some_digit"]["forms"]);
     some_digit_after = chars_of(j["some_digit"]["after"]);
     lowest = chars_of(j["some_digit"]["lowest"]).at(0);
@@ -54,19 +59,23 @@ struct IntervalWords {
     approximate_after_scale = read_forms(g["approximate_after_scale"]["forms"]);
     scales = chars_of(g["scale_characters"]);
     ordinal_marks = chars_of(g["ordinal_marks"]["forms"]);
-    chinese_digits = chars_of(g["chinese_digits"]["forms"]);
     // The digits' values come from the number grammar, not a second table.
-    for (char32_t c : chinese_digits) {
+    for (char32_t c : chars_of(g["chinese_digits"]["forms"])) {
       const auto v = resolve_number(std::u32string(1, c));
-      digit_values.push_back(v && v->size() == 1 ? (*v)[0] - '0' : -1);
+      if (c < classes.size() && v && v->size() == 1) classes[c] |= static_cast<std::uint8_t>((*v)[0] - '0' + 1);
     }
+    for (char32_t c : scales)
+      if (c < classes.size()) classes[c] |= kScale;
+    for (char32_t c : some_digit)
+      if (c < classes.size()) classes[c] |= kSomeDigit;
+    for (char32_t c = 0; c < first_classed; ++c)
+      if (classes[c] != 0) first_classed = c;
   }
 
+  std::uint8_t class_of(char32_t c) const { return c < classes.size() ? classes[c] : 0; }
   // Returns the value of a Chinese digit (零 is 0, 两 is 2), or -1.
-  int digit(char32_t c) const {
-    const std::size_t i = chinese_digits.find(c);
-    return i == std::u32string::npos ? -1 : digit_values[i];
-  }
+  int digit(char32_t c) const { return (class_of(c) & kDigitMask) - 1; }
+  bool scale(char32_t c) const { return (class_of(c) & kScale) != 0; }
 };
 
 const IntervalWords& words() {
@@ -96,12 +105,12 @@ std::optional<RoughNumber> rough_around(std::u32string_view s, std::size_t core_
                                         char32_t low, char32_t high) {
   const IntervalWords& w = words();
   std::size_t first = core_start;
-  while (first > 0 && (w.digit(s[first - 1]) >= 0 || has(w.scales, s[first - 1]))) --first;
+  while (first > 0 && (w.digit(s[first - 1]) >= 0 || w.scale(s[first - 1]))) --first;
   // 第三四名 ranks, and a digit right before is a third digit (一二三).
   if (first > 0 && (has(w.ordinal_marks, s[first - 1]) || is_any_digit(s[first - 1]))) return std::nullopt;
-  if (core_start > first && !has(w.scales, s[core_start - 1])) return std::nullopt;
+  if (core_start > first && !w.scale(s[core_start - 1])) return std::nullopt;
   std::size_t last = core_end;
-  while (last < s.size() && has(w.scales, s[last])) ++last;
+  while (last < s.size() && w.scale(s[last])) ++last;
   if (last < s.size() && is_any_digit(s[last])) return std::nullopt;
   const std::u32string_view before = s.substr(first, core_start - first);
   const std::u32string_view after = s.substr(core_end, last - core_end);
@@ -119,16 +128,35 @@ std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<Number
   std::vector<RoughNumber> rough;
   // 三四米, 二三十岁, 十七八岁: two digits in a row, the second one more.
   // 十几岁, 二十几公斤: some digit after a ten.
-  for (std::size_t p = 0; p < s.size(); ++p) {
+  const std::uint8_t* classes = w.classes.data();
+  const char32_t first = w.first_classed;
+  const auto classed = [&](char32_t c) {
+    return static_cast<std::uint32_t>(c - first) < 0x10000u - first && classes[c] != 0;
+  };
+  // Both characters of a rough part are classed (a digit, a scale, 几), so a
+  // window whose second character is not moves on by two: most characters
+  // of a text are read once.
+  for (std::size_t p = 0; p + 1 < s.size();) {
+    if (!classed(s[p + 1])) {
+      p += 2;
+      continue;
+    }
+    if (!classed(s[p])) {
+      ++p;
+      continue;
+    }
     std::optional<RoughNumber> r;
     const int d = w.digit(s[p]);
-    if (d >= 1 && p + 1 < s.size() && w.digit(s[p + 1]) == d + 1) {
+    if (d >= 1 && w.digit(s[p + 1]) == d + 1) {
       r = rough_around(s, p, p + 2, s[p], s[p + 1]);
-    } else if (has(w.some_digit, s[p]) && p > 0 && has(w.some_digit_after, s[p - 1])) {
-      r = rough_around(s, p, p + 1, w.lowest, w.highest);
+    } else if ((classes[s[p + 1]] & IntervalWords::kSomeDigit) && has(w.some_digit_after, s[p])) {
+      r = rough_around(s, p + 1, p + 2, w.lowest, w.highest);
     }
-    if (!r) continue;
-    p = r->end - 1;
+    if (!r) {
+      ++p;
+      continue;
+    }
+    p = r->end;
     rough.push_back(std::move(*r));
   }
   // 30多米, 100余元, 20来岁: a round number in digits and a bit more, which
@@ -185,7 +213,7 @@ struct Qualifier {
 class Reader {
  public:
   Reader(const UnitText& t, const IntervalInput& in, std::string_view type_name)
-      : t_(t), g_(t.sentence.text().grammar()), in_(in), type_name_(type_name), lex_(range::RangeLexicon::get()) {}
+      : t_(t), g_(t.lowered), in_(in), type_name_(type_name), lex_(range::RangeLexicon::get()) {}
 
   std::vector<Result> run(std::vector<Finding> found) {
     std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.start < b.start; });
@@ -254,9 +282,13 @@ class Reader {
       if (it.rough != nullptr) {
         it.approximate = it.rough->from == it.rough->to;
       } else {
+        // 三十多岁 (多 before the unit), 100多万元 and 三十余万元 (inside the number).
         const std::size_t p = skip_gap(t_, chosen->end);
-        for (const auto& form : words().approximate_after_scale)
+        for (const auto& form : words().approximate_after_scale) {
           if (p + form.size() < f.end && t_.lowered.compare(p, form.size(), form) == 0) it.approximate = true;
+          const std::u32string_view number = t_.lowered.substr(chosen->start, chosen->end - chosen->start);
+          if (number.find(form) != std::u32string_view::npos) it.approximate = true;
+        }
       }
     }
     it.f = std::move(f);
@@ -610,8 +642,10 @@ class Reader {
     for (const auto& form : words().approximate_after)
       if (form.size() > best && p + form.size() <= limit && t_.lowered.compare(p, form.size(), form) == 0)
         best = form.size();
-    if (best > 0) return Qualifier{p, p + best, Mod::kApprox, false};
-    return {};
+    if (best == 0) return {};
+    for (const auto& other : words().not_approximate_after)
+      if (other.size() > best && t_.lowered.compare(p, other.size(), other) == 0) return {};
+    return Qualifier{p, p + best, Mod::kApprox, false};
   }
 
   // Takes the words around `a` into it: approximations around a range; a
@@ -660,7 +694,9 @@ class Reader {
   }
 
   const UnitText& t_;
-  std::u32string_view g_;  // the grammar fold, which the range words are matched on
+  // The range words are matched on the folds the unit lexicons read: they
+  // hold no clause mark that the two folds tell apart.
+  std::u32string_view g_;
   const IntervalInput& in_;
   std::string_view type_name_;
   const range::RangeLexicon& lex_;
@@ -671,6 +707,7 @@ class Reader {
 
 std::vector<Result> interval_results(const UnitText& t, const IntervalInput& in, std::vector<Finding> found,
                                      std::string_view type_name) {
+  if (found.empty()) return {};
   return Reader(t, in, type_name).run(std::move(found));
 }
 
