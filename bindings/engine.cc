@@ -388,7 +388,8 @@ PYBIND11_MODULE(engine, m) {
   options.disable_function_signatures();
   m.doc() =
       "Chinese number, number-with-unit and date-time recognizers: numbers, ordinals, percentages, number ranges, "
-      "money, ages, temperatures, dimensions, dates and times.";
+      "money, ages, temperatures, dimensions, dates and times. NumberWithUnitRecognizer(culture, ranges=True) reads "
+      "ranges, bounds and approximations of money, ages, temperatures and dimensions as one result each.";
 
   pybind::object culture = tavin::py::make_plain_class(m, "Culture", "Culture codes of the recognizers.");
   culture.attr("Chinese") = kChinese;

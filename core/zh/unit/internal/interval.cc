@@ -225,6 +225,7 @@ class Reader {
     for (std::size_t i = 0; i < items_.size(); ++i) {
       const Item& it = items_[i];
       if (!it.f.value) {
+        if (it.f.start < floor) continue;  // a name inside the words of the last result
         out.push_back(to_result(t_, it.f, type_name_));
         floor = std::max(floor, it.f.end);
         continue;
