@@ -111,6 +111,19 @@ TEST_F(IntervalTest, RangesWithTheUnitOnBothEnds) {
   });
 }
 
+// A lower and an upper bound one after the other are a range, whose
+// interval says which ends are in.
+TEST_F(IntervalTest, TwoBoundsMakeARange) {
+  check(age_, {
+      {"招聘18岁以上60岁以下的员工", "18岁以上60岁以下[2,11] null Year from=18 to=60 interval=(18,60)"},
+      {"至少18岁且不超过35周岁", "至少18岁且不超过35周岁[0,12] null Year from=18 to=35 interval=[18,35]"},
+  });
+  check(dimension_, {
+      {"大于10米小于20米", "大于10米小于20米[0,9] null Meter from=10 to=20 interval=(10,20)"},
+      {"最多5米最少2米", "最多5米最少2米[0,7] null Meter from=2 to=5 interval=[2,5]"},  // upper bound first
+  });
+}
+
 TEST_F(IntervalTest, RoughNumerals) {
   check(dimension_, {
       {"三四米", "三四米[0,2] null Meter from=3 to=4"},
@@ -154,9 +167,12 @@ TEST_F(IntervalTest, Bounds) {
       {"低于2米", "低于2米[0,3] 2 Meter Mod=less interval=(,2)"},
       {"小于或等于3米", "小于或等于3米[0,6] 3 Meter Mod=less interval=(,3]"},
       {"至少5米以下", "至少5米[0,3] 5 Meter Mod=more interval=[5,)"},  // contradictory: the first word
+      {"比5米长", "比5米长[0,3] 5 Meter Mod=more interval=(5,)"},
+      {"比两公斤轻", "比两公斤轻[0,4] 2 Kilogram Mod=less interval=(,2)"},
   });
   check(age_, {
       {"18岁以下的儿童", "18岁以下[0,4] 18 Year Mod=less interval=(,18)"},
+      {"他比30岁大", "比30岁大[1,5] 30 Year Mod=more interval=(30,)"},
       {"年满18周岁以上", "18周岁以上[2,7] 18 Year Mod=more interval=(18,)"},
   });
   check(currency_, {
@@ -232,13 +248,17 @@ TEST_F(IntervalTest, NotIntervals) {
       {"7<6米", "6米[2,3] 6 Meter"},             // compares two numbers
       {"等于5米", "5米[2,3] 5 Meter"},
       {"不等于5米", "5米[3,4] 5 Meter"},
+      // An empty range stays two bounds.
       {"大于50米小于12米", "大于50米[0,4] 50 Meter Mod=more interval=(50,) | 小于12米[5,9] 12 Meter Mod=less interval=(,12)"},
+      {"大于5米小于12公斤", "大于5米[0,3] 5 Meter Mod=more interval=(5,) | 小于12公斤[4,9] 12 Kilogram Mod=less interval=(,12)"},
   });
   check(currency_, {
       {"一元二次方程", ""},
       {"这件事十分重要", ""},
       {"=$A$1+$B$2", ""},
       {"节约5元", "5元[2,3] 5 Chinese yuan CNY"},
+      {"找不到5元", "5元[3,4] 5 Chinese yuan CNY"},  // 不到 ends 找不到
+      {"比5元贵3元", "5元[1,2] 5 Chinese yuan CNY | 3元[4,5] 3 Chinese yuan CNY"},  // a difference
       {"每天花5元上下班", "5元[3,4] 5 Chinese yuan CNY"},  // the commute, no approximation
       {"1.2-1.5版", ""},
       {"2001-2002年", ""},

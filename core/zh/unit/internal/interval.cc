@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -33,7 +35,7 @@ std::u32string chars_of(const nlohmann::json& forms) {
 bool has(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
 
 struct IntervalWords {
-  std::vector<std::u32string> approximate_before, approximate_after, not_approximate, not_approximate_after;
+  std::vector<std::u32string> approximate_before, approximate_after, not_approximate, not_approximate_after, not_bounds;
   std::vector<std::u32string> approximate_after_scale;  // 三十多, 三十余, 三十来
   std::u32string some_digit, some_digit_after;          // 几 after 十
   char32_t lowest = U'一', highest = U'九';
@@ -50,6 +52,7 @@ struct IntervalWords {
     approximate_after = read_forms(j["approximate_after"]["forms"]);
     not_approximate = read_forms(j["not_approximate"]["forms"]);
     not_approximate_after = read_forms(j["not_approximate_after"]["forms"]);
+    not_bounds = read_forms(j["not_bounds"]["forms"]);
     some_digit = chars_of(j["some_digit"]["forms"]);
     some_digit_after = chars_of(j["some_digit"]["after"]);
     lowest = chars_of(j["some_digit"]["lowest"]).at(0);
@@ -222,6 +225,7 @@ class Reader {
     std::vector<Result> out;
     out.reserve(items_.size());
     std::size_t floor = 0;  // where the last result ended
+    std::optional<Amount> previous;  // the amount of the last result
     for (std::size_t i = 0; i < items_.size(); ++i) {
       const Item& it = items_[i];
       if (!it.f.value) {
@@ -242,8 +246,16 @@ class Reader {
         floor = a.start;
       }
       qualify(a, floor, limit);
+      // 18岁以上60岁以下, 大于10米小于20米: a lower and an upper bound, one after the other, are one range.
+      if (previous && out.back().start == previous->start) {
+        if (std::optional<Amount> both = joined(*previous, a)) {
+          out.pop_back();
+          a = std::move(*both);
+        }
+      }
       out.push_back(result_of(a));
       floor = a.end;
+      previous = a;
       i = last;
     }
     return out;
@@ -258,7 +270,48 @@ class Reader {
     std::string value, from, to;
     bool approximate = false;  // inside: 三十多米
     Qualifier before, after;
+    std::optional<range::Interval> bounds;  // of a range made of two bounds, which says which ends are in
   };
+
+  static const Qualifier* bound_of(const Amount& a) {
+    for (const Qualifier* q : {&a.before, &a.after})
+      if (q->mod == Mod::kMore || q->mod == Mod::kLess) return q;
+    return nullptr;
+  }
+
+  // Returns the range of bounds `x` and `y` (of one unit, in either order,
+  // at most two joining words apart: 最少2米并且最多5米), or nullopt when they
+  // are not a lower and an upper one or the range would be empty.
+  std::optional<Amount> joined(const Amount& x, const Amount& y) const {
+    const Qualifier* bx = bound_of(x);
+    const Qualifier* by = bound_of(y);
+    if (x.range || y.range || bx == nullptr || by == nullptr || bx->mod == by->mod ||
+        x.unit->unit != y.unit->unit || x.unit->iso != y.unit->iso)
+      return std::nullopt;
+    std::size_t p = skip_gap(t_, x.end);
+    for (int n = 0; n < 2 && p < y.start; ++n) {
+      const Word* w = lex_.longest(g_, p, y.start);
+      if (!word(w, Role::kJoiner)) break;
+      p = skip_gap(t_, p + w->text.size());
+    }
+    if (p != y.start) return std::nullopt;
+    const bool x_lower = bx->mod == Mod::kMore;
+    const Amount& lower = x_lower ? x : y;
+    const Amount& upper = x_lower ? y : x;
+    const Qualifier& bl = x_lower ? *bx : *by;
+    const Qualifier& bu = x_lower ? *by : *bx;
+    const double lo = numeric(lower.value), hi = numeric(upper.value);
+    if (!(lo < hi || (lo == hi && bl.closed && bu.closed))) return std::nullopt;
+    Amount r = y;
+    r.start = x.start;
+    r.range = true;
+    r.from = lower.value;
+    r.to = upper.value;
+    r.approximate = false;
+    r.before = r.after = Qualifier{};
+    r.bounds = range::Interval{range::Endpoint{lower.value, bl.closed}, range::Endpoint{upper.value, bu.closed}};
+    return r;
+  }
 
   Item item_of(Finding f) const {
     Item it;
@@ -568,11 +621,37 @@ class Reader {
       if (form.size() > best && q >= form.size() + floor &&
           t_.lowered.compare(q - form.size(), form.size(), form) == 0)
         best = form.size();
-    if (best == 0) return std::nullopt;
-    for (const auto& other : w.not_approximate)
-      if (other.size() > best && q >= other.size() && t_.lowered.compare(q - other.size(), other.size(), other) == 0)
-        return std::nullopt;
+    if (best == 0 || ends_with_longer(q, best, w.not_approximate)) return std::nullopt;
     return Qualifier{q - best, q, Mod::kApprox, false};
+  }
+
+  // Whether one of `words` longer than `length` ends at `end`: the word
+  // found there is the tail of another.
+  bool ends_with_longer(std::size_t end, std::size_t length, const std::vector<std::u32string>& words) const {
+    for (const auto& other : words)
+      if (other.size() > length && end >= other.size() &&
+          t_.lowered.compare(end - other.size(), other.size(), other) == 0)
+        return true;
+    return false;
+  }
+
+  // 比30岁大 (more), 比5米短 (less): a comparison around the amount. Not
+  // 比5米长3米, a difference.
+  std::optional<std::pair<Qualifier, Qualifier>> than(const Amount& a, std::size_t floor, std::size_t limit) const {
+    const std::size_t q = skip_gap_back(t_, a.start);
+    if (q <= floor) return std::nullopt;
+    const Word* w = lex_.longest_ending_at(g_, q, floor);
+    if (!word(w, Role::kThan)) return std::nullopt;
+    const std::size_t open = q - w->text.size();
+    const std::size_t p = open > 0 ? skip_gap_back(t_, open) : 0;
+    if (p > 0 && is_any_digit(g_[p - 1])) return std::nullopt;  // 3比1: a score
+    const std::size_t k = skip_gap(t_, a.end);
+    const Word* v = lex_.longest(g_, k, limit);
+    if (!word(v, Role::kThanMore) && !word(v, Role::kThanLess)) return std::nullopt;
+    const std::size_t after = skip_gap(t_, k + v->text.size());
+    if (after < g_.size() && is_any_digit(g_[after])) return std::nullopt;
+    const Mod mod = v->has(Role::kThanMore) ? Mod::kMore : Mod::kLess;
+    return std::pair{Qualifier{open, q, mod, false}, Qualifier{k, k + v->text.size(), mod, false}};
   }
 
   // 大约超过5米: an approximation before a bound belongs to the expression; the bound says more.
@@ -605,9 +684,10 @@ class Reader {
           return with_approximation(Qualifier{p - v->text.size(), q, bound_mod(v->before), true}, floor);
       }
       if (w->has(Role::kBefore) && w->before.end != range::End::kBoth) {
-        // 7<6米 compares two numbers.
+        // 7<6米 compares two numbers; 找不到5元 bounds nothing.
         const std::size_t p = skip_gap_back(t_, first);
         if (w->has(Role::kNotAfterNumber) && p > 0 && is_any_digit(g_[p - 1])) return {};
+        if (ends_with_longer(end, w->text.size(), words().not_bounds)) return {};
         return with_approximation(Qualifier{first, q, bound_mod(w->before), w->before.closed}, floor);
       }
     }
@@ -654,6 +734,8 @@ class Reader {
   void qualify(Amount& a, std::size_t floor, std::size_t limit) const {
     Qualifier b = before(a.start, floor);
     Qualifier f = after(a, limit);
+    if (!a.range && b.mod == Mod::kNone && f.mod == Mod::kNone)
+      if (auto around = than(a, floor, limit)) std::tie(b, f) = *around;
     const auto bound = [](const Qualifier& x) { return x.mod == Mod::kMore || x.mod == Mod::kLess; };
     if (a.range) {
       if (bound(b)) b = {};
@@ -679,6 +761,7 @@ class Reader {
     if (a.range) {
       r.resolution.set("from", a.from);
       r.resolution.set("to", a.to);
+      if (a.bounds) r.resolution.set("interval", range::format_interval(*a.bounds));
     }
     const Qualifier& bound = a.before.mod == Mod::kMore || a.before.mod == Mod::kLess ? a.before
                              : a.after.mod == Mod::kMore || a.after.mod == Mod::kLess ? a.after
