@@ -40,6 +40,9 @@ CNY = {"unit": "Chinese yuan", "isoCurrency": "CNY"}
         ("currency", "约30元左右", [("约30元左右", 0, 5, {"value": "30", **CNY, "Mod": "approx"})]),
         ("temperature", "零下10度左右", [("零下10度左右", 0, 6, {"value": "-10", "unit": "Degree", "Mod": "approx"})]),
         ("dimension", "约3到5米", [("约3到5米", 0, 4, {"value": None, "unit": "Meter", "from": "3", "to": "5", "Mod": "approx"})]),
+        # Two bounds make a range that keeps which ends are in.
+        ("age", "18岁以上60岁以下", [("18岁以上60岁以下", 0, 9,
+                                {"value": None, "unit": "Year", "from": "18", "to": "60", "interval": "(18,60)"})]),
         # What stays as it is.
         ("dimension", "两个人", []),
         ("currency", "一元二次方程", []),
