@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -99,6 +100,10 @@ bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 // A digit of either script: what a link word between two numbers joins.
 bool is_any_digit(char32_t c) { return text::decimal_digit_value(c) >= 0 || words().digit(c) >= 0; }
 
+// Code points of the longest numeral before or after the rough part of a
+// rough numeral: 三千五百六十七万八千 is ten.
+constexpr std::size_t kLongestLead = 16;
+
 // The spans of a rough numeral around its rough part [core_start, core_end),
 // whose lower and upper digits are `low` and `high`: the numeral before it
 // (十 of 十七八, 一百 of 一百二三十) and the scales after it (十 of 二三十,
@@ -107,13 +112,19 @@ bool is_any_digit(char32_t c) { return text::decimal_digit_value(c) >= 0 || word
 std::optional<RoughNumber> rough_around(std::u32string_view s, std::size_t core_start, std::size_t core_end,
                                         char32_t low, char32_t high) {
   const IntervalWords& w = words();
+  // 十七八 and 一百二三十 have a lead, 三四 none; a digit right before is a
+  // third digit (一二三). A lead longer than any numeral is none, which keeps
+  // a run of numerals read in time linear in its length.
+  if (core_start > 0 && w.digit(s[core_start - 1]) >= 0) return std::nullopt;
   std::size_t first = core_start;
-  while (first > 0 && (w.digit(s[first - 1]) >= 0 || w.scale(s[first - 1]))) --first;
-  // 第三四名 ranks, and a digit right before is a third digit (一二三).
+  while (first > 0 && core_start - first < kLongestLead && (w.digit(s[first - 1]) >= 0 || w.scale(s[first - 1])))
+    --first;
+  if (first > 0 && (w.digit(s[first - 1]) >= 0 || w.scale(s[first - 1]))) return std::nullopt;
+  // 第三四名 ranks; 3十几 is no numeral.
   if (first > 0 && (has(w.ordinal_marks, s[first - 1]) || is_any_digit(s[first - 1]))) return std::nullopt;
-  if (core_start > first && !w.scale(s[core_start - 1])) return std::nullopt;
   std::size_t last = core_end;
-  while (last < s.size() && w.scale(s[last])) ++last;
+  while (last < s.size() && last - core_end < kLongestLead && w.scale(s[last])) ++last;
+  if (last < s.size() && w.scale(s[last])) return std::nullopt;
   if (last < s.size() && is_any_digit(s[last])) return std::nullopt;
   const std::u32string_view before = s.substr(first, core_start - first);
   const std::u32string_view after = s.substr(core_end, last - core_end);
@@ -331,16 +342,16 @@ class Reader {
       it.number_start = chosen->start;
       it.number_end = chosen->end;
       it.number_value = chosen->value;
-      for (const RoughNumber& r : in_.rough)
-        if (r.start == chosen->start && r.end == chosen->end && chosen->end < f.end) it.rough = &r;
+      if (const RoughNumber* r = rough_at(chosen->start); r && r->end == chosen->end && chosen->end < f.end)
+        it.rough = r;
       if (it.rough != nullptr) {
         it.approximate = it.rough->from == it.rough->to;
       } else {
         // 三十多岁 (多 before the unit), 100多万元 and 三十余万元 (inside the number).
         const std::size_t p = skip_gap(t_, chosen->end);
+        const std::u32string_view number = t_.lowered.substr(chosen->start, chosen->end - chosen->start);
         for (const auto& form : words().approximate_after_scale) {
           if (p + form.size() < f.end && t_.lowered.compare(p, form.size(), form) == 0) it.approximate = true;
-          const std::u32string_view number = t_.lowered.substr(chosen->start, chosen->end - chosen->start);
           if (number.find(form) != std::u32string_view::npos) it.approximate = true;
         }
       }
@@ -386,10 +397,16 @@ class Reader {
     return end > start + 1 && g_[start] == U'0' && is_ascii_digit(g_[start + 1]);
   }
 
+  // The rough numerals are in order and apart: each question is a binary search.
+  const RoughNumber* rough_at(std::size_t start) const {
+    auto it = std::lower_bound(in_.rough.begin(), in_.rough.end(), start,
+                               [](const RoughNumber& r, std::size_t p) { return r.start < p; });
+    return it != in_.rough.end() && it->start == start ? &*it : nullptr;
+  }
   bool overlaps_rough(std::size_t start, std::size_t end) const {
-    for (const RoughNumber& r : in_.rough)
-      if (r.start < end && start < r.end) return true;
-    return false;
+    auto it = std::lower_bound(in_.rough.begin(), in_.rough.end(), end,
+                               [](const RoughNumber& r, std::size_t p) { return r.start < p; });
+    return it != in_.rough.begin() && std::prev(it)->end > start;
   }
 
   // The number of the scan, not inside any finding, that ends at `end`.
