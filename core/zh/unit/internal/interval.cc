@@ -1,21 +1,15 @@
 #include "core/zh/unit/internal/interval.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
-#include "core/text/utf.h"
 #include "core/zh/number/range/range_grammar.h"
 #include "core/zh/number/range/range_lexicon.h"
 #include "core/zh/unit/internal/amount.h"
-#include "tavin/embedded/zh_unit_grammar.h"
-#include "tavin/embedded/zh_unit_intervals.h"
+#include "core/zh/unit/internal/interval_words.h"
 
 namespace tavin::zh::unit {
 
@@ -25,186 +19,6 @@ using range::Role;
 using range::Word;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-std::u32string chars_of(const nlohmann::json& forms) {
-  if (forms.is_string()) return text::from_utf8(forms.get<std::string>());
-  std::u32string out;
-  for (const auto& f : forms) out += text::from_utf8(f.get<std::string>());
-  return out;
-}
-
-bool has(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
-
-struct IntervalWords {
-  std::vector<std::u32string> approximate_before, approximate_after, not_approximate, not_approximate_after, not_bounds;
-  std::vector<std::u32string> approximate_after_scale;  // 三十多, 三十余, 三十来
-  std::u32string some_digit, some_digit_after;          // 几 after 十
-  char32_t lowest = U'一', highest = U'九';
-  std::u32string shared_scales, scales, ordinal_marks;
-  // Per BMP code point: 1 + its digit value (0 for none) in the low bits,
-  // and the roles below; the scan for rough numerals asks at every character.
-  static constexpr std::uint8_t kDigitMask = 0x0F, kScale = 0x10, kSomeDigit = 0x20;
-  std::vector<std::uint8_t> classes = std::vector<std::uint8_t>(0x10000, 0);
-  char32_t first_classed = 0x10000;  // the lowest code point with a class (〇)
-
-  IntervalWords() {
-    const auto j = nlohmann::json::parse(embedded::zh_unit_intervals);
-    approximate_before = read_forms(j["approximate_before"]["forms"]);
-    approximate_after = read_forms(j["approximate_after"]["forms"]);
-    not_approximate = read_forms(j["not_approximate"]["forms"]);
-    not_approximate_after = read_forms(j["not_approximate_after"]["forms"]);
-    not_bounds = read_forms(j["not_bounds"]["forms"]);
-    some_digit = chars_of(j["some_digit"]["forms"]);
-    some_digit_after = chars_of(j["some_digit"]["after"]);
-    lowest = chars_of(j["some_digit"]["lowest"]).at(0);
-    highest = chars_of(j["some_digit"]["highest"]).at(0);
-    shared_scales = chars_of(j["shared_scales"]["forms"]);
-    const auto g = nlohmann::json::parse(embedded::zh_unit_grammar);
-    approximate_after_scale = read_forms(g["approximate_after_scale"]["forms"]);
-    scales = chars_of(g["scale_characters"]);
-    ordinal_marks = chars_of(g["ordinal_marks"]["forms"]);
-    // The digits' values come from the number grammar, not a second table.
-    for (char32_t c : chars_of(g["chinese_digits"]["forms"])) {
-      const auto v = resolve_number(std::u32string(1, c));
-      if (c < classes.size() && v && v->size() == 1) classes[c] |= static_cast<std::uint8_t>((*v)[0] - '0' + 1);
-    }
-    for (char32_t c : scales)
-      if (c < classes.size()) classes[c] |= kScale;
-    for (char32_t c : some_digit)
-      if (c < classes.size()) classes[c] |= kSomeDigit;
-    for (char32_t c = 0; c < first_classed; ++c)
-      if (classes[c] != 0) first_classed = c;
-  }
-
-  std::uint8_t class_of(char32_t c) const { return c < classes.size() ? classes[c] : 0; }
-  // Returns the value of a Chinese digit (零 is 0, 两 is 2), or -1.
-  int digit(char32_t c) const { return (class_of(c) & kDigitMask) - 1; }
-  bool scale(char32_t c) const { return (class_of(c) & kScale) != 0; }
-};
-
-const IntervalWords& words() {
-  static const IntervalWords w;
-  return w;
-}
-
-double numeric(std::string_view value) {
-  double v = 0;
-  std::from_chars(value.data(), value.data() + value.size(), v);
-  return v;
-}
-
-bool is_negative(std::string_view value) { return !value.empty() && value[0] == '-'; }
-
-bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-
-// A digit of either script: what a link word between two numbers joins.
-bool is_any_digit(char32_t c) { return text::decimal_digit_value(c) >= 0 || words().digit(c) >= 0; }
-
-// Code points of the longest numeral before or after the rough part of a
-// rough numeral: 三千五百六十七万八千 is ten.
-constexpr std::size_t kLongestLead = 16;
-
-// The spans of a rough numeral around its rough part [core_start, core_end),
-// whose lower and upper digits are `low` and `high`: the numeral before it
-// (十 of 十七八, 一百 of 一百二三十) and the scales after it (十 of 二三十,
-// 百万 of 三四百万). Returns nullopt when the two readings are no numbers or
-// do not rise.
-std::optional<RoughNumber> rough_around(std::u32string_view s, std::size_t core_start, std::size_t core_end,
-                                        char32_t low, char32_t high) {
-  const IntervalWords& w = words();
-  // 十七八 and 一百二三十 have a lead, 三四 none; a digit right before is a
-  // third digit (一二三). A lead longer than any numeral is none, which keeps
-  // a run of numerals read in time linear in its length.
-  if (core_start > 0 && w.digit(s[core_start - 1]) >= 0) return std::nullopt;
-  std::size_t first = core_start;
-  while (first > 0 && core_start - first < kLongestLead && (w.digit(s[first - 1]) >= 0 || w.scale(s[first - 1])))
-    --first;
-  if (first > 0 && (w.digit(s[first - 1]) >= 0 || w.scale(s[first - 1]))) return std::nullopt;
-  // 第三四名 ranks; 3十几 is no numeral.
-  if (first > 0 && (has(w.ordinal_marks, s[first - 1]) || is_any_digit(s[first - 1]))) return std::nullopt;
-  std::size_t last = core_end;
-  while (last < s.size() && last - core_end < kLongestLead && w.scale(s[last])) ++last;
-  if (last < s.size() && w.scale(s[last])) return std::nullopt;
-  if (last < s.size() && is_any_digit(s[last])) return std::nullopt;
-  const std::u32string_view before = s.substr(first, core_start - first);
-  const std::u32string_view after = s.substr(core_end, last - core_end);
-  const auto lo = resolve_number(std::u32string(before) + low + std::u32string(after));
-  const auto hi = resolve_number(std::u32string(before) + high + std::u32string(after));
-  if (!lo || !hi || !(numeric(*lo) < numeric(*hi))) return std::nullopt;
-  return RoughNumber{first, last, *lo, *hi};
-}
-
-}  // namespace
-
-std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<NumberSpan>& numbers) {
-  const IntervalWords& w = words();
-  const std::u32string_view s = t.folded;
-  std::vector<RoughNumber> rough;
-  // 三四米, 二三十岁, 十七八岁: two digits in a row, the second one more.
-  // 十几岁, 二十几公斤: some digit after a ten.
-  const std::uint8_t* classes = w.classes.data();
-  const char32_t first = w.first_classed;
-  const auto classed = [&](char32_t c) {
-    return static_cast<std::uint32_t>(c - first) < 0x10000u - first && classes[c] != 0;
-  };
-  // Both characters of a rough part are classed (a digit, a scale, 几), so a
-  // window whose second character is not moves on by two: most characters
-  // of a text are read once.
-  for (std::size_t p = 0; p + 1 < s.size();) {
-    if (!classed(s[p + 1])) {
-      p += 2;
-      continue;
-    }
-    if (!classed(s[p])) {
-      ++p;
-      continue;
-    }
-    std::optional<RoughNumber> r;
-    const int d = w.digit(s[p]);
-    if (d >= 1 && w.digit(s[p + 1]) == d + 1) {
-      r = rough_around(s, p, p + 2, s[p], s[p + 1]);
-    } else if ((classes[s[p + 1]] & IntervalWords::kSomeDigit) && has(w.some_digit_after, s[p])) {
-      r = rough_around(s, p + 1, p + 2, w.lowest, w.highest);
-    }
-    if (!r) {
-      ++p;
-      continue;
-    }
-    p = r->end;
-    rough.push_back(std::move(*r));
-  }
-  // 30多米, 100余元, 20来岁: a round number in digits and a bit more, which
-  // the models read after Chinese round numbers (三十多岁) on their own.
-  for (const NumberSpan& n : numbers) {
-    if (n.chinese || !n.integer || n.value.size() < 2 || n.value.back() != '0' || is_negative(n.value) ||
-        !is_ascii_digit(s[n.end - 1]))
-      continue;
-    for (const auto& form : w.approximate_after_scale) {
-      if (t.lowered.compare(n.end, form.size(), form) != 0) continue;
-      rough.push_back(RoughNumber{n.start, n.end + form.size(), n.value, n.value});
-      break;
-    }
-  }
-  if (rough.empty()) return rough;
-  std::sort(rough.begin(), rough.end(), [](const RoughNumber& a, const RoughNumber& b) { return a.start < b.start; });
-  std::vector<NumberSpan> merged;
-  merged.reserve(numbers.size() + rough.size());
-  std::size_t next = 0;
-  for (const RoughNumber& r : rough) {
-    while (next < numbers.size() && numbers[next].start < r.start) merged.push_back(std::move(numbers[next++]));
-    NumberSpan span;
-    span.start = r.start;
-    span.end = r.end;
-    span.value = r.from;
-    span.chinese = !is_ascii_digit(s[r.start]);
-    merged.push_back(std::move(span));
-  }
-  while (next < numbers.size()) merged.push_back(std::move(numbers[next++]));
-  numbers = std::move(merged);
-  return rough;
-}
-
-namespace {
 
 // One finding with what the readings ask of it.
 struct Item {
@@ -350,7 +164,7 @@ class Reader {
         // 三十多岁 (多 before the unit), 100多万元 and 三十余万元 (inside the number).
         const std::size_t p = skip_gap(t_, chosen->end);
         const std::u32string_view number = t_.lowered.substr(chosen->start, chosen->end - chosen->start);
-        for (const auto& form : words().approximate_after_scale) {
+        for (const auto& form : interval_words().approximate_after_scale) {
           if (p + form.size() < f.end && t_.lowered.compare(p, form.size(), form) == 0) it.approximate = true;
           if (number.find(form) != std::u32string_view::npos) it.approximate = true;
         }
@@ -434,7 +248,7 @@ class Reader {
   // of `right`: 3到5万元 is 30000 to 50000, as the first number, smaller than
   // the lead of the second, shares its scale.
   std::string shared_scale(const NumberSpan& n, const Item& right) const {
-    const IntervalWords& w = words();
+    const IntervalWords& w = interval_words();
     if (right.number_start == kNone || right.rough != nullptr || right.number_value != *right.f.value ||
         !has(w.shared_scales, g_[right.number_end - 1]) || !(numeric(n.value) > 0))
       return n.value;
@@ -473,7 +287,12 @@ class Reader {
   // `last` is set to the last item the range takes in.
   Amount range_at(std::size_t i, std::size_t floor, std::size_t& last) const {
     const Item& it = items_[i];
-    Amount a{it.f.start, it.f.end, &it.f, false, *it.f.value, "", "", it.approximate, {}, {}};
+    Amount a;
+    a.start = it.f.start;
+    a.end = it.f.end;
+    a.unit = &it.f;
+    a.value = *it.f.value;
+    a.approximate = it.approximate;
     last = i;
     if (it.rough != nullptr && !it.approximate) {
       // 三四米, 十几岁; 零下十几度 is -19 to -11.
@@ -632,7 +451,7 @@ class Reader {
   // The approximation word ending at `q`, not inside a longer word that says
   // something else (节约5元).
   std::optional<Qualifier> approximation_before(std::size_t q, std::size_t floor) const {
-    const IntervalWords& w = words();
+    const IntervalWords& w = interval_words();
     std::size_t best = 0;
     for (const auto& form : w.approximate_before)
       if (form.size() > best && q >= form.size() + floor &&
@@ -704,7 +523,7 @@ class Reader {
         // 7<6米 compares two numbers; 找不到5元 bounds nothing.
         const std::size_t p = skip_gap_back(t_, first);
         if (w->has(Role::kNotAfterNumber) && p > 0 && is_any_digit(g_[p - 1])) return {};
-        if (ends_with_longer(end, w->text.size(), words().not_bounds)) return {};
+        if (ends_with_longer(end, w->text.size(), interval_words().not_bounds)) return {};
         return with_approximation(Qualifier{first, q, bound_mod(w->before), w->before.closed}, floor);
       }
     }
@@ -737,11 +556,11 @@ class Reader {
         word(lex_.longest_ending_at(g_, a.end, a.start), Role::kDivisible))
       return Qualifier{p, p + w->text.size(), Mod::kApprox, false};
     std::size_t best = 0;
-    for (const auto& form : words().approximate_after)
+    for (const auto& form : interval_words().approximate_after)
       if (form.size() > best && p + form.size() <= limit && t_.lowered.compare(p, form.size(), form) == 0)
         best = form.size();
     if (best == 0) return {};
-    for (const auto& other : words().not_approximate_after)
+    for (const auto& other : interval_words().not_approximate_after)
       if (other.size() > best && t_.lowered.compare(p, other.size(), other) == 0) return {};
     return Qualifier{p, p + best, Mod::kApprox, false};
   }
@@ -772,7 +591,10 @@ class Reader {
     r.start = a.start;
     r.end = a.end - 1;
     r.type_name = std::string(type_name_);
-    r.resolution.set("value", a.range ? Value() : Value(a.value));
+    if (a.range)
+      r.resolution.set("value", Value());
+    else
+      r.resolution.set("value", a.value);
     r.resolution.set("unit", a.unit->unit);
     if (!a.unit->iso.empty()) r.resolution.set("isoCurrency", a.unit->iso);
     if (a.range) {

@@ -10,10 +10,11 @@
 //   18岁以下         {"value": "18", "unit": "Year", "Mod": "less", "interval": "(,18)"}
 //   约30元左右       {"value": "30", "unit": "Chinese yuan", "isoCurrency": "CNY", "Mod": "approx"}
 //   约3到5米         a range with "Mod": "approx"
+//   18岁以上60岁以下 a range from 18 to 60 with "interval": "(18,60)"
 //
 // A model adds the rough numerals to its numbers before it looks for units
-// (add_rough_numbers), then hands its findings to interval_results, which
-// joins and widens them. The link and bound words are those of the number
+// (add_rough_numbers, rough_numbers.h), then hands its findings to
+// interval_results, which joins and widens them. The link and bound words are those of the number
 // range model (data/zh/number_range.json); the approximations and the forms
 // of rough numerals are in data/zh/unit_intervals.json.
 #pragma once
@@ -26,24 +27,10 @@
 #include "core/zh/model.h"
 #include "core/zh/number/number_extractor.h"
 #include "core/zh/unit/internal/finding.h"
+#include "core/zh/unit/internal/rough_numbers.h"
 #include "core/zh/unit/internal/unit_lexicon.h"
 
 namespace tavin::zh::unit {
-
-// A numeral the number scan gives no single value for, with the ends it
-// spans: 三四 is 3 to 4, 二三十 20 to 30, 十几 11 to 19, and 30多 (a round
-// number and a bit more) 30 to 30.
-struct RoughNumber {
-  std::size_t start = 0;  // first code point
-  std::size_t end = 0;    // one past the last
-  std::string from, to;
-};
-
-// Adds a span to `numbers` (sorted by start) for each rough numeral of the
-// text, ahead of any span that starts where it starts, so that a model finds
-// the unit after it as after any number; its value is the lower end. Returns
-// the rough numerals, in order.
-std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<NumberSpan>& numbers);
 
 // What the interval readings know of a model besides its findings.
 struct IntervalInput {
