@@ -70,8 +70,22 @@ def js_seconds_per_pass(port: js_port.JsPort, model: str, texts: list[str], roun
     return min(port.time(model, texts, rounds=rounds, min_seconds=0)["round_seconds"])
 
 
+def ranged_models() -> dict[str, object]:
+    """Returns "<unit model> ranges" -> the model of NumberWithUnitRecognizer(..., ranges=True), for the
+    unit models, or nothing on a build without the keyword."""
+    from tavin.nlp.ner import engine
+
+    try:
+        recognizer = engine.NumberWithUnitRecognizer(engine.Culture.Chinese, ranges=True)
+    except TypeError:
+        return {}
+    return {f"{name} ranges": getattr(recognizer, getter)()
+            for name, (owner, getter) in engines.NATIVE_GETTERS.items() if owner == "NumberWithUnitRecognizer"}
+
+
 def bench_throughput(models, port, corpora, args) -> list[dict]:
     rows = []
+    ranged = ranged_models()
     for corpus_name, texts in corpora.items():
         chars = sum(map(len, texts))
         print(f"\nthroughput on {corpus_name}: {len(texts)} sentences, {chars / len(texts):.1f} characters each",
@@ -91,6 +105,13 @@ def bench_throughput(models, port, corpora, args) -> list[dict]:
             elif port is not None:
                 line += f"{'-':>12}{'-':>9}  (no JS model)"
             print(line, flush=True)
+            rows.append(row)
+        # The interval readings of the unit models, timed beside their defaults.
+        for name, model in ranged.items():
+            ours = seconds_per_pass(model.parse, texts, args.rounds, args.min_seconds)
+            row = {"corpus": corpus_name, "model": name, "sentences": len(texts),
+                   "ours_sent_per_s": len(texts) / ours}
+            print(f"{name:<18}{row['ours_sent_per_s']:>14,.0f}{1e6 * ours / len(texts):>9.2f}", flush=True)
             rows.append(row)
     return rows
 

@@ -24,6 +24,7 @@
 #include "bindings/common/resolution.h"
 #include "bindings/common/text.h"
 #include "core/zh/engine.h"
+#include "core/zh/unit/unit_models.h"
 
 namespace pybind = pybind11;
 
@@ -197,6 +198,7 @@ struct ModelObject {
   PyObject_HEAD
   const tavin::zh::Model* model;
   const char* kind;
+  std::uint32_t options;  // ParseContext::options of every parse: the recognizer's switches
 };
 
 PyObject* model_parse(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -210,7 +212,10 @@ PyObject* model_parse(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     PyErr_SetString(PyExc_TypeError, "parse() takes exactly one argument (query)");
     return nullptr;
   }
-  return parse_with(*reinterpret_cast<ModelObject*>(self)->model, query);
+  const auto* model = reinterpret_cast<ModelObject*>(self);
+  tavin::zh::ParseContext context;
+  context.options = model->options;
+  return parse_with(*model->model, query, context);
 }
 
 PyObject* datetime_model_parse(PyObject* self, PyObject* args, PyObject* kwargs) {
@@ -219,9 +224,11 @@ PyObject* datetime_model_parse(PyObject* self, PyObject* args, PyObject* kwargs)
   PyObject* reference = Py_None;
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|O:parse", const_cast<char**>(keywords), &query, &reference))
     return nullptr;
+  const auto* model = reinterpret_cast<ModelObject*>(self);
   tavin::zh::ParseContext context;
+  context.options = model->options;
   if (!tavin::py::read_reference(reference, context)) return nullptr;
-  return parse_with(*reinterpret_cast<ModelObject*>(self)->model, query, context);
+  return parse_with(*model->model, query, context);
 }
 
 PyObject* model_type_name(PyObject* self, void*) {
@@ -229,6 +236,12 @@ PyObject* model_type_name(PyObject* self, void*) {
 }
 
 PyObject* model_capsule(PyObject* self, void*) {
+  // The capsule's callers parse with the default context; a model switched
+  // otherwise (ranges=True) must be called through its parse.
+  if (reinterpret_cast<ModelObject*>(self)->options != 0) {
+    PyErr_SetString(PyExc_AttributeError, "a model with options set has no _model_capsule");
+    return nullptr;
+  }
   PyObject* capsule = PyCapsule_New(const_cast<tavin::zh::Model*>(reinterpret_cast<ModelObject*>(self)->model),
                                     tavin::py::kModelCapsuleName, nullptr);
   if (capsule != nullptr && PyCapsule_SetContext(capsule, Py_TYPE(self)) != 0) Py_CLEAR(capsule);
@@ -292,23 +305,35 @@ PyType_Spec datetime_model_spec = {"tavin.nlp.ner.engine.DateTimeModel", sizeof(
 
 PyTypeObject* datetime_model_type = nullptr;
 
-pybind::object model_of(const tavin::zh::Model& model, const char* kind, PyTypeObject* type) {
+pybind::object model_of(const tavin::zh::Model& model, const char* kind, PyTypeObject* type, std::uint32_t options) {
   auto* obj = reinterpret_cast<ModelObject*>(PyType_GenericAlloc(type, 0));
   if (obj == nullptr) throw pybind::error_already_set();
   obj->model = &model;
   obj->kind = kind;
+  obj->options = options;
   return steal(reinterpret_cast<PyObject*>(obj));
 }
 
+// `options`: the ParseContext::options its models parse with.
 struct NumberRecognizer {
   std::string culture;
+  std::uint32_t options = 0;
 };
 struct NumberWithUnitRecognizer {
   std::string culture;
+  std::uint32_t options = 0;
 };
 struct DateTimeRecognizer {
   std::string culture;
+  std::uint32_t options = 0;
 };
+
+// Returns the `ranges` keyword of NumberWithUnitRecognizer as options.
+std::uint32_t unit_options(pybind::handle ranges) {
+  if (!PyBool_Check(ranges.ptr()))
+    throw pybind::type_error(std::string("ranges must be bool, not ") + Py_TYPE(ranges.ptr())->tp_name);
+  return ranges.ptr() == Py_True ? tavin::zh::kUnitIntervals : 0;
+}
 
 // Adds a getter to `cls` and a recognize_ function to `m` for every model row
 // of `recognizer`. Date-time functions also take the library's `options` and
@@ -325,7 +350,7 @@ void add_models(pybind::module_& m, Class& cls, tavin::zh::Recognizer recognizer
     const char* kind = row.name.data();  // the rows' names are literals
     const std::string name(row.name);
     cls.def(std::string(row.getter).c_str(),
-            [model, kind, type](const typename Class::type&) { return model_of(*model, kind, type); },
+            [model, kind, type](const typename Class::type& self) { return model_of(*model, kind, type, self.options); },
             ("Returns the " + name + " model.").c_str());
     const std::string function(row.function);
     const std::string doc = "Returns the " + name + " results of the model of `culture` on `query`.";
@@ -363,7 +388,8 @@ PYBIND11_MODULE(engine, m) {
   options.disable_function_signatures();
   m.doc() =
       "Chinese number, number-with-unit and date-time recognizers: numbers, ordinals, percentages, number ranges, "
-      "money, ages, temperatures, dimensions, dates and times.";
+      "money, ages, temperatures, dimensions, dates and times. NumberWithUnitRecognizer(culture, ranges=True) reads "
+      "ranges, bounds and approximations of money, ages, temperatures and dimensions as one result each.";
 
   pybind::object culture = tavin::py::make_plain_class(m, "Culture", "Culture codes of the recognizers.");
   culture.attr("Chinese") = kChinese;
@@ -381,10 +407,15 @@ PYBIND11_MODULE(engine, m) {
   pybind::class_<NumberRecognizer> numbers(m, "NumberRecognizer", "Numbers, ordinals, percentages and number ranges of a culture.");
   numbers.def(pybind::init([](pybind::handle c) { return NumberRecognizer{check_culture(c)}; }), pybind::arg("culture"));
   add_models(m, numbers, tavin::zh::Recognizer::number);
-  pybind::class_<NumberWithUnitRecognizer> units(m, "NumberWithUnitRecognizer",
-                                                 "Money, ages, temperatures and dimensions of a culture.");
-  units.def(pybind::init([](pybind::handle c) { return NumberWithUnitRecognizer{check_culture(c)}; }),
-            pybind::arg("culture"));
+  pybind::class_<NumberWithUnitRecognizer> units(
+      m, "NumberWithUnitRecognizer",
+      "Money, ages, temperatures and dimensions of a culture. With ranges=True its models read ranges (3到5米), "
+      "bounds (至少七公斤) and approximations (约30元) as one result each: a range with value None and its ends "
+      "as 'from' and 'to', a bound or an approximation with its value and a 'Mod' of 'more', 'less' or 'approx'.");
+  units.def(pybind::init([](pybind::handle c, pybind::handle ranges) {
+              return NumberWithUnitRecognizer{check_culture(c), unit_options(ranges)};
+            }),
+            pybind::arg("culture"), pybind::kw_only(), pybind::arg("ranges") = false);
   add_models(m, units, tavin::zh::Recognizer::number_with_unit);
   pybind::class_<DateTimeRecognizer> dates(m, "DateTimeRecognizer", "Dates, times, ranges and durations of a culture.");
   dates.def(pybind::init([](pybind::handle c) { return DateTimeRecognizer{check_culture(c)}; }), pybind::arg("culture"));

@@ -1,5 +1,5 @@
 // Every model of the Chinese engine's registry on arbitrary text, with an
-// arbitrary reference time: the first byte picks the row, the next eight the
+// arbitrary reference time: the first byte picks the row (and the options), the next eight the
 // reference (within the years <chrono> can name), the rest is the text.
 // Checks what every result must satisfy, whatever the model.
 #include <chrono>
@@ -8,6 +8,7 @@
 
 #include "core/zh/engine.h"
 #include "core/zh/registry.h"
+#include "core/zh/unit/unit_models.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -25,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tavin;
   fuzz::FuzzInput in(data, size);
   const auto rows = zh::model_rows();
-  const std::size_t row = in.byte() % rows.size();
+  // The byte's quotient switches the unit models' interval readings, so that
+  // seeds made for the row alone keep their row.
+  const std::uint8_t pick = in.byte();
+  const std::size_t row = pick % rows.size();
   zh::ParseContext context;
+  if ((pick / rows.size()) & 1) context.options = zh::kUnitIntervals;
   const std::int64_t r = in.int64() % kReferenceSpan;
   context.reference = std::chrono::local_seconds(std::chrono::seconds(r));
   const std::u32string text = in.rest_text();

@@ -6,6 +6,7 @@
 //   debug_string(currency->parse(U"花了15元"));   // "15元[2,4] 15 Chinese yuan CNY"
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,16 @@
 #include "core/zh/model.h"
 
 namespace tavin::zh {
+
+// The bit of ParseContext::options that has the unit models read ranges,
+// bounds and approximations (3到5米, 至少七公斤, 约30元) as one result each
+// (core/zh/unit/internal/interval.h gives the shapes):
+//
+//   ParseContext context;
+//   context.options = kUnitIntervals;
+//   make_dimension_model()->parse(U"2.5~4.8米", context);
+//   // {"2.5~4.8米", 0, 6, {"value": null, "unit": "Meter", "from": "2.5", "to": "4.8"}}
+inline constexpr std::uint32_t kUnitIntervals = 1u << 0;
 
 std::unique_ptr<Model> make_currency_model();
 std::unique_ptr<Model> make_age_model();

@@ -100,6 +100,7 @@ RangeLexicon::RangeLexicon() : first_slot_(0x10000) {
   }
 
   for (std::size_t i = 0; i < words_.size(); ++i) {
+    longest_word_ = std::max(longest_word_, words_[i].text.size());
     const char32_t first = words_[i].text[0];
     if (first >= first_slot_.size()) throw std::runtime_error("number_range.json: a word starts beyond the BMP");
     if (first_slot_[first] == 0) {
@@ -118,6 +119,15 @@ const Word* RangeLexicon::longest(std::u32string_view text, std::size_t pos, std
   for (std::size_t i : by_first_[first_slot_[text[pos]] - 1]) {
     const Word& w = words_[i];
     if (pos + w.text.size() <= limit && text.substr(pos, w.text.size()) == w.text) return &w;
+  }
+  return nullptr;
+}
+
+const Word* RangeLexicon::longest_ending_at(std::u32string_view text, std::size_t end, std::size_t floor) const {
+  const std::size_t lowest = end > longest_word_ ? std::max(end - longest_word_, floor) : floor;
+  for (std::size_t pos = lowest; pos < end; ++pos) {
+    const Word* w = longest(text, pos, end);
+    if (w != nullptr && pos + w->text.size() == end) return w;
   }
   return nullptr;
 }

@@ -72,6 +72,11 @@ class RangeLexicon {
   // ends at or before `limit`, or nullptr.
   const Word* longest(std::u32string_view text, std::size_t pos, std::size_t limit) const;
 
+  // Returns the longest word of the lexicon that ends exactly at `end` of
+  // folded `text` and starts at or after `floor`, or nullptr: the unit models
+  // read the bound written before a number (至少 in 至少七公斤) backwards.
+  const Word* longest_ending_at(std::u32string_view text, std::size_t end, std::size_t floor) const;
+
   // Returns true when `c` is one of the "some more than" characters (多 余 几)
   // that a numeral may hold before its scale (十几万).
   bool is_more_than_char(char32_t c) const { return more_than_chars_.find(c) != std::u32string::npos; }
@@ -90,6 +95,7 @@ class RangeLexicon {
   // Code point -> 1 + its index into by_first_, or 0; the BMP only, as every word starts there.
   std::vector<std::uint16_t> first_slot_;
   std::u32string more_than_chars_;
+  std::size_t longest_word_ = 0;  // code points
 };
 
 }  // namespace tavin::zh::range

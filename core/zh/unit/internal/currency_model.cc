@@ -7,6 +7,8 @@
 
 #include "core/text/utf.h"
 #include "core/zh/unit/internal/amount.h"
+#include "core/zh/unit/internal/interval.h"
+#include "core/zh/unit/unit_models.h"
 
 namespace tavin::zh::unit {
 
@@ -61,9 +63,12 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
 }
 
-std::vector<Result> CurrencyModel::parse_sentence(const Sentence& sentence, const ParseContext&) const {
+std::vector<Result> CurrencyModel::parse_sentence(const Sentence& sentence, const ParseContext& context) const {
   const UnitText t(sentence);
-  const std::vector<NumberSpan> numbers = numbers_for_units(t.sentence);
+  const bool intervals = (context.options & kUnitIntervals) != 0;
+  std::vector<NumberSpan> numbers = numbers_for_units(sentence);
+  std::vector<RoughNumber> rough;
+  if (intervals) rough = add_rough_numbers(t, numbers);
   std::vector<Finding> found;
   std::size_t covered = 0;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -75,6 +80,7 @@ std::vector<Result> CurrencyModel::parse_sentence(const Sentence& sentence, cons
     }
   }
   add_bare_names(t, found);
+  if (intervals) return interval_results(t, {numbers, rough, {}}, std::move(found), "currency");
   return sorted_results(t, std::move(found), "currency");
 }
 

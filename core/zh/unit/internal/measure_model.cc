@@ -8,6 +8,8 @@
 
 #include "core/text/utf.h"
 #include "core/zh/unit/internal/amount.h"
+#include "core/zh/unit/internal/interval.h"
+#include "core/zh/unit/unit_models.h"
 
 namespace tavin::zh::unit {
 
@@ -91,11 +93,15 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
   }
 }
 
-std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const ParseContext&) const {
+std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const ParseContext& context) const {
   const UnitText t(sentence);
+  const bool intervals = (context.options & kUnitIntervals) != 0;
+  std::vector<NumberSpan> numbers = numbers_with_extras(t);
+  std::vector<RoughNumber> rough;
+  if (intervals) rough = add_rough_numbers(t, numbers);
   std::vector<Finding> found;
   std::size_t covered = 0;
-  for (const NumberSpan& n : numbers_with_extras(t)) {
+  for (const NumberSpan& n : numbers) {
     if (n.start < covered || after_money_mark(t, n)) continue;
     if (auto f = after_number(t, n, covered)) {
       if (inside_idiom(t, f->start, f->end)) continue;
@@ -105,6 +111,7 @@ std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const
     }
   }
   if (has_bare_) add_bare(t, found);
+  if (intervals) return interval_results(t, {numbers, rough, negative_prefixes_}, std::move(found), type_name_);
   return sorted_results(t, std::move(found), type_name_);
 }
 
