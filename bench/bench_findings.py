@@ -85,7 +85,10 @@ def compare(before: dict, after: dict, corpora: dict[str, list[str]], sample: in
     for corpus in corpora:
         was, now = before.get(corpus, {}), after.get(corpus, {})
         for name in sorted(set(was) | set(now)):
-            old = {key(f): f for f in was.get(name, [])}
+            # Interval readings new to a build compare with the default readings
+            # of the same model: what is new is then what the keyword changes.
+            plain = name.removesuffix(f"+{RANGES}")
+            old = {key(f): f for f in was.get(name, was.get(plain, []) if name not in was else [])}
             new = {key(f): f for f in now.get(name, [])}
             spans_old = Counter((f[0], f[1], f[2]) for f in old.values())
             added = [f for k, f in new.items() if k not in old]
