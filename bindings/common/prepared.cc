@@ -159,17 +159,30 @@ PyObject* shared_str(std::string_view s) {
   // would be freed with each Python thread that ever called here).
   static auto* points = new std::u32string();
   static auto* key = new std::string();
+  // The same few keys and type names come by the million: found by their
+  // UTF-8 bytes first, without decoding them. The table keeps every string
+  // it holds for the life of the process, so the pointers here stay good.
+  static auto* by_utf8 = new KeyIndex();
+  if (auto it = by_utf8->find(s); it != by_utf8->end())
+    return Py_NewRef(table().objects[static_cast<std::size_t>(it->second)]);
+  const auto remember = [&](std::int64_t place) {
+    if (by_utf8->size() < kMaxShared) by_utf8->emplace(std::string(s), place);
+  };
   if (!decode_utf8(s, *points))
     return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogatepass");
   const auto [width, ascii] = storage_of(*points);
   form_key(*points, width, *key);
   Table& t = table();
-  if (auto it = t.index.find(std::string_view(*key)); it != t.index.end())
+  if (auto it = t.index.find(std::string_view(*key)); it != t.index.end()) {
+    remember(it->second);
     return Py_NewRef(t.objects[static_cast<std::size_t>(it->second)]);
+  }
   PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(points->size()), max_char_of(width, ascii));
   if (str == nullptr) return nullptr;
   if (key->size() > 1) std::memcpy(PyUnicode_DATA(str), key->data() + 1, key->size() - 1);
+  const std::size_t before = t.objects.size();
   share_object(str);
+  if (t.objects.size() > before) remember(static_cast<std::int64_t>(before));
   return str;
 }
 

@@ -56,6 +56,7 @@ bool BlockedWords::covers(std::u32string_view text, std::size_t start, std::size
       if (k > from || from - k + word.size() <= reach) continue;
       std::size_t at = from - k;
       if (occurs(text, at, word) && !overridden(text, at, word.size())) reach = at + word.size();
+      if (reach >= end) return true;  // one word covers the rest: no need of the longest
     }
     if (reach == from) return false;
     from = reach;
