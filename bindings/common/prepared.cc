@@ -327,20 +327,7 @@ class Builder {
   }
 
   PyObject* make_dict(std::int64_t entries) {
-    PyObject* dict = PyDict_New();
-    if (dict == nullptr) return nullptr;
-    for (std::int64_t i = 0; i < entries; ++i) {
-      PyObject* key = next();
-      PyObject* value = key ? next() : nullptr;
-      const int failed = value ? PyDict_SetItem(dict, key, value) : -1;
-      Py_XDECREF(key);
-      Py_XDECREF(value);
-      if (failed) {
-        Py_DECREF(dict);
-        return nullptr;
-      }
-    }
-    return dict;
+    return new_dict_of(static_cast<std::size_t>(entries), [this] { return next(); }, [this] { return next(); });
   }
 
   PyObject* make_record(const Prepared::Op& op) {

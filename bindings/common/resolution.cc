@@ -7,20 +7,9 @@ namespace tavin::py {
 namespace {
 
 PyObject* new_dict(const zh::Value::Map& map) {
-  PyObject* dict = PyDict_New();
-  if (dict == nullptr) return nullptr;
-  for (const auto& [k, v] : map) {
-    PyObject* key = shared_str(k);
-    PyObject* value = key ? new_value(v) : nullptr;
-    int failed = value ? PyDict_SetItem(dict, key, value) : -1;
-    Py_XDECREF(key);
-    Py_XDECREF(value);
-    if (failed) {
-      Py_DECREF(dict);
-      return nullptr;
-    }
-  }
-  return dict;
+  auto entry = map.begin();
+  return new_dict_of(
+      map.size(), [&] { return shared_str(entry->first); }, [&] { return new_value((entry++)->second); });
 }
 
 }  // namespace

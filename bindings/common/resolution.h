@@ -19,4 +19,25 @@ PyObject* new_resolution(const zh::Resolution& r);
 // them: the table of Prepared::shared (bindings/common/prepared.h).
 PyObject* shared_str(std::string_view s);
 
+// Returns a new dict of `count` entries in order, each key and value made by
+// `make_key()` and `make_value()` (new references, or nullptr with an error
+// set, which ends the dict with nullptr).
+template <typename MakeKey, typename MakeValue>
+PyObject* new_dict_of(std::size_t count, MakeKey make_key, MakeValue make_value) {
+  PyObject* dict = PyDict_New();
+  if (dict == nullptr) return nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    PyObject* key = make_key();
+    PyObject* value = key ? make_value() : nullptr;
+    const int failed = value ? PyDict_SetItem(dict, key, value) : -1;
+    Py_XDECREF(key);
+    Py_XDECREF(value);
+    if (failed) {
+      Py_DECREF(dict);
+      return nullptr;
+    }
+  }
+  return dict;
+}
+
 }  // namespace tavin::py
