@@ -24,8 +24,8 @@ root="$PWD"
 scripts/setup.sh >/dev/null  # the system libraries the wheel carries
 
 work="$root/build/wheel"
-rm -rf "$work/cmake" "$work/raw" "$work/dist" "$work/venv"
-mkdir -p "$work"
+rm -rf "$work/cmake" "$work/raw" "$work/dist" "$work/venv" "$work/smoke"
+mkdir -p "$work/smoke"
 # An in-place editable install leaves modules in python/, which would be
 # packed beside the ones built here.
 if find python -name '*.so' | grep -q .; then
@@ -79,5 +79,5 @@ modules="$(find "$site/tavin" -name '*.so' | wc -l)"
 ((modules > 0)) || { echo "wheel: no extension module installed" >&2; exit 1; }
 
 # From a directory of its own, in isolated mode: only the installed package.
-(cd "$(mktemp -d)" && "$work/venv/bin/python" -I "$root/scripts/wheel_smoke.py")
+(cd "$work/smoke" && "$work/venv/bin/python" -I "$root/scripts/wheel_smoke.py")
 echo "wheel: $(basename "$wheel"), $(du -k "$wheel" | cut -f1) KB; $modules modules and $((shared - modules)) carried libraries need nothing outside it but the C and C++ runtimes"
