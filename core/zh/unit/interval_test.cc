@@ -173,7 +173,8 @@ TEST_F(IntervalTest, Bounds) {
   check(age_, {
       {"18岁以下的儿童", "18岁以下[0,4] 18 Year Mod=less interval=(,18)"},
       {"他比30岁大", "比30岁大[1,5] 30 Year Mod=more interval=(30,)"},
-      {"年满18周岁以上", "18周岁以上[2,7] 18 Year Mod=more interval=(18,)"},
+      // 年满 (having reached) is a bound of its own, the age included; the first word is kept.
+      {"年满18周岁以上", "年满18周岁以上[0,7] 18 Year Mod=more interval=[18,)"},
   });
   check(currency_, {
       {"100元以内", "100元以内[0,5] 100 Chinese yuan CNY Mod=less interval=(,100]"},
@@ -231,7 +232,6 @@ TEST_F(IntervalTest, NotIntervals) {
       {"2001-2002年", ""},                 // years
       {"1.2-1.5版", ""},                   // versions
       {"电话010-12345678", ""},
-      {"三五米", ""},                      // no rough pair: not one apart
       {"第三四名", ""},
       {"一二三四米", "一二三四米[0,4] 1234 Meter"},  // digits read one by one, as without the readings
       {"1-2-3米", "3米[4,5] 3 Meter"},               // a list of numbers

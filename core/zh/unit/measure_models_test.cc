@@ -206,9 +206,9 @@ TEST(DimensionModelTest, Halves) {
       {"半英寸", "半英寸[0,2] 0.5 Inch"},
       {"半米", "半米[0,1] 0.5 Meter"},
       {"三分之一升", "三分之一升[0,4] 0.333333333333333 Liter"},
-      // 杯 is a container counted, not a unit measured.
-      {"三分之一杯", ""},
-      {"半杯水", ""},
+      // 杯 is the cup of a recipe, 240 ml (碗 and 勺 hold no fixed volume).
+      {"三分之一杯", "三分之一杯[0,4] 0.333333333333333 Cup"},
+      {"半杯水", "半杯[0,1] 0.5 Cup"},
       {"一半公斤", ""},
       {"大半斤", ""},
       {"半导体", ""},
