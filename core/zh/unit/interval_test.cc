@@ -223,6 +223,45 @@ TEST_F(IntervalTest, Approximations) {
 }
 
 // Texts that must yield nothing, or plain amounts, with the readings on.
+// Bounds written the everyday way: 起 after the amount, 年满 and 满 before it
+// (the amount included), 不满 (under it); two bounds apart by a full-width comma.
+TEST_F(IntervalTest, EverydayBounds) {
+  check(currency_, {
+      {"2999元起", "2999元起[0,5] 2999 Chinese yuan CNY Mod=more interval=[2999,)"},
+      {"售价2999元起步", "2999元起步[2,8] 2999 Chinese yuan CNY Mod=more interval=[2999,)"},
+      {"满100元减20元", "满100元[0,4] 100 Chinese yuan CNY Mod=more interval=[100,) | 20元[6,8] 20 Chinese yuan CNY"},
+      {"5元起到10元", "5元[0,1] 5 Chinese yuan CNY | 10元[4,6] 10 Chinese yuan CNY"},
+      {"人民币100到200", "人民币100到200[0,9] null Chinese yuan CNY from=100 to=200"},
+  });
+  check(age_, {
+      {"年满18周岁", "年满18周岁[0,5] 18 Year Mod=more interval=[18,)"},
+      {"年滿十八歲", "年滿十八歲[0,4] 18 Year Mod=more interval=[18,)"},
+      {"满18岁可以报名", "满18岁[0,3] 18 Year Mod=more interval=[18,)"},
+      {"不满18岁", "不满18岁[0,4] 18 Year Mod=less interval=(,18)"},
+      {"3岁起", "3岁起[0,2] 3 Year Mod=more interval=[3,)"},
+      {"刚满18岁", "18岁[2,4] 18 Year"},           // just eighteen
+      {"充满18岁的活力", "18岁[2,4] 18 Year"},
+      {"18岁以上，60岁以下", "18岁以上，60岁以下[0,10] null Year from=18 to=60 interval=(18,60)"},
+      {"18岁以上,60岁以下", "18岁以上,60岁以下[0,10] null Year from=18 to=60 interval=(18,60)"},
+  });
+}
+
+// 三五 (three to five) and 几十, 数百 (two to nine tens or hundreds) are rough numerals too.
+TEST_F(IntervalTest, RoughNumeralsOfEverydaySpeech) {
+  check(dimension_, {
+      {"三五米", "三五米[0,2] null Meter from=3 to=5"},
+      {"几十米", "几十米[0,2] null Meter from=20 to=90"},
+      {"几百公里", "几百公里[0,3] null Kilometer from=200 to=900"},
+      {"三五成群", ""},
+  });
+  check(currency_, {
+      {"几十块钱", "几十块钱[0,3] null Chinese yuan CNY from=20 to=90"},
+      {"数百元", "数百元[0,2] null Chinese yuan CNY from=200 to=900"},
+      {"几十万元", "几十万元[0,3] null Chinese yuan CNY from=200000 to=900000"},
+      {"十几万元", "十几万元[0,3] null Chinese yuan CNY from=110000 to=190000"},
+  });
+}
+
 TEST_F(IntervalTest, NotIntervals) {
   check(dimension_, {
       {"两个人", ""},
