@@ -61,6 +61,7 @@ TEST_F(CurrencyModelTest, CombinedAmounts) {
       {"三块五。", "三块五[0,2] 3.5 Chinese yuan CNY"},
       {"九块九包邮", "九块九[0,2] 9.9 Chinese yuan CNY"},
       {"两块五一斤", "两块五[0,2] 2.5 Chinese yuan CNY"},
+      {"将近六百块一晚", "六百块[2,4] 600 Chinese yuan CNY"},  // 一晚: a night
       {"三块五个", ""},  // three pieces, five of them
       {"一块半", "一块半[0,2] 1.5 Chinese yuan CNY"},
       {"一元零五分", "一元零五分[0,4] 1.05 Chinese yuan CNY"},
@@ -222,6 +223,7 @@ TEST_F(CurrencyModelTest, CurrencyBeforeTheNumber) {
       {"美金五十", "美金五十[0,3] 50 United States dollar USD"},
       {"港币100元", "港币100元[0,5] 100 Hong Kong dollar HKD"},   // 元 counts the currency named
       {"美金五十块", "美金五十块[0,4] 50 United States dollar USD"},
+      {"每天增加12元港币的车费", "12元港币[4,8] 12 Hong Kong dollar HKD"},  // and after it
       {"人民币5年来首次贬值", "人民币[0,2] null Chinese yuan CNY"},  // years
       {"美元10%的涨幅", "美元[0,1] null United States dollar USD"},
       {"美元三连涨", "美元[0,1] null United States dollar USD"},

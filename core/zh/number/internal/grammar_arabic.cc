@@ -2,6 +2,8 @@
 // dotted chains, exponents, powers, suffixes and slash fractions.
 #include "core/zh/number/internal/grammar.h"
 
+#include <unicode/uchar.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -54,7 +56,9 @@ std::optional<Grammar::ArabicDigits> Grammar::arabic_decimal(std::size_t pos) co
   bool in_chain = pos >= 2 && at(pos - 1) == U'.' && is_digit(pos - 2);
   std::optional<ArabicDigits> whole = arabic_integer(pos);
   if (!whole) {
-    bool lone_dot = at(pos) == U'.' && is_digit(pos + 1) && (pos == 0 || (at(pos - 1) != U'.' && !is_digit(pos - 1)));
+    // .5 is a half, but the full stop of 网速很快.100元 ends a sentence.
+    bool lone_dot = at(pos) == U'.' && is_digit(pos + 1) &&
+                    (pos == 0 || (at(pos - 1) != U'.' && !is_digit(pos - 1) && !u_hasBinaryProperty(static_cast<UChar32>(at(pos - 1)), UCHAR_IDEOGRAPHIC)));
     if (!lone_dot) return std::nullopt;
     whole = ArabicDigits{pos, "0"};
   }

@@ -296,8 +296,14 @@ std::optional<Finding> CurrencyModel::after_number(const UnitText& t,
         currency = named.currency;
       if (named.currency == currency) start = q - before->length;
     }
-    if (auto again = names_.longest_at(t, end, [&](int id) { return forms_[id].currency == currency; }))
+    const bool generic = std::find(generic_suffixes_.begin(), generic_suffixes_.end(), written) != generic_suffixes_.end();
+    // 8亿元人民币; 12元港币: the generic 元 before a name counts the currency it names.
+    if (auto again = names_.longest_at(t, end, [&](int id) {
+          return forms_[id].currency == currency || (generic && form.kind == Kind::kSuffix && start == n.start);
+        })) {
+      currency = forms_[again->id].currency;
       end += again->length;
+    }
     const Currency& c = currencies_[currency];
     return Finding{start, end, std::move(value), c.unit, c.iso};
   }
