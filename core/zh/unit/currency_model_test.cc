@@ -203,7 +203,8 @@ TEST_F(CurrencyModelTest, CurrencyBeforeTheNumber) {
       {"港元", "Hong Kong dollar HKD"}, {"美金", "United States dollar USD"}, {"美元", "United States dollar USD"},
       {"欧元", "Euro EUR"}, {"日元", "Japanese yen JPY"}, {"英镑", "British pound GBP"},
       {"新台币", "New Taiwan dollar TWD"}, {"澳门币", "Macau Pataca MOP"}, {"RMB ", "Chinese yuan CNY"},
-      {"HKD ", "Hong Kong dollar HKD"}, {"AUD ", "Australian dollar AUD"}, {"¥", "Chinese yuan CNY"},
+      {"HKD ", "Hong Kong dollar HKD"}, {"AUD ", "Australian dollar AUD"}, {"RMB", "Chinese yuan CNY"},
+      {"USD", "United States dollar USD"}, {"EUR", "Euro EUR"}, {"¥", "Chinese yuan CNY"},
       {"￥", "Chinese yuan CNY"}, {"$", "Dollar"}, {"HK$", "Hong Kong dollar HKD"}, {"US$", "United States dollar USD"},
       {"€", "Euro EUR"}, {"£", "British pound GBP"}};
   const std::vector<std::pair<std::string, std::string>> numbers = {{"250", "250"}, {"1,200.50", "1200.5"}};
@@ -220,6 +221,8 @@ TEST_F(CurrencyModelTest, CurrencyBeforeTheNumber) {
       }
   check({
       {"港币 100", "港币 100[0,5] 100 Hong Kong dollar HKD"},
+      {"订单号A202107", ""},      // letters and digits of a code
+      {"busd100", ""},
       {"美金五十", "美金五十[0,3] 50 United States dollar USD"},
       {"港币100元", "港币100元[0,5] 100 Hong Kong dollar HKD"},   // 元 counts the currency named
       {"美金五十块", "美金五十块[0,4] 50 United States dollar USD"},
