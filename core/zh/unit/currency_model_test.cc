@@ -256,6 +256,8 @@ TEST_F(CurrencyModelTest, SubUnitsAlone) {
       {"得了三分，奖励十块钱", "十块钱[7,9] 10 Chinese yuan CNY"},
       {"三点五分付的钱", ""},
       {"花了五分钟买东西", ""},
+      {"客房硬件评价3.5分", ""},   // a rating: no coin counts in halves
+      {"用户评价只有2分", ""},
       {"五元三分四角", "五元三分[0,3] 5.03 Chinese yuan CNY"},  // sub-units only fall
   });
 }

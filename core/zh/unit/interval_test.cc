@@ -240,6 +240,7 @@ TEST_F(IntervalTest, EverydayBounds) {
       {"不满18岁", "不满18岁[0,4] 18 Year Mod=less interval=(,18)"},
       {"3岁起", "3岁起[0,2] 3 Year Mod=more interval=[3,)"},
       {"刚满18岁", "18岁[2,4] 18 Year"},           // just eighteen
+      {"未满三岁的孩子", "未满三岁[0,3] 3 Year Mod=less interval=(,3)"},
       {"充满18岁的活力", "18岁[2,4] 18 Year"},
       {"18岁以上，60岁以下", "18岁以上，60岁以下[0,10] null Year from=18 to=60 interval=(18,60)"},
       {"18岁以上,60岁以下", "18岁以上,60岁以下[0,10] null Year from=18 to=60 interval=(18,60)"},
@@ -253,6 +254,7 @@ TEST_F(IntervalTest, RoughNumeralsOfEverydaySpeech) {
       {"几十米", "几十米[0,2] null Meter from=20 to=90"},
       {"几百公里", "几百公里[0,3] null Kilometer from=200 to=900"},
       {"三五成群", ""},
+      {"3点几千克", ""},  // 3.x kg: 几千克 is no thousands of grams
   });
   check(currency_, {
       {"几十块钱", "几十块钱[0,3] null Chinese yuan CNY from=20 to=90"},

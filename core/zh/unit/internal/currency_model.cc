@@ -200,6 +200,7 @@ std::optional<Finding> CurrencyModel::fractions_alone(const UnitText& t,
 // lexicon's fractions_alone gate finds money talked about nearby (三毛 alone
 // is as often a writer's name).
 std::optional<Finding> CurrencyModel::fraction_alone(const UnitText& t, const NumberSpan& n, std::size_t u) const {
+  if (!n.integer || (!n.value.empty() && n.value[0] == '-')) return std::nullopt;
   auto m = fraction_forms_.longest_at(t, u);
   if (!m) return std::nullopt;
   const std::size_t end = u + m->length;

@@ -509,15 +509,7 @@ class Reader {
   Qualifier before(std::size_t start, std::size_t floor) const {
     const std::size_t q = skip_gap_back(t_, start);
     if (q <= floor) return {};
-    // 年满18周岁 (at least), 不满18岁 (under).
-    for (const auto* forms : {&interval_words().upper_before, &interval_words().lower_before}) {
-      const std::size_t n = longest_ending_at(q, floor, *forms);
-      if (n > 0 && !ends_with_longer(q, n, interval_words().not_bounds))
-        return with_approximation(Qualifier{q - n, q, forms == &interval_words().lower_before ? Mod::kMore : Mod::kLess,
-                                            forms == &interval_words().lower_before},
-                                  floor);
-      if (n > 0) break;
-    }
+
     std::size_t end = q;
     const Word* w = lex_.longest_ending_at(g_, end, floor);
     if (word(w, Role::kParticle) && !word(w, Role::kBefore)) {
@@ -544,6 +536,15 @@ class Reader {
         if (ends_with_longer(end, w->text.size(), interval_words().not_bounds)) return {};
         return with_approximation(Qualifier{first, q, bound_mod(w->before), w->before.closed}, floor);
       }
+    }
+    // 年满18周岁 (at least), 不满18岁 (under), where no comparison of the range words (未满) ends.
+    for (const auto* forms : {&interval_words().upper_before, &interval_words().lower_before}) {
+      const std::size_t n = longest_ending_at(q, floor, *forms);
+      if (n > 0 && !ends_with_longer(q, n, interval_words().not_bounds))
+        return with_approximation(Qualifier{q - n, q, forms == &interval_words().lower_before ? Mod::kMore : Mod::kLess,
+                                            forms == &interval_words().lower_before},
+                                  floor);
+      if (n > 0) break;
     }
     if (auto approx = approximation_before(end, floor)) return Qualifier{approx->start, q, Mod::kApprox, false};
     if (end != q)

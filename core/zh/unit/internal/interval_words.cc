@@ -41,6 +41,7 @@ IntervalWords::IntervalWords() {
   not_before_lower_after = read_forms(j["bounds_after"]["not_before"]);
   rough_pairs = read_forms(j["rough_pairs"]["forms"]);
   several = chars_of(j["several_before_scale"]["forms"]);
+  several_not_before = read_forms(j["several_before_scale"]["not_before"]["forms"]);
   several_lowest = chars_of(j["several_before_scale"]["lowest"]).at(0);
   several_highest = chars_of(j["several_before_scale"]["highest"]).at(0);
   const auto g = nlohmann::json::parse(embedded::zh_unit_grammar);

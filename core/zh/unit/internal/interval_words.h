@@ -22,6 +22,7 @@ struct IntervalWords {
   std::vector<std::u32string> lower_before, upper_before, lower_after, not_before_lower_after;
   std::vector<std::u32string> rough_pairs;  // 三五
   std::u32string several;                   // 几 and 数 before a scale (几十)
+  std::vector<std::u32string> several_not_before;  // 千克 of 几千克
   char32_t several_lowest = U'二', several_highest = U'九';
   std::vector<std::u32string> approximate_after_scale;  // 三十多, 三十余, 三十来
   std::u32string some_digit, some_digit_after;          // 几 after 十

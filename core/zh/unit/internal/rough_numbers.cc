@@ -82,7 +82,8 @@ std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<Number
       r = rough_around(s, p, p + 2, s[p], s[p + 1]);
     } else if ((classes[s[p + 1]] & IntervalWords::kSomeDigit) && has(w.some_digit_after, s[p])) {
       r = rough_around(s, p + 1, p + 2, w.lowest, w.highest);
-    } else if ((classes[s[p]] & IntervalWords::kSeveral) && w.scale(s[p + 1]) && (p == 0 || w.digit(s[p - 1]) < 0)) {
+    } else if ((classes[s[p]] & IntervalWords::kSeveral) && w.scale(s[p + 1]) && (p == 0 || w.digit(s[p - 1]) < 0) &&
+               !starts_with_any(s.substr(p + 1), w.several_not_before)) {
       // 几十米, 数百元: two to nine of the scale after it (几 after 十 is some digit, above).
       r = rough_around(s, p, p + 1, w.several_lowest, w.several_highest);
     }
