@@ -306,6 +306,9 @@ TEST(FindNumbers, EverydayForms) {
   }
   check({
             {"- 3 项", "3=3"},                     // a hyphen and a space are a list mark
+            {"1万-2万", "1万=10000 2万=20000"},     // the dash of a range, after a number
+            {"100元-200元", "100=100 200=200"},     // or after its unit
+            {"温度-5", "-5=-5"},
             {"负责 35 人", "35=35"},               // 负 of a word
             {"零点35", "零点35=0.35"},
             {"零点05秒", "零点05=0.05"},

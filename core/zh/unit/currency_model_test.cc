@@ -235,6 +235,7 @@ TEST_F(CurrencyModelTest, CurrencyBeforeTheNumber) {
       {"李四人民币", "人民币[2,4] null Chinese yuan CNY"},
       {"王五美元", "美元[2,3] null United States dollar USD"},
       {"五美元", "五美元[0,2] 5 United States dollar USD"},
+      {"1万-2万元", "2万元[3,5] 20000 Chinese yuan CNY"},  // a range's dash is no minus
   });
 }
 

@@ -232,6 +232,8 @@ TEST_F(IntervalTest, EverydayBounds) {
       {"满100元减20元", "满100元[0,4] 100 Chinese yuan CNY Mod=more interval=[100,) | 20元[6,8] 20 Chinese yuan CNY"},
       {"5元起到10元", "5元[0,1] 5 Chinese yuan CNY | 10元[4,6] 10 Chinese yuan CNY"},
       {"人民币100到200", "人民币100到200[0,9] null Chinese yuan CNY from=100 to=200"},
+      {"1万-2万元", "1万-2万元[0,5] null Chinese yuan CNY from=10000 to=20000"},
+      {"100元-200元", "100元-200元[0,8] null Chinese yuan CNY from=100 to=200"},
   });
   check(age_, {
       {"年满18周岁", "年满18周岁[0,5] 18 Year Mod=more interval=[18,)"},

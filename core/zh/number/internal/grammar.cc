@@ -240,12 +240,15 @@ bool Grammar::continues_chinese(std::size_t pos) const {
   return kind(q) == CharKind::kApprox && kind(skip_spaces(q + 1)) == CharKind::kBigScale;
 }
 
-// "-5" but not the dash of 5-20 or the doubled --9.
+// "-5" but not the dash of 5-20, 1万-2万 and 100元-200元 (after a number, or
+// after one character that follows a number: its unit), or the doubled --9.
 bool Grammar::negative_sign_at(std::size_t pos) const {
   if (kind(pos) == CharKind::kNegative) return true;
   if (at(pos) != U'-') return false;
-  if (pos > 0 && (is_digit(pos - 1) || is_letter(pos - 1) || at(pos - 1) == U'-' || at(pos - 1) == U'.'))
+  if (pos > 0 && (is_digit(pos - 1) || is_letter(pos - 1) || at(pos - 1) == U'-' || at(pos - 1) == U'.' ||
+                  lex_.is_numeral(at(pos - 1))))
     return false;
+  if (pos > 1 && is_ideograph(at(pos - 1)) && (is_digit(pos - 2) || lex_.is_numeral(at(pos - 2)))) return false;
   return is_digit(pos + 1) || (at(pos + 1) == U'.' && is_digit(pos + 2));
 }
 
