@@ -234,6 +234,12 @@ TEST_F(IntervalTest, EverydayBounds) {
       {"人民币100到200", "人民币100到200[0,9] null Chinese yuan CNY from=100 to=200"},
       {"1万-2万元", "1万-2万元[0,5] null Chinese yuan CNY from=10000 to=20000"},
       {"100元-200元", "100元-200元[0,8] null Chinese yuan CNY from=100 to=200"},
+      {"港币100至200元", "港币100至200元[0,9] null Hong Kong dollar HKD from=100 to=200"},
+      {"港币100元至200元", "港币100元至200元[0,10] null Hong Kong dollar HKD from=100 to=200"},
+      {"三毛到五毛钱", "三毛到五毛钱[0,5] null Jiao from=3 to=5"},
+      {"五到十块", "五到十块[0,3] null Chinese yuan CNY from=5 to=10"},
+      {"五块到十块", "五块到十块[0,4] null Chinese yuan CNY from=5 to=10"},
+      {"我们走到一块", ""},  // together
   });
   check(age_, {
       {"年满18周岁", "年满18周岁[0,5] 18 Year Mod=more interval=[18,)"},

@@ -64,6 +64,7 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   const auto section = [&](const char* key) { return lexicon.value(key, nlohmann::json::object()); };
   name_number_allowed_after_ = list(section("names_before_number"), "allowed_after");
   generic_suffixes_ = list(section("generic_suffixes"), "forms");
+  generic_range_links_ = list(section("generic_suffixes"), "range_links");
   surnames_ = text::from_utf8(section("person_names").value("surnames", std::string()));
   alone_gates_ = parse_gates(section("fractions_alone").value("gates", nlohmann::json()));
   tail_only_forms_ = list(section("dollars_with_cents"), "forms");
@@ -296,6 +297,20 @@ std::optional<Finding> CurrencyModel::after_number(const UnitText& t,
           std::find(generic_suffixes_.begin(), generic_suffixes_.end(), written) != generic_suffixes_.end())
         currency = named.currency;
       if (named.currency == currency) start = q - before->length;
+    } else if (form.kind == Kind::kSuffix && index > 0 &&
+               std::find(generic_suffixes_.begin(), generic_suffixes_.end(), written) != generic_suffixes_.end()) {
+      // 港币100至200元: the name before the range's first number.
+      const NumberSpan& first = numbers[index - 1];
+      std::u32string_view link = std::u32string_view(t.lowered).substr(first.end, q - first.end);
+      for (const auto& suffix : generic_suffixes_)  // 港币100元至200元
+        if (link.size() > suffix.size() && link.starts_with(suffix)) {
+          link.remove_prefix(suffix.size());
+          break;
+        }
+      const std::size_t p = skip_gap_back(t, first.start);
+      if (std::find(generic_range_links_.begin(), generic_range_links_.end(), link) != generic_range_links_.end())
+        if (auto name = before_number_.longest_ending_at(t, p); name && forms_[name->id].kind == Kind::kName)
+          currency = forms_[name->id].currency;
     }
     const bool generic = std::find(generic_suffixes_.begin(), generic_suffixes_.end(), written) != generic_suffixes_.end();
     // 8亿元人民币; 12元港币: the generic 元 before a name counts the currency it names.

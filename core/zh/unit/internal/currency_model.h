@@ -119,6 +119,7 @@ class CurrencyModel final : public Model {
   std::vector<std::u32string> trailing_;  // 钱 after a combined amount (五块五毛钱)
   std::vector<std::u32string> name_number_allowed_after_;  // 人民币250左右
   std::vector<std::u32string> generic_suffixes_;           // 元 of 港币100元
+  std::vector<std::u32string> generic_range_links_;        // 至 of 港币100至200元
   std::u32string surnames_;                                // 李 of 李四人民币
   GateMap alone_gates_;                                    // 三毛 where money is talked about
   std::vector<std::u32string> tail_only_forms_;            // 個 of 八個半
