@@ -68,8 +68,20 @@ TEST(DimensionModelTest, HeightsWithoutTheOne) {
       {"身高米六五", "米六五[2,4] 1.65 Meter"},
       {"一个米七的女生", "米七[2,3] 1.7 Meter"},
       {"一米八的个子", "一米八[0,2] 1.8 Meter"},
+      {"一米八几的个子", "一米八[0,2] 1.8 Meter"},  // 1.8-odd
+      {"一亩三分地", ""},
       {"大米七斤", "七斤[2,3] 7 Jin"},
       {"玉米八个", ""},
+  });
+}
+
+// A fever's tenths after 度: 三十八度五 is 38.5.
+TEST(TemperatureModelTest, TenthsAfterDegree) {
+  check(*make_temperature_model(), {
+      {"体温38度5", "38度5[2,5] 38.5 Degree"},
+      {"发烧三十八度五的高烧", "三十八度五[2,6] 38.5 Degree"},
+      {"今天气温25度3月份", "25度[4,6] 25 Degree"},
+      {"气温25度5分钟后", "25度[2,4] 25 Degree"},
   });
 }
 
@@ -178,6 +190,8 @@ TEST(DimensionModelTest, Measures) {
       {"三十两银子", "三十两[0,2] 30 Liang"},
       {"小明身高1米75", "1米75[4,7] 1.75 Meter"},
       {"一米八的个子", "一米八[0,2] 1.8 Meter"},
+      {"一米八几的个子", "一米八[0,2] 1.8 Meter"},  // 1.8-odd
+      {"一亩三分地", ""},
       {"1米75厘米", "1米[0,1] 1 Meter | 75厘米[2,5] 75 Centimeter"},
       {"十多公里", "十多公里[0,3] 10 Kilometer"},
       {"三千两百两", "三千两百两[0,4] 3200 Liang"},
