@@ -222,6 +222,8 @@ TEST_F(CurrencyModelTest, CurrencyBeforeTheNumber) {
   check({
       {"港币 100", "港币 100[0,5] 100 Hong Kong dollar HKD"},
       {"订单号A202107", ""},      // letters and digits of a code
+      {"充值100rmb", "100rmb[2,7] 100 Chinese yuan CNY"},  // codes after a number in any case
+      {"20usd一个月", "20usd[0,4] 20 United States dollar USD"},
       {"busd100", ""},
       {"美金五十", "美金五十[0,3] 50 United States dollar USD"},
       {"港币100元", "港币100元[0,5] 100 Hong Kong dollar HKD"},   // 元 counts the currency named
