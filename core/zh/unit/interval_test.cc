@@ -247,6 +247,7 @@ TEST_F(IntervalTest, EverydayBounds) {
       {"满18岁可以报名", "满18岁[0,3] 18 Year Mod=more interval=[18,)"},
       {"不满18岁", "不满18岁[0,4] 18 Year Mod=less interval=(,18)"},
       {"3岁起", "3岁起[0,2] 3 Year Mod=more interval=[3,)"},
+      {"三十岁出头", "三十岁出头[0,4] 30 Year Mod=more interval=(30,)"},
       {"刚满18岁", "18岁[2,4] 18 Year"},           // just eighteen
       {"未满三岁的孩子", "未满三岁[0,3] 3 Year Mod=less interval=(,3)"},
       {"充满18岁的活力", "18岁[2,4] 18 Year"},

@@ -569,6 +569,10 @@ class Reader {
       if (!(w->has(Role::kBefore) && k < g_.size() && is_any_digit(g_[k])))
         return Qualifier{p, p + w->text.size(), bound_mod(w->after), w->after.closed};
     }
+    // 三十岁出头: a little over the amount.
+    for (const auto& form : interval_words().lower_open_after)
+      if (p + form.size() <= limit && t_.lowered.compare(p, form.size(), form) == 0)
+        return Qualifier{p, p + form.size(), Mod::kMore, false};
     // 2999元起: from the amount up, but not 5元起到10元.
     for (const auto& form : interval_words().lower_after) {
       if (p + form.size() > limit || t_.lowered.compare(p, form.size(), form) != 0) continue;

@@ -38,6 +38,7 @@ IntervalWords::IntervalWords() {
   lower_before = read_forms(j["bounds_before"]["lower_closed"]);
   upper_before = read_forms(j["bounds_before"]["upper_open"]);
   lower_after = read_forms(j["bounds_after"]["lower_closed"]);
+  lower_open_after = read_forms(j["bounds_after"]["lower_open"]);
   not_before_lower_after = read_forms(j["bounds_after"]["not_before"]);
   rough_pairs = read_forms(j["rough_pairs"]["forms"]);
   several = chars_of(j["several_before_scale"]["forms"]);

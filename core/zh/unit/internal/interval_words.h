@@ -19,7 +19,7 @@ namespace tavin::zh::unit {
 struct IntervalWords {
   std::vector<std::u32string> approximate_before, approximate_after, not_approximate, not_approximate_after, not_bounds;
   // 年满18周岁, 不满18岁, 2999元起: the bounds only amounts with a unit take.
-  std::vector<std::u32string> lower_before, upper_before, lower_after, not_before_lower_after;
+  std::vector<std::u32string> lower_before, upper_before, lower_after, lower_open_after, not_before_lower_after;
   std::vector<std::u32string> rough_pairs;  // 三五
   std::u32string several;                   // 几 and 数 before a scale (几十)
   std::vector<std::u32string> several_not_before;  // 千克 of 几千克
