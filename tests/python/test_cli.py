@@ -9,9 +9,6 @@ import sys
 
 import pytest
 
-from tavin.nlp.ner import NumeralFinder, QuantityCanonizer
-from tavin.nlp.ner.cli import available_recognizers, record_fields
-
 SAMPLE = pathlib.Path(__file__).resolve().parents[2] / "samples" / "sentences.txt"
 SCRIPT = pathlib.Path(sys.executable).with_name("tavin-ner")
 
@@ -26,21 +23,41 @@ def objects(stdout: bytes):
     return [json.loads(line) for line in text.splitlines()]
 
 
-def expected_findings(text):
-    return {"quantities": json.loads(json.dumps([record_fields(r) for r in QuantityCanonizer().normalize(text)])),
-            "numerals": json.loads(json.dumps([record_fields(r) for r in NumeralFinder().recognize(text)]))}
-
-
 def test_plain_text_file_one_object_per_line_with_findings():
     p = run(str(SAMPLE), "--recognizers", "quantities,numerals")
     assert p.returncode == 0, p.stderr
     lines = SAMPLE.read_text(encoding="utf-8").splitlines()
     out = objects(p.stdout)
     assert [o["line"] for o in out] == list(range(1, len(lines) + 1))
-    for o, text in zip(out, lines):
-        assert o["text"] == text and o["file"] == str(SAMPLE)
-        assert {k: o[k] for k in ("quantities", "numerals")} == expected_findings(text)
+    assert [(o["file"], o["text"]) for o in out] == [(str(SAMPLE), text) for text in lines]
+    assert all(set(o) == {"file", "line", "text", "quantities", "numerals"} for o in out)
     assert b"8 lines (0 failed)" in p.stderr
+
+
+def test_findings_carry_every_field_of_their_records():
+    p = run("--recognizers", "quantities,numerals,measures", stdin="长5米，重3公斤，花了一千二百五十元\n".encode())
+    assert p.returncode == 0, p.stderr
+    (o,) = objects(p.stdout)
+    assert o["quantities"] == [
+        {"word": "5米", "offset": 1, "length": 2, "type": "length", "unit": "米",
+         "normalized_value": 5.0, "normalized_unit": "米"},
+        {"word": "3公斤", "offset": 5, "length": 3, "type": "weight", "unit": "公斤",
+         "normalized_value": 3.0, "normalized_unit": "千克"},
+        {"word": "一千二百五十元", "offset": 11, "length": 7, "type": "currency", "unit": "",
+         "normalized_value": None, "normalized_unit": None},
+    ]
+    assert o["measures"] == [
+        {"word": "5米", "offset": 1, "length": 2, "type": "length", "unit": "米", "normalized": "5米"},
+        {"word": "3公斤", "offset": 5, "length": 3, "type": "weight", "unit": "公斤", "normalized": "3公斤"},
+        {"word": "一千二百五十元", "offset": 11, "length": 7, "type": "currency", "unit": "", "normalized": "1250"},
+    ]
+    assert o["numerals"] == [
+        {"word": "5", "offset": 1, "length": 1, "type": "number", "resolution": {"value": "5"}},
+        {"word": "3", "offset": 5, "length": 1, "type": "number", "resolution": {"value": "3"}},
+        {"word": "一千二百五十", "offset": 11, "length": 6, "type": "number", "resolution": {"value": "1250"}},
+        {"word": "一千二百五十元", "offset": 11, "length": 7, "type": "currency",
+         "resolution": {"value": "1250", "unit": "Chinese yuan", "isoCurrency": "CNY"}},
+    ]
 
 
 def test_progress_bar_only_on_a_terminal():
@@ -185,16 +202,8 @@ def test_html_view_of_the_input(tmp_path):
     assert page.startswith("<!DOCTYPE html>") and "约3.5公里" in page and 'data-type="length"' in page
 
 
-@pytest.mark.skipif("moments" not in available_recognizers(),
-                    reason="this build has no date-time recognizer (tavin.nlp.ner.moment_finder.moment_finder)")
 def test_moments_with_a_reference_time():
-    p = run("--recognizers", "moments", "--reference", "2026-12-19T09:00", stdin="明天下午三点开会\n".encode())
+    p = run("--recognizers", "moments", "--reference", "2020-01-15T09:00", stdin="明天下午三点开会\n".encode())
     assert p.returncode == 0, p.stderr
     (o,) = objects(p.stdout)
-    assert o["moments"] and o["moments"][0]["offset"] == 0
-
-
-@pytest.mark.skipif("moments" in available_recognizers(), reason="this build has the date-time recognizer")
-def test_moments_asked_of_a_build_without_them():
-    p = run("--recognizers", "moments")
-    assert p.returncode == 2 and "moment" in p.stderr.decode()
+    assert [(m["word"], m["offset"], m["value"]) for m in o["moments"]] == [("明天下午三点", 0, "2020-01-16 15:00:00")]

@@ -25,11 +25,14 @@ import os
 import sys
 import time
 
+from tavin.nlp.ner.recognizers import NAMES as RECOGNIZERS
+from tavin.nlp.ner.recognizers import available_recognizers, batch_calls, select
+from tavin.nlp.ner.recognizers import single_calls as _single_calls
+
 # Every field a result record of the package may carry, in a stable order;
 # `type_` is written as "type".
 _FIELDS = ("word", "offset", "length", "type_", "unit", "normalized", "normalized_value", "normalized_unit",
            "value", "dur_start", "dur_end", "resolution")
-RECOGNIZERS = ("quantities", "numerals", "moments")
 # Texts are handed to the batch calls in chunks of at most this many lines or
 # characters, so that memory stays bounded and the output flows.
 _CHUNK_LINES = 4096
@@ -56,58 +59,6 @@ def record_fields(record) -> dict:
     return dict(zip(keys, get(record)))
 
 
-def _moment_finder():
-    try:
-        from tavin.nlp.ner.moment_finder.moment_finder import MomentFinder
-    except ImportError:
-        return None
-    return MomentFinder
-
-
-def available_recognizers() -> tuple[str, ...]:
-    """The recognizers this build offers, in output order."""
-    return tuple(r for r in RECOGNIZERS if r != "moments" or _moment_finder() is not None)
-
-
-def batch_calls(names, threads, reference):
-    """Returns {name: call(texts) -> list of result lists} for the recognizers `names`."""
-    import tavin.nlp.ner as ner
-
-    calls = {}
-    for name in names:
-        if name == "quantities":
-            many = ner.QuantityCanonizer().normalize_many
-            calls[name] = lambda texts, many=many: many(texts, threads=threads)
-        elif name == "numerals":
-            many = ner.NumeralFinder().recognize_many
-            calls[name] = lambda texts, many=many: many(texts, threads=threads)
-        elif name == "moments":
-            finder = _moment_finder()()
-            kwargs = {} if reference is None else {"reference": reference}
-            if hasattr(finder, "recognize_many"):
-                calls[name] = lambda texts, f=finder: f.recognize_many(texts, threads=threads, **kwargs)
-            else:
-                calls[name] = lambda texts, f=finder: [f.recognize(t, **kwargs) for t in texts]
-    return calls
-
-
-def _single_calls(names, reference):
-    """Returns {name: call(text) -> result list}, to find the one line of a chunk that fails."""
-    import tavin.nlp.ner as ner
-
-    calls = {}
-    for name in names:
-        if name == "quantities":
-            calls[name] = ner.QuantityCanonizer().normalize
-        elif name == "numerals":
-            calls[name] = ner.NumeralFinder().recognize
-        elif name == "moments":
-            finder = _moment_finder()()
-            kwargs = {} if reference is None else {"reference": reference}
-            calls[name] = lambda text, f=finder: f.recognize(text, **kwargs)
-    return calls
-
-
 def parse_reference(text: str) -> _dt.datetime:
     """Returns the naive datetime of "YYYY-MM-DDTHH:MM" (argparse type of --reference)."""
     try:
@@ -118,13 +69,10 @@ def parse_reference(text: str) -> _dt.datetime:
 
 def parse_recognizers(text: str) -> tuple[str, ...]:
     """Returns the recognizer names of a comma-separated list, each once, in its order."""
-    names = tuple(n.strip() for n in text.split(",") if n.strip())
-    if not names:
-        raise argparse.ArgumentTypeError("no recognizer named")
-    for n in names:
-        if n not in RECOGNIZERS:
-            raise argparse.ArgumentTypeError(f"unknown recognizer {n!r} (choose from {', '.join(RECOGNIZERS)})")
-    return tuple(dict.fromkeys(names))
+    try:
+        return select(text)
+    except ValueError as e:
+        raise argparse.ArgumentTypeError(str(e)) from None
 
 
 def parse_threads(text: str) -> int:
@@ -150,7 +98,8 @@ def build_parser() -> argparse.ArgumentParser:
                         help="read JSON Lines: each line is an object whose str field NAME is the text; "
                              "its other fields pass through")
     parser.add_argument("--recognizers", type=parse_recognizers, default=None, metavar="LIST",
-                        help=f"comma-separated, from {','.join(RECOGNIZERS)} (default: all this build offers)")
+                        help=f"comma-separated, from {','.join(RECOGNIZERS)} "
+                             f"(default: {','.join(available_recognizers())})")
     parser.add_argument("--reference", type=parse_reference, default=None, metavar="YYYY-MM-DDTHH:MM",
                         help="the 'now' of relative dates and times (default: the current local time)")
     parser.add_argument("--threads", type=parse_threads, default=None, metavar="N",
@@ -447,12 +396,7 @@ def main(argv=None) -> int:
     """Runs the tool on `argv` (default: the process's arguments); returns the exit status."""
     parser = build_parser()
     args = parser.parse_args(argv)
-    offered = available_recognizers()
-    names = args.recognizers or offered
-    missing = [n for n in names if n not in offered]
-    if missing:
-        parser.exit(2, f"tavin-ner: this build has no {missing[0]} recognizer "
-                       "(tavin.nlp.ner.moment_finder.moment_finder is not part of it)\n")
+    names = args.recognizers or available_recognizers()
     try:
         sources = open_sources(args.files)
     except UsageError as e:
