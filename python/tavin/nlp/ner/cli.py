@@ -44,7 +44,7 @@ import sys
 import time
 
 from tavin.nlp.ner.recognizers import NAMES as RECOGNIZERS
-from tavin.nlp.ner.recognizers import batch_calls, select
+from tavin.nlp.ner.recognizers import available_recognizers, batch_calls, select  # noqa: F401 (re-exported)
 from tavin.nlp.ner.recognizers import single_calls as _single_calls
 
 # Every field a result record of the package may carry, in a stable order;
@@ -102,7 +102,10 @@ def reference_of(text: str) -> _dt.datetime:
     value = text.strip()
     if value.endswith("Z"):
         value = value[:-1]
-    return _dt.datetime.fromisoformat(value).replace(tzinfo=None)
+    try:
+        return _dt.datetime.fromisoformat(value).replace(tzinfo=None)
+    except ValueError as e:
+        raise ValueError(f"expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS, got {text!r} ({e})") from None
 
 
 def parse_reference(text: str) -> _dt.datetime:
@@ -167,7 +170,8 @@ class _VersionAction(argparse.Action):
         super().__init__(option_strings, dest, nargs=0, help="print the version and exit")
 
     def __call__(self, parser, namespace, values, option_string=None):
-        parser.exit(0, f"tavin-ner {_version()}\n")
+        print(f"tavin-ner {_version()}")
+        parser.exit(0)
 
 
 def build_parser() -> argparse.ArgumentParser:
@@ -346,11 +350,11 @@ def read_line(raw, file: str, number: int, args, fold=None) -> Line:
         if not isinstance(obj, dict):
             line.error = f"a JSON {_json_type(obj)}, not an object"
             return line
+        line.fields = obj
         if not isinstance(obj.get(field), str):
             line.error = (f"no field {field!r}" if field not in obj
                           else f"field {field!r} is a JSON {_json_type(obj[field])}, not a string")
             return line
-        line.fields = obj
         if args.output_key in obj:
             line.error = (f"the input has a field {args.output_key!r}, where the output goes "
                           "(name another with --output-key)")
@@ -599,7 +603,7 @@ class ParquetRows:
     """CSV rows of the core turned into Parquet row groups with pyarrow."""
 
     _TYPES = {"line": "int64", "offset": "int64", "length": "int64", "float": "float64", "seconds": "float64",
-              "approx": "bool", "from_closed": "bool", "to_closed": "bool"}
+              "approx": "bool_", "from_closed": "bool_", "to_closed": "bool_"}
 
     def __init__(self, out: Output, columns, keep):
         import pyarrow as pa
