@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/entity/internal/units.h"
+#include "core/text/utf.h"
 #include "core/zh/engine.h"
 #include "core/zh/number/number_extractor.h"
 #include "core/zh/unit/unit_models.h"
@@ -326,6 +327,32 @@ std::vector<Entity> find_entities(std::u32string_view text, const Options& optio
     }
   }
   return resolve_overlaps(std::move(candidates), options.alternatives);
+}
+
+std::string debug_string(const Entity& e) {
+  std::string s = kind_name(e.kind, e.range) + " " + text::to_utf8(e.text) + "[" + std::to_string(e.offset) + "+" +
+                  std::to_string(e.length) + "] ";
+  if (e.range) {
+    s += e.from ? (e.from->closed ? "[" : "(") + e.from->value : std::string("(-∞");
+    s += ",";
+    s += e.to ? e.to->value + (e.to->closed ? "]" : ")") : std::string("∞)");
+  } else {
+    s += e.value;
+  }
+  if (e.approx) s += "~";
+  if (!e.unit.empty()) s += " " + e.unit;
+  if (!e.quantity.empty()) s += " " + e.quantity;
+  if (!e.timex.empty()) s += " {" + e.timex + "}";
+  return s;
+}
+
+std::string debug_string(const std::vector<Entity>& found) {
+  std::string s;
+  for (const Entity& e : found) {
+    if (!s.empty()) s += " | ";
+    s += debug_string(e);
+  }
+  return s;
 }
 
 void write_value(const Entity& e, ValueSink& out) {
