@@ -436,12 +436,14 @@ def test_crlf_and_byte_order_mark_are_no_text(tmp_path):
     assert [o["entities"][0]["offset"] for o in out] == [1, 1]
 
 
-def test_html_view_of_the_input(tmp_path):
+@pytest.mark.parametrize("args", [["--recognizers", "quantities"], []])
+def test_html_view_of_the_input(tmp_path, args):
     view = tmp_path / "view.html"
-    p = run(str(SAMPLE), "--html", str(view), "--recognizers", "quantities")
-    assert p.returncode == 0
+    p = run(str(SAMPLE), "--html", str(view), *args)
+    assert p.returncode == 0, p.stderr
     page = view.read_text(encoding="utf-8")
     assert page.startswith("<!DOCTYPE html>") and "约3.5公里" in page and 'data-type="length"' in page
+    assert len(objects(p.stdout)) == 8
 
 
 def test_moments_with_a_reference_time():

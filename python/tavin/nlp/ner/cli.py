@@ -780,16 +780,9 @@ class _Html:
 
     def add(self, chunk, args) -> None:
         good = [line for line in chunk if line.error is None]
-        if self.names == ("entities",):
-            from tavin.nlp.ner.entity import entities_many
-
-            refs = [line.reference if line.reference is not None else args.reference for line in good]
-            found = entities_many([line.query for line in good], reference=refs, threads=args.threads)
-            self.documents += [(line.text, {"entities": f}) for line, f in zip(good, found)]
-        else:
-            calls = batch_calls(self.names, args.threads, args.reference)
-            results = {n: call([line.query for line in good]) for n, call in calls.items()}
-            self.documents += [(line.text, {n: results[n][i] for n in self.names}) for i, line in enumerate(good)]
+        calls = batch_calls(self.names, args.threads, args.reference)
+        results = {n: call([line.query for line in good]) for n, call in calls.items()}
+        self.documents += [(line.text, {n: results[n][i] for n in self.names}) for i, line in enumerate(good)]
 
     def close(self) -> None:
         from tavin.nlp.ner import display
@@ -847,7 +840,11 @@ def main(argv=None) -> int:
         refuse_input_as_output(sources, outputs)
         out.open()
         if args.html:
-            html = _Html(args.html, names or ("entities",))
+            # The page shows the recognizers' records (by default those the
+            # view shows by default).
+            from tavin.nlp.ner import display
+
+            html = _Html(args.html, names or tuple(display.DEFAULT_RECOGNIZERS))
         writer = EntityWriter(args, out) if names is None else RecordWriter(args, out, names)
         writer.start()
     except UsageError as e:
