@@ -532,6 +532,9 @@ class EntityWriter:
         self.parquet = None
         self.file_heads = {}
         self.threads = args.threads
+        # The engine's models are built here, on a first text, not inside
+        # the first chunk.
+        _entity_finder.jsonl([""], [b"{"], "x", False, None, 1)
 
     def start(self) -> None:
         if self.args.format == "csv":
@@ -878,7 +881,11 @@ def main(argv=None) -> int:
                 report(f"tavin-ner: {line.file}:{line.number}: {line.error}")
 
     # The core works on one chunk (without the interpreter lock) while this
-    # thread reads the next and writes the one before.
+    # thread reads the next and writes the one before. The worker takes the
+    # lock back when its chunk is done; a short switch interval lets it have
+    # the lock at once rather than wait out this thread's 5 ms turn, during
+    # which its threads would sit idle.
+    sys.setswitchinterval(1e-4)
     in_flight = 1
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=in_flight)
     pending = collections.deque()
@@ -911,6 +918,9 @@ def main(argv=None) -> int:
             _quiet_stdout()
         print(f"tavin-ner: {e}", file=sys.stderr)
         return 2
+    except KeyboardInterrupt:
+        print("tavin-ner: interrupted", file=sys.stderr)
+        return 130
     finally:
         pool.shutdown(wait=True, cancel_futures=True)
         if progress is not None:
