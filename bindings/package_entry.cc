@@ -20,6 +20,12 @@ constexpr Export kExports[] = {
     {"measure_recognizer.quantity_canonizer", "QuantityCanonizer"},
 };
 
+// Helpers offered on the package too, after the recognizers and outside
+// __all__, which names the recognizers alone.
+constexpr Export kHelpers[] = {
+    {"finding_record", "as_dict"},
+};
+
 // pybind11 reports an error raised in a module's body as
 // ImportError("initialization failed") raised from that error (once per
 // module the failure passes through). Puts the error itself back in their
@@ -54,23 +60,32 @@ void unwrap_initialization_error() {
   PyErr_Restore(error_type, value, PyException_GetTraceback(value));
 }
 
+// Sets the package's attribute e.name to that of the module e.module;
+// returns false with the module's own error set.
+bool add_export(PyObject* package, const Export& e) {
+  PyObject* globals = PyModule_GetDict(package);  // borrowed
+  PyObject* fromlist = Py_BuildValue("(s)", e.name);
+  PyObject* name = PyUnicode_FromString(e.module);
+  PyObject* module = (fromlist && name)
+                         ? PyImport_ImportModuleLevelObject(name, globals, nullptr, fromlist, 1)
+                         : nullptr;
+  Py_XDECREF(fromlist);
+  Py_XDECREF(name);
+  if (module == nullptr) unwrap_initialization_error();
+  PyObject* value = module ? PyObject_GetAttrString(module, e.name) : nullptr;
+  Py_XDECREF(module);
+  if (value == nullptr || PyModule_AddObject(package, e.name, value) < 0) {
+    Py_XDECREF(value);
+    return false;
+  }
+  return true;
+}
+
 int exec_package(PyObject* package) {
   PyObject* all = PyList_New(0);
   if (all == nullptr) return -1;
-  PyObject* globals = PyModule_GetDict(package);  // borrowed
   for (const Export& e : kExports) {
-    PyObject* fromlist = Py_BuildValue("(s)", e.name);
-    PyObject* name = PyUnicode_FromString(e.module);
-    PyObject* module = (fromlist && name)
-                           ? PyImport_ImportModuleLevelObject(name, globals, nullptr, fromlist, 1)
-                           : nullptr;
-    Py_XDECREF(fromlist);
-    Py_XDECREF(name);
-    if (module == nullptr) unwrap_initialization_error();
-    PyObject* value = module ? PyObject_GetAttrString(module, e.name) : nullptr;
-    Py_XDECREF(module);
-    if (value == nullptr || PyModule_AddObject(package, e.name, value) < 0) {
-      Py_XDECREF(value);
+    if (!add_export(package, e)) {
       Py_DECREF(all);
       return -1;
     }
@@ -86,6 +101,8 @@ int exec_package(PyObject* package) {
     Py_DECREF(all);
     return -1;
   }
+  for (const Export& e : kHelpers)
+    if (!add_export(package, e)) return -1;
   return 0;
 }
 
