@@ -20,9 +20,11 @@ constexpr Export kExports[] = {
     {"measure_recognizer.quantity_canonizer", "QuantityCanonizer"},
 };
 
-// Helpers offered on the package too, after the recognizers and outside
-// __all__, which names the recognizers alone.
-constexpr Export kHelpers[] = {
+// The front door and the helpers, loaded after the recognizers: attributes
+// of the package, though not in __all__, which names the four recognizers.
+constexpr Export kFrontDoor[] = {
+    {"entity", "entities"},
+    {"entity", "entities_many"},
     {"finding_record", "as_dict"},
 };
 
@@ -97,12 +99,16 @@ int exec_package(PyObject* package) {
     }
     Py_DECREF(export_name);
   }
+  for (const Export& e : kFrontDoor) {
+    if (!add_export(package, e)) {
+      Py_DECREF(all);
+      return -1;
+    }
+  }
   if (PyModule_AddObject(package, "__all__", all) < 0) {
     Py_DECREF(all);
     return -1;
   }
-  for (const Export& e : kHelpers)
-    if (!add_export(package, e)) return -1;
   return 0;
 }
 
