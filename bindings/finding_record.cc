@@ -302,6 +302,15 @@ PyObject* as_dict(PyObject*, PyObject* obj) {
     Py_LeaveRecursiveCall();
     return out;
   }
+  // An entity (a dataclass): dataclasses.asdict, which copies as deep.
+  PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(obj));
+  int is_dataclass = PyObject_HasAttrString(type, "__dataclass_fields__");
+  if (is_dataclass) {
+    PyObject* dataclasses = PyImport_ImportModule("dataclasses");
+    PyObject* out = dataclasses ? PyObject_CallMethod(dataclasses, "asdict", "O", obj) : nullptr;
+    Py_XDECREF(dataclasses);
+    return out;
+  }
   PyErr_Format(PyExc_TypeError, "as_dict() takes a result record or a list of them, not %.200s",
                Py_TYPE(obj)->tp_name);
   return nullptr;
@@ -311,10 +320,11 @@ constexpr const char* kAsDictDoc =
     "as_dict(records)\n\n"
     "Returns the fields of a result record as a new dict, {field: value} in the\n"
     "record's order (word, offset, length, type_, then its class's own), with any\n"
-    "attribute set on it after; for a list of records, a list of such dicts (a\n"
-    "list of lists of them for what a batch call returns). Dicts and lists in the\n"
-    "values are copied, so the result shares nothing mutable with the records and\n"
-    "goes to json.dumps or pandas.DataFrame as it is.";
+    "attribute set on it after; of an entity, dataclasses.asdict(entity); for a\n"
+    "list of them, a list of such dicts (a list of lists of them for what a batch\n"
+    "call returns). Dicts and lists in the values are copied, so the result\n"
+    "shares nothing mutable with the records and goes to json.dumps or\n"
+    "pandas.DataFrame as it is.";
 
 PyMethodDef module_methods[] = {
     {"as_dict", as_dict, METH_O, kAsDictDoc},

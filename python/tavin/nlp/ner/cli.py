@@ -25,6 +25,7 @@ import os
 import sys
 import time
 
+from tavin.nlp.ner.finding_record import as_dict
 from tavin.nlp.ner.recognizers import NAMES as RECOGNIZERS
 from tavin.nlp.ner.recognizers import available_recognizers, batch_calls, select
 from tavin.nlp.ner.recognizers import single_calls as _single_calls
@@ -49,6 +50,8 @@ _getters: dict = {}
 def record_fields(record) -> dict:
     """Returns the fields of a result record as a JSON-ready dict."""
     kind = _getters.get(type(record))
+    if kind is None and not hasattr(record, "type_"):  # an entity
+        return as_dict(record)
     if kind is None:
         names = tuple(n for n in _FIELDS if hasattr(record, n))
         keys = tuple("type" if n == "type_" else n for n in names)
@@ -57,6 +60,10 @@ def record_fields(record) -> dict:
     if get is None:
         return {k: getattr(record, "type_" if k == "type" else k) for k in keys}
     return dict(zip(keys, get(record)))
+
+
+def _kind(found) -> str:
+    return str(found.type_ if hasattr(found, "type_") else found.kind)
 
 
 def parse_reference(text: str) -> _dt.datetime:
@@ -321,7 +328,7 @@ class Run:
                     # object closes with the error instead of more findings.
                     self.out.write(b", " + to_json("error") + b": " + to_json(line.error))
                     break
-                self.per_type[name].update(str(r.type_) for r in found)
+                self.per_type[name].update(_kind(r) for r in found)
                 write_findings(self.out, name, found)
                 del found
             self.out.write(b"}\n")
@@ -343,7 +350,7 @@ class Run:
                 self.report(f"tavin-ner: {line.file}:{line.number}: {line.error}")
             else:
                 for name in self.names:
-                    self.per_type[name].update(str(r.type_) for r in line.findings[name])
+                    self.per_type[name].update(_kind(r) for r in line.findings[name])
                 if self.html_documents is not None:
                     self.html_documents.append((line.text, line.findings))
             line.findings = None
