@@ -436,13 +436,14 @@ def test_crlf_and_byte_order_mark_are_no_text(tmp_path):
     assert [o["entities"][0]["offset"] for o in out] == [1, 1]
 
 
-@pytest.mark.parametrize("args", [["--recognizers", "quantities"], []])
-def test_html_view_of_the_input(tmp_path, args):
+@pytest.mark.parametrize("args, kind", [(["--recognizers", "quantities"], "length"), ([], "dimension")])
+def test_html_view_of_the_input(tmp_path, args, kind):
     view = tmp_path / "view.html"
     p = run(str(SAMPLE), "--html", str(view), *args)
     assert p.returncode == 0, p.stderr
     page = view.read_text(encoding="utf-8")
-    assert page.startswith("<!DOCTYPE html>") and "约3.5公里" in page and 'data-type="length"' in page
+    assert page.startswith("<!DOCTYPE html>") and page.rstrip().endswith("</html>")
+    assert "约3.5公里" in page and f'data-type="{kind}"' in page
     assert len(objects(p.stdout)) == 8
 
 
