@@ -453,3 +453,13 @@ def test_moments_with_a_reference_time():
     (o,) = objects(p.stdout)
     (moment,) = o["entities"]["moments"]
     assert moment["offset"] == 0 and moment["value"] == "2020-01-16 15:00:00"
+
+
+def test_entities_beside_other_recognizers_are_written_as_the_core_writes_them():
+    alone = objects(run("--reference", REF, stdin="明天花了15元\n".encode()).stdout)[0]["entities"]
+    named = objects(run("--recognizers", "entities", "--reference", REF, stdin="明天花了15元\n".encode()).stdout)
+    beside = objects(run("--recognizers", "entities,numerals", "--reference", REF,
+                         stdin="明天花了15元\n".encode()).stdout)[0]["entities"]
+    assert named[0]["entities"] == alone == beside["entities"]
+    assert [n["word"] for n in beside["numerals"]] == ["15", "15元"]
+    assert alone[0]["value"]["value"] == "2020-01-16"
