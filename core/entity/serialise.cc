@@ -141,6 +141,19 @@ void append_csv_field(std::string& out, std::string_view field) {
   out += '"';
 }
 
+namespace {
+
+// The UTF-8 of `s` with each lone surrogate, which UTF-8 cannot hold, as
+// U+FFFD: one code point for one, so offsets still hold.
+std::string csv_text(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size() * 3);
+  for (char32_t c : s) text::append_utf8(out, c >= 0xD800 && c <= 0xDFFF ? char32_t{0xFFFD} : c);
+  return out;
+}
+
+}  // namespace
+
 void append_csv_row(std::string& out, std::string_view prefix, const Entity& e) {
   auto number = [](const std::optional<double>& v) {
     std::string s;
@@ -151,7 +164,7 @@ void append_csv_row(std::string& out, std::string_view prefix, const Entity& e) 
   const bool duration = e.kind == Kind::duration;
   const std::string fields[] = {
       kind_name(e.kind, e.range),
-      text::to_utf8(e.text),
+      csv_text(e.text),
       std::to_string(e.offset),
       std::to_string(e.length),
       e.range ? std::string() : e.value,

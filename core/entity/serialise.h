@@ -57,7 +57,8 @@ const std::vector<std::string>& csv_columns();
 // Appends one CSV row (RFC 4180: a field holding a comma, quote or line
 // break quoted, quotes doubled; rows end in "\n"): `prefix` as given (the
 // caller's leading fields, each followed by a comma), then the entity's
-// columns. A range writes its bounds in from/to, a point its value.
+// columns. A range writes its bounds in from/to, a point its value; a lone
+// surrogate in the text is written as U+FFFD.
 void append_csv_row(std::string& out, std::string_view prefix, const Entity& e);
 // Appends `field` as one CSV field.
 void append_csv_field(std::string& out, std::string_view field);
