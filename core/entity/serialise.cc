@@ -121,6 +121,29 @@ void JsonWriter::null() {
   out_ += "null";
 }
 
+void append_jsonl_line(std::string& out, std::string_view head, std::u32string_view text, bool with_text,
+                       std::string_view key_json, const std::vector<Entity>& found) {
+  out += head;
+  // An empty object's opening takes no comma before its first field.
+  bool first = head.empty() || head.back() == '{';
+  auto field = [&](std::string_view name_json) {
+    if (!first) out += ", ";
+    first = false;
+    out += name_json;
+    out += ": ";
+  };
+  if (with_text) {
+    field("\"text\"");
+    append_json_string(out, text);
+  }
+  field(key_json);
+  JsonWriter json(out);
+  json.begin_list();
+  for (const Entity& e : found) write_entity(e, json);
+  json.end_list();
+  out += "}\n";
+}
+
 const std::vector<std::string>& csv_columns() {
   static const std::vector<std::string> columns = {
       "kind", "text", "offset", "length", "value", "float", "unit", "quantity", "approx",

@@ -51,6 +51,13 @@ void append_json_string(std::string& out, std::u32string_view s);
 // Appends the shortest text that reads back as `v` (a JSON number; null when not finite).
 void append_json_number(std::string& out, double v);
 
+// Appends one line of JSON Lines: `head`, an object's opening without its
+// closing brace ({"file": "a.txt", "line": 3 or an input object as it was
+// written), then "text": `text` when `with_text`, then `key_json` (a JSON
+// string) with the list of `found`, the closing brace and a newline.
+void append_jsonl_line(std::string& out, std::string_view head, std::u32string_view text, bool with_text,
+                       std::string_view key_json, const std::vector<Entity>& found);
+
 // The columns append_csv_row writes after its prefix, in order.
 const std::vector<std::string>& csv_columns();
 
