@@ -200,8 +200,9 @@ bool wanted(Reader reader, const KindSet& kinds) {
   switch (reader) {
     case Reader::number: return kinds.has(Kind::number, false);
     case Reader::ordinal: return kinds.has(Kind::ordinal, false);
-    case Reader::percentage: return kinds.has(Kind::percentage, false);
-    case Reader::number_range: return kinds.has(Kind::number, true);
+    // Percentages also decide which number ranges are percentage ranges.
+    case Reader::percentage: return any(Kind::percentage);
+    case Reader::number_range: return kinds.has(Kind::number, true) || kinds.has(Kind::percentage, true);
     case Reader::money: return any(Kind::money);
     case Reader::age: return any(Kind::age);
     case Reader::temperature: return any(Kind::temperature);
@@ -239,6 +240,30 @@ bool preferred(const Entity& a, const Entity& b) {
 
 bool overlaps(const Entity& a, const Entity& b) {
   return a.offset < b.offset + b.length && b.offset < a.offset + a.length;
+}
+
+// A number range whose last number is written as a percentage (30%到40%,
+// 3到5%, 大于10%, 百分之三十到百分之四十) is a range of percentages; one whose
+// last number is plain (3%到5个) is not.
+void mark_percentage_ranges(std::vector<Entity>& candidates) {
+  for (Entity& range : candidates) {
+    if (range.kind != Kind::number || !range.range) continue;
+    const std::size_t end = range.offset + range.length;
+    const Entity* last = nullptr;
+    for (const Entity& c : candidates) {
+      if (c.range || (c.kind != Kind::number && c.kind != Kind::percentage)) continue;
+      if (c.offset < range.offset || c.offset + c.length > end) continue;
+      const std::size_t c_end = c.offset + c.length;
+      // Of readings ending at one place the percentage, which holds the number.
+      if (last == nullptr || c_end > last->offset + last->length ||
+          (c_end == last->offset + last->length && c.kind == Kind::percentage))
+        last = &c;
+    }
+    if (last != nullptr && last->kind == Kind::percentage) {
+      range.kind = Kind::percentage;
+      range.unit = "%";
+    }
+  }
 }
 
 std::vector<Entity> resolve_overlaps(std::vector<Entity> candidates, bool keep_alternatives) {
@@ -334,13 +359,14 @@ std::vector<Entity> find_entities(std::u32string_view text, const Options& optio
     const bool unit = use.reader >= Reader::money && use.reader <= Reader::dimension;
     for (const zh::Result& r : model[m]->parse_sentence(sentence, unit ? unit_context : context)) {
       std::optional<Entity> e = convert(r, use.reader);
-      if (!e || e->length == 0 || e->offset + e->length > text.size() || !options.kinds.has(e->kind, e->range))
-        continue;
+      if (!e || e->length == 0 || e->offset + e->length > text.size()) continue;
       // The characters as given: a model reports its folded form (１５元 as 15元).
       e->text = std::u32string(text.substr(e->offset, e->length));
       candidates.push_back(std::move(*e));
     }
   }
+  mark_percentage_ranges(candidates);
+  std::erase_if(candidates, [&](const Entity& e) { return !options.kinds.has(e.kind, e.range); });
   return resolve_overlaps(std::move(candidates), options.alternatives);
 }
 
