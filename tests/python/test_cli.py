@@ -389,6 +389,12 @@ def test_parquet_rows_typed_and_error_rows(tmp_path):
     assert p.returncode == 0, p.stderr
     (row,) = pq.read_table(out).to_pylist()
     assert (row["input.text"], row["text"], row["offset"]) == ("\ufffd花15元", "15元", 2)
+    # A line break inside a field stays inside its row.
+    p = run("--field", "text", "--format", "parquet", "--output", str(out), "--keep", "text",
+            stdin=b'{"text": "a\\nb\\r\\n15\xe5\x85\x83, \\"x\\""}\n')
+    assert p.returncode == 0, p.stderr
+    (row,) = pq.read_table(out).to_pylist()
+    assert (row["input.text"], row["text"], row["offset"]) == ('a\nb\r\n15元, "x"', "15元", 5)
 
 
 def test_usage_errors_are_status_2():

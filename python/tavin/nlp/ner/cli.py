@@ -638,6 +638,8 @@ class ParquetRows:
         table = self.pacsv.read_csv(
             io.BytesIO(data),
             read_options=self.pacsv.ReadOptions(column_names=self.columns),
+            # A kept field or a JSON text may hold a line break (quoted in the row).
+            parse_options=self.pacsv.ParseOptions(newlines_in_values=True),
             convert_options=self.pacsv.ConvertOptions(column_types=self.schema, strings_can_be_null=True,
                                                        true_values=["true"], false_values=["false"]),
         )
