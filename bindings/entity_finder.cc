@@ -85,6 +85,23 @@ pybind::list make_records(const std::vector<Entity>& found, pybind::handle make)
   return out;
 }
 
+// Pauses the cycle collector while records are made: they come by the
+// thousand and form no cycle, and each collection would walk every object
+// the program holds, so a text with a million entities would take time in
+// their square.
+class CollectorPaused {
+ public:
+  CollectorPaused() : collecting_(PyGC_Disable()) {}
+  ~CollectorPaused() {
+    if (collecting_) PyGC_Enable();
+  }
+  CollectorPaused(const CollectorPaused&) = delete;
+  CollectorPaused& operator=(const CollectorPaused&) = delete;
+
+ private:
+  int collecting_;
+};
+
 // Reads `kinds` (None, or an iterable of kind names: "money" for money and
 // its ranges, "money_range" for its ranges alone) into `options`.
 void read_kinds(pybind::handle kinds, tavin::entity::Options& options) {
@@ -169,6 +186,7 @@ pybind::list find(pybind::handle text, pybind::handle reference, pybind::handle 
     pybind::gil_scoped_release released;
     found = tavin::entity::find_entities(s, options);
   }
+  CollectorPaused paused;
   return make_records(found, make);
 }
 
@@ -187,6 +205,7 @@ pybind::list find_many(pybind::handle texts, pybind::handle references, pybind::
     o.reference = refs[i];
     found[i] = tavin::entity::find_entities(tavin::py::to_u32(batch.items[i]), o);
   });
+  CollectorPaused paused;
   pybind::list out;
   for (std::size_t i = 0; i < n; ++i) {
     out.append(make_records(found[i], make));
