@@ -9,6 +9,8 @@
 #include <Python.h>
 #include <pybind11/pybind11.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -212,6 +214,24 @@ Heads read_heads(pybind::handle heads, std::size_t count) {
   return h;
 }
 
+// Entities found per kind and range flag (kind * 2 + range), per text.
+using Counts = std::array<std::uint32_t, 2 * tavin::entity::kKindCount>;
+
+void count(const std::vector<Entity>& found, Counts& counts) {
+  for (const Entity& e : found) ++counts[static_cast<std::size_t>(e.kind) * 2 + (e.range ? 1 : 0)];
+}
+
+// Returns {kind name: entities found} over every text, for the kinds found.
+pybind::dict count_dict(const std::vector<Counts>& per_text) {
+  Counts total{};
+  for (const Counts& c : per_text)
+    for (std::size_t k = 0; k < total.size(); ++k) total[k] += c[k];
+  pybind::dict out;
+  for (std::size_t k = 0; k < total.size(); ++k)
+    if (total[k]) out[pybind::str(tavin::entity::kind_name(static_cast<tavin::entity::Kind>(k / 2), k % 2))] = total[k];
+  return out;
+}
+
 // Returns the concatenation of `pieces` as one bytes object.
 pybind::bytes join(const std::vector<std::string>& pieces) {
   std::size_t total = 0;
@@ -231,7 +251,7 @@ pybind::bytes join(const std::vector<std::string>& pieces) {
 // "a.txt", "line": 3` or the input object without its closing brace), then
 // `"text": <the text>` when with_text, then `"<key>": [<entities>]}` and a
 // newline.
-pybind::bytes jsonl(pybind::handle texts, pybind::handle heads, const std::string& key, bool with_text,
+pybind::tuple jsonl(pybind::handle texts, pybind::handle heads, const std::string& key, bool with_text,
                     pybind::handle references, pybind::handle threads) {
   const Batch batch = read_batch(texts, true);
   const std::size_t n = batch.items.size();
@@ -241,6 +261,7 @@ pybind::bytes jsonl(pybind::handle texts, pybind::handle heads, const std::strin
   std::string key_json;
   tavin::entity::append_json_string(key_json, tavin::py::to_u32(pybind::str(key).ptr()));
   std::vector<std::string> pieces(n);
+  std::vector<Counts> counts(n);
   run_released(n, thread_count, [&](std::size_t i) {
     std::string& out = pieces[i];
     out.assign(h.items[i]);
@@ -249,6 +270,7 @@ pybind::bytes jsonl(pybind::handle texts, pybind::handle heads, const std::strin
     tavin::entity::Options o;
     o.reference = refs[i];
     const std::vector<Entity> found = tavin::entity::find_entities(text, o);
+    count(found, counts[i]);
     bool first = out.empty() || out.back() == '{';
     auto field = [&](std::string_view name_json) {
       if (!first) out += ", ";
@@ -267,20 +289,21 @@ pybind::bytes jsonl(pybind::handle texts, pybind::handle heads, const std::strin
     json.end_list();
     out += "}\n";
   });
-  return join(pieces);
+  return pybind::make_tuple(join(pieces), count_dict(counts));
 }
 
 // For each line: prefixes[i] verbatim when texts[i] is None (an error row),
 // else one row per entity, each prefixes[i] (the leading fields, each
 // followed by a comma) and the entity's columns. A line without entities
 // writes no row.
-pybind::bytes csv(pybind::handle texts, pybind::handle prefixes, pybind::handle references, pybind::handle threads) {
+pybind::tuple csv(pybind::handle texts, pybind::handle prefixes, pybind::handle references, pybind::handle threads) {
   const Batch batch = read_batch(texts, true);
   const std::size_t n = batch.items.size();
   const Heads h = read_heads(prefixes, n);
   const auto refs = read_references(references, n);
   const unsigned thread_count = tavin::py::read_threads(threads);
   std::vector<std::string> pieces(n);
+  std::vector<Counts> counts(n);
   run_released(n, thread_count, [&](std::size_t i) {
     std::string& out = pieces[i];
     if (batch.items[i] == nullptr) {
@@ -289,10 +312,11 @@ pybind::bytes csv(pybind::handle texts, pybind::handle prefixes, pybind::handle 
     }
     tavin::entity::Options o;
     o.reference = refs[i];
-    for (const Entity& e : tavin::entity::find_entities(tavin::py::to_u32(batch.items[i]), o))
-      tavin::entity::append_csv_row(out, h.items[i], e);
+    const std::vector<Entity> found = tavin::entity::find_entities(tavin::py::to_u32(batch.items[i]), o);
+    count(found, counts[i]);
+    for (const Entity& e : found) tavin::entity::append_csv_row(out, h.items[i], e);
   });
-  return join(pieces);
+  return pybind::make_tuple(join(pieces), count_dict(counts));
 }
 
 }  // namespace
@@ -309,9 +333,9 @@ PYBIND11_MODULE(_entity_finder, m) {
         "find_many(texts, references, threads, kinds, alternatives, make) -> a list of find's lists");
   m.def("jsonl", &jsonl, pybind::arg("texts"), pybind::arg("heads"), pybind::arg("key"), pybind::arg("with_text"),
         pybind::arg("references"), pybind::arg("threads"),
-        "jsonl(texts, heads, key, with_text, references, threads) -> bytes: one JSON object per line");
+        "jsonl(texts, heads, key, with_text, references, threads) -> (bytes: one JSON object per line, {kind: count})");
   m.def("csv", &csv, pybind::arg("texts"), pybind::arg("prefixes"), pybind::arg("references"),
-        pybind::arg("threads"), "csv(texts, prefixes, references, threads) -> bytes: one CSV row per entity");
+        pybind::arg("threads"), "csv(texts, prefixes, references, threads) -> (bytes: one CSV row per entity, {kind: count})");
   pybind::list columns;
   for (const std::string& c : tavin::entity::csv_columns()) columns.append(c);
   m.attr("CSV_COLUMNS") = pybind::tuple(columns);

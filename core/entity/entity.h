@@ -132,6 +132,13 @@ struct Options {
 // Returns the entities of `text`, in the order of their offset.
 std::vector<Entity> find_entities(std::u32string_view text, const Options& options);
 
+// Returns the compact form tests print: "kind text[offset+length] value
+// unit quantity", a range's value as its interval ("[3,5] m"; "[100,∞)" for
+// no upper bound), "~" after the value when approximate, a date-time's timex
+// in braces; entities joined by " | ".
+std::string debug_string(const Entity& e);
+std::string debug_string(const std::vector<Entity>& found);
+
 // What write_entity and write_value write into: a JSON writer, a builder of
 // host objects. Keys and strings are UTF-8.
 class ValueSink {

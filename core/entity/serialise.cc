@@ -82,13 +82,17 @@ void JsonWriter::end_list() {
 }
 void JsonWriter::key(std::string_view k) {
   item();
-  string(k);
+  append_plain_string(k);
   out_ += ": ";
   after_key_ = true;
 }
 void JsonWriter::string(std::string_view utf8) {
   item();
-  // Keys and values of the record are ASCII or valid UTF-8 of the core's own.
+  append_plain_string(utf8);
+}
+void JsonWriter::append_plain_string(std::string_view utf8) {
+  // Keys and values of the record are valid UTF-8 of the core's own, with
+  // no control characters.
   out_ += '"';
   for (char c : utf8) {
     if (c == '"' || c == '\\') out_ += '\\';

@@ -40,6 +40,7 @@ class JsonWriter : public ValueSink {
 
  private:
   void item();
+  void append_plain_string(std::string_view utf8);
   std::string& out_;
   std::vector<bool> first_;  // per open container: no item written yet
   bool after_key_ = false;

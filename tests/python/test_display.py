@@ -295,7 +295,7 @@ def test_a_lone_surrogate_through_the_command_line_html(tmp_path):
     p = subprocess.run([sys.executable, "-m", "tavin.nlp.ner", "--field", "text", "--recognizers", "quantities",
                         "--html", str(view), "--quiet"], input=stdin, capture_output=True, timeout=120)
     assert p.returncode == 0, p.stderr
-    assert [json.loads(line)["quantities"][0]["word"] for line in p.stdout.splitlines()] == ["5米", "3吨"]
+    assert [json.loads(line)["entities"]["quantities"][0]["word"] for line in p.stdout.splitlines()] == ["5米", "3吨"]
     saved = view.read_bytes().decode("utf-8")
     assert "长\ufffd宽" in saved and len(Dom(saved).chips()) == 2
 
