@@ -9,6 +9,7 @@
 #   bash bench/run.sh dask     [bench_dask.py options]      # tavin.nlp.ner.dask on a LocalCluster
 #   bash bench/run.sh findings [bench_findings.py options] # what each model finds in the corpus, against a saved run
 #   bash bench/run.sh cli      [bench_cli.py options]       # tavin-ner lines/s by threads, beside another build
+#   bash bench/run.sh view     [bench_view.py options]      # the HTML view's memory by corpus size
 #
 # Setup: scripts/setup.sh (system packages, .venv, the package built in Release), the
 # corpus (bench/make_corpus.sh) and the JS port (bench/setup_js.sh) when missing.
@@ -18,8 +19,8 @@ cd "$(dirname "$0")/.."
 
 which_bench="${1:-}"
 case "$which_bench" in
-  engine|quantity|memory|linearity|batch|dask|findings|cli) shift ;;
-  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity|batch|dask|findings|cli [options]" >&2; exit 2 ;;
+  engine|quantity|memory|linearity|batch|dask|findings|cli|view) shift ;;
+  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity|batch|dask|findings|cli|view [options]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh
