@@ -50,14 +50,32 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       amount = 0.5;
       half_first = true;
       ++r;
+    } else if (const Decimal* dec = ints_.decimal_at(r); dec && (!first || starts_number(r))) {
+      // 8.5小时, 三点五天, 三分之一小时: the number as the number scan read it
+      amount = dec->value;
+      r = spaces(dec->end);
     } else {
       const auto n = small_number(r);
       if (!n || (first && !starts_number(r))) break;
       amount = static_cast<double>(n->value);
+      if (n->chinese && n->digits == 2) {
+        // 三四天, 七八个月: two neighbouring digits are a rough count, the
+        // smaller kept; other digits written one by one count nothing
+        const int a = static_cast<int>(n->value / 10), b = static_cast<int>(n->value % 10);
+        if (b != a + 1 || a == 0) break;
+        amount = a;
+        d.mod = "approx";
+      }
       r = spaces(n->end);
+      // 10多分钟, 十几天, 十余年: more than the number says
+      if ((at(r) == U'多' || at(r) == U'几' || at(r) == U'幾' || at(r) == U'余' || at(r) == U'餘') && first) {
+        d.mod = "more";
+        r = r + 1;
+      }
       if ((at(r) == U'个' || at(r) == U'個') && at(r + 1) == U'半') {
         amount += 0.5;
         r += 2;
+        half_first = true;
       }
       if (n->digits == 4 || (n->digits == 2 && (t_[n->start] == U'0' || t_[n->start] == U'零'))) {
         if (at(r) == U'年') break;  // 2016年, 07年: years
@@ -65,6 +83,13 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
     }
     auto unit = match(w_.duration_units, r);
     if (!unit && !first) unit = match(w_.duration_units_in_chain, r);
+    // 三个半月: after 个半 a bare 月 counts months
+    static const std::string kMonths = "M";
+    if (!unit && half_first && amount > 0.5 && at(r) == U'月') unit = {1, &kMonths};
+    // 八分二十秒: 分 opens a length only where seconds follow (十分 alone is "very")
+    if (!unit && first && at(r) == U'分' && word(r, U"分之") == npos)
+      if (const auto sec = small_number(spaces(r + 1)); sec && at(spaces(sec->end)) == U'秒')
+        unit = match(w_.duration_units_in_chain, r);
     if (!unit) break;
     const std::size_t after = r + unit.length;
     if (auto blocked = match(w_.not_after_duration_unit, r); blocked && blocked.length == unit.length) {
@@ -99,7 +124,9 @@ std::optional<Found> Grammar::duration_found(std::size_t p) const {
   auto d = duration(p);
   if (!d) return std::nullopt;
   const double s = duration_seconds(d->value);
-  return Found{p, d->end, "duration", one(point_value(duration_timex(d->value), "duration", number_text(s)))};
+  Value::Map m = point_value(duration_timex(d->value), "duration", number_text(s));
+  if (d->value.mod) m.insert(m.begin() + 1, {"Mod", Value(d->value.mod)});
+  return Found{p, d->end, "duration", one(std::move(m))};
 }
 
 // <duration>前|后: 5年前, 三天后, 2分钟前, 2小时后; 前|过去|最近 <duration>

@@ -104,6 +104,9 @@ struct DurationX {
   double amount[7] = {0, 0, 0, 0, 0, 0, 0};  // Unit order
   Unit largest = Unit::second;
   Unit smallest = Unit::year;
+  // "more" for a count that says more than it (10多分钟, 十几天), "approx"
+  // for a pair of counts (三四天: the smaller kept); nullptr for an exact one
+  const char* mod = nullptr;
 };
 
 // A finding with its resolved values, ready to become a Result.
@@ -165,6 +168,7 @@ class Grammar {
   std::optional<Parsed<ClockX>> clock(std::size_t p, bool qualified = false) const;
   std::optional<Parsed<TimeX>> time(std::size_t p, bool after_date = false) const;
   std::optional<Parsed<const DayPart*>> day_part(std::size_t p) const;
+  std::optional<Parsed<TimeX>> short_part_clock(std::size_t p) const;
   static ClockX with_part(ClockX c, const DayPart& part);
 
   // duration_rules.cc

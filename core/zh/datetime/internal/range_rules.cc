@@ -191,7 +191,11 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
       continue;
     }
     const Instant s = Instant{*a.s} + seconds{h1 * 3600}, e = Instant{*a.s} + seconds{h2 == 24 ? 86399 : h2 * 3600};
-    f.values.push_back(range_value(a.timex + "T" + t.part, "datetimerange", format_datetime(s), format_datetime(e)));
+    // the small hours (今天凌晨) have no code of their own: the hours as an interval
+    std::string timex = t.part == "EM" ? "(" + a.timex + "T" + pad(h1, 2) + "," + a.timex + "T" + pad(h2, 2) + ",PT" +
+                                             std::to_string(h2 - h1) + "H)"
+                                       : a.timex + "T" + t.part;
+    f.values.push_back(range_value(std::move(timex), "datetimerange", format_datetime(s), format_datetime(e)));
   }
   return f;
 }
@@ -493,6 +497,7 @@ std::optional<Found> Grammar::approximate(std::size_t p) const {
   if (!f) return std::nullopt;
   for (Value& v : f->values) {
     Value::Map m = *v.map();
+    if (find_entry(m, "Mod")) m.erase(m.begin() + 1);  // 十几天左右: about, not more
     m.insert(m.begin() + 1, {"Mod", Value("approx")});
     v = Value(std::move(m));
   }

@@ -123,6 +123,7 @@ Words load_words() {
   add_start(w.week_offsets);
   add_start(w.week_words);
   add_start(w.day_parts);
+  add_start(w.day_parts_after_date);
   add_start(w.now_words);
   add_start(w.lunar_markers);
   add_start(w.lunar_months);
