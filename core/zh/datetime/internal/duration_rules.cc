@@ -243,6 +243,13 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   if (auto wd = weekday_name(q)) {
     std::string timex = "XXXX-WXX-" + std::to_string(wd->value);
     std::size_t end = wd->end;
+    // 每周一至周五: every week, those days
+    if (auto link = match(w_.range_links, end))
+      if (auto last = weekday_name(end + link.length); last && last->value > wd->value)
+        return Found{p, last->end, "set",
+                     one(point_value("(" + timex + ",XXXX-WXX-" + std::to_string(last->value) + ",P" +
+                                         std::to_string(last->value - wd->value) + "D)",
+                                     "set", "not resolved"))};
     if (auto t = time(end); t && t->value.clock) {
       timex += clock_alts(*t->value.clock).front().timex;
       end = t->end;

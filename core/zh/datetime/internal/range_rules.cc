@@ -214,7 +214,7 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
     const bool months = x.kind == K::month && y.kind == K::month;
     const bool x_point = point_kind(x.kind) || years || months;
     if (!x_point || !(point_kind(y.kind) || years || months)) return std::nullopt;
-    if (x.kind == K::weekday || y.kind == K::weekday) return std::nullopt;
+    if (x.kind == K::weekday || y.kind == K::weekday) return weekday_range(start, x, y, end);
     const Unit unit = years ? Unit::year : months ? Unit::month : Unit::day;
     const char* unknown = years ? "PXY" : months ? "PXM" : "PXD";
     f.type = "daterange";
@@ -281,9 +281,17 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
     }
     return f;
   }
-  if (!a.date) return std::nullopt;
+  if (!a.date && !b.date) return std::nullopt;
   f.type = "datetimerange";
-  for (const DateAlt& da : resolve(*a.date)) {
+  // 十点到后天六点: a start with no day is today's
+  const DateX start_day = a.date ? *a.date : [&] {
+    DateX d;
+    d.kind = DateX::Kind::day;
+    d.concrete = true;
+    d.s = today_;
+    return d;
+  }();
+  for (const DateAlt& da : resolve(start_day)) {
     if (!da.s) return std::nullopt;
     DateAlt db = da;
     if (b.date) {
@@ -316,12 +324,81 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
   return f;
 }
 
+// 从现在到十一点, 现在到明天中午12点: from the reference to a clock (the
+// first of its readings still to come today) or to a date's clock.
+std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const {
+  auto now = match(w_.now_words, q);
+  if (!now || *now.value != "PRESENT_REF") return std::nullopt;
+  const std::size_t r = spaces(q + now.length);
+  auto link = match(w_.range_links, r);
+  if (!link) return std::nullopt;
+  auto b = point(spaces(r + link.length));
+  if (!b || !b->value.time || !b->value.time->clock) return std::nullopt;
+  Day day = today_;
+  std::string day_timex = format_date(today_);
+  if (b->value.date) {
+    auto alts = resolve(*b->value.date);
+    if (alts.empty() || !alts.front().s) return std::nullopt;
+    day = *alts.front().s;
+    day_timex = alts.front().timex;
+  }
+  std::optional<ClockAlt> clock;
+  for (const ClockAlt& c : clock_alts(*b->value.time->clock))
+    if (Instant{day} + seconds{c.seconds} > ref_) {
+      clock = c;
+      break;
+    }
+  if (!clock) return std::nullopt;
+  const Instant e = Instant{day} + seconds{clock->seconds};
+  return Found{p, b->end, "datetimerange",
+               one(range_value("(PRESENT_REF," + day_timex + clock->timex + "," + clock_span_timex(
+                                   std::chrono::duration_cast<seconds>(e - ref_)) + ")",
+                               "datetimerange", format_datetime(ref_), format_datetime(e)))};
+}
+
+// Two days of which one or both are weekdays with no week said: 周一至周五,
+// 星期二到星期四 (this week's, the end in the next week when it comes
+// first: 周五到周一), 下周一到周三 (the end in the start's week), 周五到下周二
+// (the start in the end's week or the one before).
+std::optional<Found> Grammar::weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const {
+  using K = DateX::Kind;
+  const auto concrete_day = [](const DateX& d) { return d.kind == K::day && d.concrete; };
+  Day a, b;
+  std::string at, bt;
+  if (x.kind == K::weekday && y.kind == K::weekday) {
+    a = monday_of(today_) + days{x.wd - 1};
+    b = monday_of(today_) + days{y.wd - 1};
+    if (b < a) b += days{7};
+    at = "XXXX-WXX-" + std::to_string(x.wd);
+    bt = "XXXX-WXX-" + std::to_string(y.wd);
+  } else if (concrete_day(x) && y.kind == K::weekday) {
+    a = x.s;
+    b = monday_of(a) + days{y.wd - 1};
+    if (b < a) b += days{7};
+    at = format_date(a);
+    bt = format_date(b);
+  } else if (x.kind == K::weekday && concrete_day(y)) {
+    b = y.s;
+    a = monday_of(b) + days{x.wd - 1};
+    if (b < a) a -= days{7};
+    at = format_date(a);
+    bt = format_date(b);
+  } else {
+    return std::nullopt;
+  }
+  if (!in_range(a) || !in_range(b)) return std::nullopt;
+  return Found{start, end, "daterange",
+               one(range_value("(" + at + "," + bt + "," + span_timex(a, b, Unit::day) + ")", "daterange",
+                               format_date(a), format_date(b)))};
+}
+
 // [从] <point> 到|至|-|~ <point> | <point> 和 <point> 之间: 从一月十日到十二日,
 // 1995-1997年, 下午5:00到6:00, 早上五到六点, 三月和九月之间. Avoids: 3-5 (no date
 // or time on either side), 1995-1997 (a year needs 年 at the end).
 std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
+  if (auto f = range_from_now(p, q)) return f;
   std::optional<Parsed<PointX>> a = point(q);
   // A bare first end that takes its unit from the second: 1995-1997年, 早上五到六点.
   std::optional<Parsed<PointX>> bare;
@@ -363,7 +440,10 @@ std::optional<Found> Grammar::range(std::size_t p) const {
             continue;
           }
         }
-        keep_longest(best, join(p, first->value, b->value, b->end));
+        // 九点到十点之间, 明天三点到五点之间: the span between the two
+        const std::size_t e = spaces(b->end);
+        auto between = match(w_.between_words, e);
+        keep_longest(best, join(p, first->value, b->value, between ? e + between.length : b->end));
       }
     }
     if (auto and_word = match(w_.and_words, r)) {
