@@ -145,24 +145,43 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
     parts.push_back(n);
     q = n->end;
     const char32_t c = at(q);
-    if (parts.size() == 3 || !(c == U'-' || c == U'/' || c == U'.') || (sep && c != sep) || !is_digit(at(q + 1))) break;
+    // 2019 07 05: spaces part a date only after a year of four digits
+    const bool space = c == U' ' && parts.size() < 3 && parts[0]->digits == 4 && (!sep || sep == U' ') &&
+                       is_digit(at(q + 1)) && integer(q + 1) && integer(q + 1)->digits == 2;
+    if (parts.size() == 3 || !(c == U'-' || c == U'/' || c == U'.' || space) || (sep && c != sep) ||
+        !is_digit(at(q + 1)))
+      break;
     sep = c;
     ++q;
   }
+  if (sep == U' ' && parts.size() < 3) return std::nullopt;
   if (parts.size() < 2 || is_digit(at(q)) || at(q) == U':' || (at(q) == sep && is_digit(at(q + 1))))
     return std::nullopt;
+  // 4/5G, 3.5mm, 2/3a: a number of a name or a measure, not a date
+  const auto letter = [](char32_t c) { return c < 0x80 && std::isalpha(static_cast<unsigned char>(c)); };
+  if (letter(at(q)) || (p > 0 && letter(t_[p - 1]))) return std::nullopt;
   DateX x;
   const auto fits = [](const Integer* n, int lo, int hi) { return n->digits <= 2 && n->value >= lo && n->value <= hi; };
   if (parts.size() == 3) {
+    // The orders: year first (2016-11-07, 2016/11/7, 2016.11.07, 2016 11 07,
+    // and with two digits each, 12-11-10 and 07.05.19); four-digit year last,
+    // day first (3-7-2019, 07.05.2019, 1/2/2020), or month first where the
+    // day-first reading cannot be a date (12/25/2019).
     const Integer *a = parts[0], *b = parts[1], *c = parts[2];
     if (a->digits == 4 && fits(b, 1, 12) && fits(c, 1, 31)) {
       x.y = static_cast<int>(a->value);
-    } else if (a->digits == 2 && sep == U'-' && fits(b, 1, 12) && fits(c, 1, 31)) {
+    } else if (a->digits == 2 && sep != U' ' && fits(b, 1, 12) && fits(c, 1, 31)) {
       x.y = two_digit_year(static_cast<int>(a->value));
-    } else if (sep == U'/' && c->digits == 4 && fits(a, 1, 31) && fits(b, 1, 12)) {
+    } else if (c->digits == 4 && fits(a, 1, 31) && fits(b, 1, 12)) {
       x.y = static_cast<int>(c->value);
       x.m = static_cast<int>(b->value);
       x.d = static_cast<int>(a->value);
+      if (x.y < kFirstYear) return std::nullopt;
+      return Parsed<DateX>{x, q};
+    } else if (c->digits == 4 && fits(a, 1, 12) && fits(b, 13, 31)) {
+      x.y = static_cast<int>(c->value);
+      x.m = static_cast<int>(a->value);
+      x.d = static_cast<int>(b->value);
       if (x.y < kFirstYear) return std::nullopt;
       return Parsed<DateX>{x, q};
     } else {
@@ -213,18 +232,53 @@ std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
       }
     }
   }
+  // 公元1年, 公元2021年: any year of the common era
+  if (std::size_t e = word(p, U"公元"); e != npos) {
+    const Integer* n = integer(spaces(e));
+    if (n && n->value >= kFirstYear && n->value <= kLastYear && at(spaces(n->end)) == U'年')
+      return Parsed<int>{static_cast<int>(n->value), spaces(n->end) + 1};
+    return std::nullopt;
+  }
   const Integer* n = integer(p);
   if (!n || !starts_number(p)) return std::nullopt;
   const std::size_t q = spaces(n->end);
   if (at(q) != U'年') return std::nullopt;
   if (n->digits == 4 && n->value >= kFirstYear) return Parsed<int>{static_cast<int>(n->value), q + 1};
+  // 两千零九年, 二千零一十年: a year in Chinese numerals with their scales, the 零 saying it is one
+  if (n->chinese && n->digits == 0 && n->value >= 1000 && n->value <= 2999 &&
+      t_.substr(p, n->end - p).find_first_of(U"零〇") != std::u32string_view::npos)
+    return Parsed<int>{static_cast<int>(n->value), q + 1};
   if (n->digits == 2) {
     const bool leading_zero = t_[p] == U'0' || t_[p] == U'零' || t_[p] == U'〇';
+    const int y = two_digit_year(static_cast<int>(n->value));
     bool lunar = false;
-    if (leading_zero || month(spaces(q + 1), &lunar))
-      return Parsed<int>{two_digit_year(static_cast<int>(n->value)), q + 1};
+    if (leading_zero || month(spaces(q + 1), &lunar) || two_digit_year_context(q + 1, y))
+      return Parsed<int>{y, q + 1};
   }
   return std::nullopt;
+}
+
+// After <NN>年: what makes two digits a year rather than a count of years:
+// a part of the year (21年上半年, 98年底, 21年第一季度, 21年Q1), a holiday
+// (21年春节), or 的 and a thing of that year (21年的销量, 98年的冬天), for a
+// year no later than next year. Avoids: 10年的经验 and 30年的历史 (a length
+// of time: the nouns that a count of years qualifies are listed in the data),
+// 工期10年 (no context).
+bool Grammar::two_digit_year_context(std::size_t q, int y) const {
+  if (y > year_of(today_) + 1 || y < year_of(today_) - 60) return false;
+  if (calendar::holiday_prefix(t_.substr(q)) > 0) return true;
+  if (at(q) == U'的') {
+    const std::size_t r = spaces(q + 1);
+    if (match(w_.seasons, r)) return true;
+    if (r >= t_.size() || match(w_.counted_year_nouns, r)) return false;
+    const char32_t c = t_[r];
+    // 21年的 and then a noun, not a number or a word of time (10年的3倍, 10年的时间)
+    return !(is_digit(c) || is_chinese_numeral(c) || w_.may_anchor(c) || c < 0x80);
+  }
+  for (std::u32string_view w : {U"上半年", U"下半年", U"前半年", U"后半年", U"年底", U"年初", U"年末", U"年中", U"底", U"初", U"末"})
+    if (word(q, w) != npos) return true;
+  if (at(q) == U'第' || at(q) == U'q') return year_part(q, y).has_value();
+  return false;
 }
 
 // <1..12>月: 11月, 十一月, 12 月份; 正月 and 腊月 (lunar). Avoids: 13月, 两个月 (a count).
@@ -743,6 +797,8 @@ std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
       word(n->end, U"年代") == npos) {
     if (!x.century || (x.century - 1) * 100 < kFirstYear || x.century * 100 > kLastYear) return std::nullopt;
     x.decade = -1;  // the whole century
+    // 21世纪出版社, 新世纪广场: a name that begins with a century
+    if (match(w_.not_after_century, q)) return std::nullopt;
     return Parsed<DateX>{x, q};
   }
   if (x.century && (x.century - 1) * 100 + n->value < kFirstYear) return std::nullopt;

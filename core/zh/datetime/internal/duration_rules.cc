@@ -39,6 +39,8 @@ std::optional<Parsed<DurationX>> Grammar::duration(std::size_t p) const {
 std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
   // 第二天 is the next day, not a length of two days
   if (p > 0 && t_[p - 1] == U'第') return std::nullopt;
+  // 最后一天 is the last day (of what the text names), not a length of one day
+  if (p > 1 && t_[p - 2] == U'最' && (t_[p - 1] == U'后' || t_[p - 1] == U'後')) return std::nullopt;
   DurationX d;
   std::size_t q = p, end = npos;
   bool first = true;
@@ -193,7 +195,8 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
     if (auto d = duration(spaces(p + rw.length)); d && d->value.largest >= Unit::hour)
       return window(p, *d, sign, true);
   }
-  if (auto ww = match(w_.window_words, p)) {
+  // (最后一天, 最近 aside: 最后 is "the last", no window after now)
+  if (auto ww = match(w_.window_words, p); ww && !(p > 0 && t_[p - 1] == U'最')) {
     if (auto d = duration(spaces(p + ww.length))) return window(p, *d, *ww.value, false);
   }
   auto d = duration(p);
@@ -291,9 +294,16 @@ std::optional<Found> Grammar::set(std::size_t p) const {
 }
 
 // 现在, 马上, 刚刚: the reference itself.
+// 马上 and 立刻 are adverbs ("at once": 马上出发) and stand for a time only
+// before one (马上一年了, 马上就三点): what follows them decides.
 std::optional<Found> Grammar::now_word(std::size_t p) const {
   auto m = match(w_.now_words, p);
   if (!m) return std::nullopt;
+  if (*m.value == "FUTURE_REF") {
+    std::size_t q = p + m.length;
+    while (q < t_.size() && std::u32string_view(U"就要又到是快").find(t_[q]) != npos) ++q;
+    if (!duration(q) && !point(q)) return std::nullopt;
+  }
   return Found{p, p + m.length, "datetime", one(point_value(*m.value, "datetime", format_datetime(ref_)))};
 }
 

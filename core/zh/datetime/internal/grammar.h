@@ -158,6 +158,7 @@ class Grammar {
   std::optional<Parsed<DateX>> season(std::size_t p) const;
   std::optional<Parsed<int>> weekday_name(std::size_t p) const;  // 周三 -> 3
   int two_digit_year(int yy) const;
+  bool two_digit_year_context(std::size_t q, int y) const;
 
   // resolve.cc
   std::vector<DateAlt> resolve(const DateX& d) const;

@@ -475,6 +475,8 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
   if (!pt) return std::nullopt;
   const std::size_t r = spaces(pt->end);
   auto sm = match(w_.suffix_mods, r);
+  // 次日起床, 明天起飞: 起 that begins a verb is no bound
+  if (sm && sm.length == 1 && (t_[r] == U'起') && match(w_.not_after_since_qi, r + 1)) sm = {};
   if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
   std::size_t start = p, end = pt->end;
   Mod mod = pre;

@@ -64,6 +64,9 @@ Words load_words() {
   read_set(j.at("within_words"), w.within_words);
   read_set(j.at("since_words"), w.since_words);
   read_set(j.at("given_name_chars"), w.given_name_chars);
+  read_set(j.at("counted_year_nouns"), w.counted_year_nouns);
+  read_set(j.at("not_after_since_qi"), w.not_after_since_qi);
+  read_set(j.at("not_after_century"), w.not_after_century);
   read_map(j.at("century_words"), w.century_words);
   for (const auto* key : {"month_parts", "year_parts"})
     for (const auto& [k, v] : j.at(key).items())
@@ -136,6 +139,7 @@ Words load_words() {
   add_start(w.not_dates);
   add_start(w.seasons);
   add_start(w.century_words);
+  w.starters_.insert(U'公');  // 公元2021年
   for (char32_t c : std::u32string(U"从從每半初第q")) w.starters_.insert(c);
   return w;
 }

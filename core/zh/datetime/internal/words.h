@@ -102,7 +102,7 @@ struct Words {
   WordTable<Mod> suffix_mods, prefix_mods;
   WordTable<PartOf> month_parts, year_parts;
   WordTable<int> century_words;
-  WordSet given_name_chars;
+  WordSet given_name_chars, counted_year_nouns, not_after_since_qi, not_after_century;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();
