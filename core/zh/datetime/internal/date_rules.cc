@@ -462,6 +462,13 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
     x.to_today = *m.value == 0;
     return Parsed<DateX>{x, p + m.length};
   }
+  // 本季度, 这一季, 上个季度: today's quarter, or the one before or after it
+  if (auto m = match(w_.relative_quarters, p)) {
+    const Day this_quarter = Day{std::chrono::year{year_of(today_)} / ((month_of(today_) - 1) / 3 * 3 + 1) / 1};
+    const Day s = add_months(this_quarter, 3 * *m.value), e = add_months(s, 3);
+    if (!in_range(s) || !in_range(e)) return std::nullopt;
+    return Parsed<DateX>{span(s, e, interval_timex(s, e, Unit::month), Unit::month), p + m.length};
+  }
   if (auto m = match(w_.relative_months, p)) {
     const Day first = add_months(today_ - days{day_of(today_) - 1}, *m.value);
     DateX x;

@@ -196,8 +196,44 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
       return window(p, *d, sign, true);
   }
   // (最后一天, 最近 aside: 最后 is "the last", no window after now)
-  if (auto ww = match(w_.window_words, p); ww && !(p > 0 && t_[p - 1] == U'最')) {
-    if (auto d = duration(spaces(p + ww.length))) return window(p, *d, *ww.value, false);
+  // (楼下两天: 上 and 下 that end a word of place)
+  if (auto ww = match(w_.window_words, p);
+      ww && !(p > 0 && (t_[p - 1] == U'最' ||
+                        (ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') &&
+                         w_.place_before_up_down.find(t_[p - 1]) != std::u32string::npos))) &&
+      // (上半年, 下半月: halves of this year, this month)
+      !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'半')) {
+    auto d = duration(spaces(p + ww.length));
+    // 上一周, 下一个月, 上一年: one week, month or year said that way is the calendar's one before or after
+    if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'一' && d->value.largest == d->value.smallest &&
+        !d->value.mod) {
+      const int sign = *ww.value;
+      DateX x;
+      x.concrete = true;
+      if (d->value.largest == Unit::week && d->value.amount[2] == 1) {
+        const Day monday = monday_of(today_) + days{7 * sign};
+        if (!in_range(monday) || !in_range(monday + days{7})) return std::nullopt;
+        const auto [wy, wn] = iso_week_of(monday);
+        x.kind = DateX::Kind::span;
+        x.s = monday;
+        x.e = monday + days{7};
+        x.timex = pad(wy, 4) + "-W" + pad(wn, 2);
+        x.unit = Unit::week;
+      } else if (d->value.largest == Unit::month && d->value.amount[1] == 1) {
+        const Day first = add_months(today_ - days{day_of(today_) - 1}, sign);
+        x.kind = DateX::Kind::month;
+        x.y = year_of(first);
+        x.m = month_of(first);
+      } else if (d->value.largest == Unit::year && d->value.amount[0] == 1) {
+        x.kind = DateX::Kind::year;
+        x.y = year_of(today_) + sign;
+        if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+      } else {
+        return window(p, *d, sign, false);
+      }
+      return point_found(p, Parsed<PointX>{PointX{x, std::nullopt}, d->end});
+    }
+    if (d) return window(p, *d, *ww.value, false);
   }
   auto d = duration(p);
   if (!d) return std::nullopt;

@@ -41,6 +41,7 @@ Words load_words() {
   read_map(j.at("relative_days"), w.relative_days);
   read_map(j.at("relative_years"), w.relative_years);
   read_map(j.at("relative_months"), w.relative_months);
+  read_map(j.at("relative_quarters"), w.relative_quarters);
   read_map(j.at("week_offsets"), w.week_offsets);
   read_map(j.at("weekday_names"), w.weekday_names);
   for (const auto& [k, v] : j.at("relative_day_parts").items())
@@ -65,6 +66,7 @@ Words load_words() {
   read_set(j.at("since_words"), w.since_words);
   read_set(j.at("given_name_chars"), w.given_name_chars);
   read_set(j.at("counted_year_nouns"), w.counted_year_nouns);
+  w.place_before_up_down = u32(j.at("place_before_up_down").get<std::string>());
   read_set(j.at("not_after_since_qi"), w.not_after_since_qi);
   read_set(j.at("not_after_century"), w.not_after_century);
   read_map(j.at("century_words"), w.century_words);
@@ -102,6 +104,7 @@ Words load_words() {
   add_first(w.relative_day_parts);
   add_first(w.relative_years);
   add_first(w.relative_months);
+  add_first(w.relative_quarters);
   add_first(w.week_words);
   add_first(w.day_parts);
   add_first(w.now_words);
@@ -123,6 +126,7 @@ Words load_words() {
   add_start(w.relative_day_parts);
   add_start(w.relative_years);
   add_start(w.relative_months);
+  add_start(w.relative_quarters);
   add_start(w.week_offsets);
   add_start(w.week_words);
   add_start(w.day_parts);
