@@ -196,6 +196,8 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
   const bool dot_day = sep == U'.' && (at(q) == U'日' || at(q) == U'号' || at(q) == U'號') &&
                        !(at(q + 1) == U'志' || at(q + 1) == U'记' || at(q + 1) == U'記' || at(q + 1) == U'元');
   if ((sep != U'/' && !dot_day) || !fits(parts[0], 1, 12) || !fits(parts[1], 1, 31)) return std::nullopt;
+  // 3/4英寸, 1/2杯: a fraction before a measure
+  if (sep == U'/' && match(w_.measures_after_fraction, q)) return std::nullopt;
   x.m = static_cast<int>(parts[0]->value);
   x.d = static_cast<int>(parts[1]->value);
   return Parsed<DateX>{x, dot_day ? q + 1 : q};
