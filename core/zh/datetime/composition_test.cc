@@ -540,5 +540,76 @@ TEST(Composition, DaysSaidFromToday) {
   ASSERT_TRUE(v);
 }
 
+// ---- 7. Holidays, their periods, working days --------------------------------
+
+// Easter by an independent count: the Sunday after the first full moon on or
+// after 21 March, checked on known years.
+TEST(Composition, HolidaysAndTheirPeriods) {
+  struct Easter {
+    int y;
+    unsigned m, d;
+  };
+  for (const Easter& e : {Easter{2019, 4, 21}, Easter{2020, 4, 12}, Easter{2021, 4, 4}, Easter{2024, 3, 31},
+                          Easter{2025, 4, 20}, Easter{2038, 4, 25}}) {
+    const local_days sunday{year{e.y} / e.m / e.d};
+    for (auto [name, offset] : {std::pair{"复活节", 0}, std::pair{"耶稣受难节", -2}, std::pair{"復活節星期一", 1}}) {
+      const std::string text = std::to_string(e.y) + "年" + name;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "date");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_day(sunday + days{offset}));
+    }
+  }
+  // periods: the holiday first, its statutory length; a day of it
+  struct Period {
+    const char* name;
+    unsigned m, d;
+    int length;
+  };
+  for (const Period& h : {Period{"国庆", 10, 1, 7}, Period{"国庆节", 10, 1, 7}, Period{"五一", 5, 1, 5},
+                          Period{"劳动节", 5, 1, 5}, Period{"元旦", 1, 1, 3}})
+    for (const char* word : {"假期", "长假", "期间"}) {
+      const local_days first{year{2021} / h.m / h.d};
+      const std::string text = std::string("2021年") + h.name + word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (v) {
+        EXPECT_EQ(str(*v, "start"), fmt_day(first));
+        EXPECT_EQ(str(*v, "end"), fmt_day(first + days{h.length}));
+      }
+      for (int n = 1; n <= h.length; ++n) {
+        const std::string nth = text + "第" + chinese(n) + "天";
+        SCOPED_TRACE(nth);
+        std::optional<Value::Map> day = whole(parse(nth), nth, "date");
+        if (day) EXPECT_EQ(str(*day, "value"), fmt_day(first + days{n - 1}));
+      }
+    }
+  // no year: the period to come (the reference is in January)
+  std::optional<Value::Map> v = whole(parse("五一假期"), "五一假期", "daterange");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(str(*v, "start"), "2020-05-01");
+}
+
+TEST(Composition, WorkingDays) {
+  for (int offset = 0; offset < 7; ++offset) {
+    const local_days today = kToday + days{offset};
+    const local_seconds ref = local_seconds{today} + hours{9};
+    local_days next = today + days{1}, last = today - days{1};
+    while (weekday{next}.iso_encoding() > 5) next += days{1};
+    while (weekday{last}.iso_encoding() > 5) last -= days{1};
+    for (auto [text, day] : {std::pair{"下个工作日", next}, std::pair{"下一个工作日", next}, std::pair{"上个工作日", last}}) {
+      SCOPED_TRACE(std::string(text) + " from " + fmt_day(today));
+      std::optional<Value::Map> v = whole(parse(text, ref), text, "date");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_day(day));
+    }
+  }
+  std::optional<Value::Map> v = whole(parse("每个工作日下午三点"), "每个工作日下午三点", "set");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(str(*v, "timex"), "XXXX-WXX-WDT15");
+  for (const char* text : {"工作日", "每个工作日都要打卡", "三个工作日"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

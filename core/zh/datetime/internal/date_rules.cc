@@ -70,7 +70,29 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, holiday(p));
   keep_longest(best, part_of_now(p));
   keep_longest(best, season(p));
+  keep_longest(best, working_day(p));
   return best;
+}
+
+// 下个工作日, 上一个工作日: the next or last day from Monday to Friday. A
+// working day is a weekday: the make-up working days and the holidays the
+// State Council moves each year are not modelled. Avoids: 工作日 alone (a
+// kind of day), 三个工作日 (a count).
+std::optional<Parsed<DateX>> Grammar::working_day(std::size_t p) const {
+  int sign = 0;
+  if (at(p) == U'下') sign = 1;
+  else if (at(p) == U'上') sign = -1;
+  else return std::nullopt;
+  std::size_t q = p + 1;
+  if (at(q) == U'一') ++q;
+  if (at(q) == U'个' || at(q) == U'個') ++q;
+  auto w = match(w_.working_day_words, q);
+  if (!w) return std::nullopt;
+  Day d = today_;
+  do d += days{sign};
+  while (iso_weekday(d) > 5);
+  if (!in_range(d)) return std::nullopt;
+  return Parsed<DateX>{concrete_day(d), q + w.length};
 }
 
 // After a month or a year: [的] 上旬 | 中旬 | 下旬 | 初 | 底 | 末 (of a month),
@@ -781,7 +803,46 @@ std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
   x.kind = DateX::Kind::holiday;
   x.holiday = h;
   x.lunar = h->rule == calendar::Holiday::Rule::lunar || h->rule == calendar::Holiday::Rule::lunar_new_year_eve;
+  if (auto period = holiday_period(x, q + len)) return period;
   return Parsed<DateX>{x, q + len};
+}
+
+// <holiday> 假期 | 长假 | 期间 | 黄金周 [第N天] and <holiday> 第N天: 国庆假期,
+// 五一假期, 春节期间, 国庆假期第二天, 国庆节第三天 (the holiday's statutory
+// period, data/zh/holidays.json, and a day of it). A holiday with no year
+// names the period that holds today, else the next one.
+std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t q) const {
+  const auto& h = *static_cast<const calendar::Holiday*>(x.holiday);
+  std::size_t end = q;
+  bool period = false;
+  if (auto w = match(w_.holiday_period_words, q)) {
+    end = q + w.length;
+    period = true;
+  }
+  int nth = 0;
+  if (at(end) == U'第')
+    if (auto n = small_number(end + 1); n && n->value >= 1 && n->value <= h.period_days && at(n->end) == U'天') {
+      nth = static_cast<int>(n->value);
+      end = n->end + 1;
+    }
+  if (!period && !nth) return std::nullopt;
+  const std::vector<DateAlt> alts = resolve(x);
+  std::optional<Day> first;
+  for (const DateAlt& a : alts) {
+    if (!a.s) continue;
+    first = a.s;
+    if (*a.s <= today_ && today_ < *a.s + days{h.period_days}) break;  // the period of today
+    if (*a.s >= today_) break;                                          // else the next
+  }
+  if (!first) return std::nullopt;
+  if (nth) {
+    const Day d = *first + days{nth - 1};
+    if (!in_range(d)) return std::nullopt;
+    return Parsed<DateX>{concrete_day(d), end};
+  }
+  const Day e = *first + days{h.period_days};
+  if (!in_range(e)) return std::nullopt;
+  return Parsed<DateX>{span(*first, e, interval_timex(*first, e, Unit::day)), end};
 }
 
 // [<century>世纪 | 上世纪 | 本世纪] <N>十年代 | <NN>年代, and a century on its

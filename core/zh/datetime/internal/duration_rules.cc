@@ -295,6 +295,12 @@ std::optional<Found> Grammar::set(std::size_t p) const {
     }
     return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
   }
+  // 每个工作日下午三点: a time on every weekday (a working day alone is a
+  // kind of day, no set: 每个工作日都要打卡)
+  if (auto w = match(w_.working_day_words, (at(q) == U'个' || at(q) == U'個') ? q + 1 : q))
+    if (auto t = time(spaces((at(q) == U'个' || at(q) == U'個' ? q + 1 : q) + w.length)); t && t->value.clock)
+      return Found{p, t->end, "set",
+                   one(point_value("XXXX-WXX-WD" + clock_alts(*t->value.clock).front().timex, "set", "not resolved"))};
   // 每月1号, 每月15日: that day of every month
   if (word(q, U"月") != npos || word(q, U"个月") != npos) {
     const std::size_t r = q + (at(q) == U'月' ? 1 : 2);

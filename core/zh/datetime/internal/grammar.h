@@ -151,6 +151,8 @@ class Grammar {
   std::optional<Parsed<DateX>> half_of_now(std::size_t p) const;
   std::optional<Parsed<DateX>> decade(std::size_t p) const;
   std::optional<Parsed<DateX>> holiday(std::size_t p) const;
+  std::optional<Parsed<DateX>> working_day(std::size_t p) const;
+  std::optional<Parsed<DateX>> holiday_period(const DateX& holiday, std::size_t q) const;
   std::optional<Parsed<DateX>> year_part(std::size_t p, int y) const;
   std::optional<Parsed<DateX>> month_part(std::size_t p, const DateX& month) const;
   std::optional<Parsed<DateX>> part_of(std::size_t p, const DateX& base) const;
