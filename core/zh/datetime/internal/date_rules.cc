@@ -336,7 +336,8 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
   if (!n || n->value < 1 || n->value > 31 || n->digits > 2) return std::nullopt;
   const char32_t c = at(n->end);
   if (c == U'日' || c == U'号' || c == U'號') {
-    if (!after_month && c != U'日') return std::nullopt;
+    // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点
+    if (!after_month && c != U'日' && !time(n->end + 1, true)) return std::nullopt;
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
     if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(n->end + 1)) != npos) return std::nullopt;
     return Parsed<int>{static_cast<int>(n->value), n->end + 1};

@@ -111,6 +111,10 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
   if (at(q) == U'整') {
     ++q;
     detailed = true;
+  } else if (at(q) == U'多' && c.mi < 0 && dian && (qualified || !h->chinese) && !is_chinese_numeral(at(q + 1))) {
+    // 下午三点多, 3点多: a little past the hour, read as the hour (一点多 alone is "a little more")
+    ++q;
+    detailed = true;
   }
   if (!dian && c.mi < 0 && !detailed) {
     // a bare <h>时 is a clock only as the hour of a day: 20时 but not 3时 of 3时期
