@@ -254,12 +254,22 @@ std::vector<Clock> clocks(int h) {
           {ch + "点二十五分", h, 25}, {d + "时", h, 0}};
 }
 
+// How a part of the day reads an hour: as written (am), after noon (pm), or
+// in the evening, where 晚上八点 is 20:00 but 晚上两点 the small hours.
+enum class Reading { am, pm, evening };
 struct DayPartWord {
   const char* text;
-  bool pm;  // else am
+  Reading reading;
 };
-const DayPartWord kParts[] = {{"早上", false}, {"上午", false}, {"凌晨", false}, {"下午", true},
-                              {"晚上", true},  {"晚", true},    {"早", false}};
+const DayPartWord kParts[] = {{"早上", Reading::am}, {"上午", Reading::am},      {"凌晨", Reading::am},
+                              {"下午", Reading::pm}, {"晚上", Reading::evening}, {"晚", Reading::evening},
+                              {"早", Reading::am}};
+
+int hour_of(Reading r, int h) {
+  if (r == Reading::pm) return h < 12 ? h + 12 : h;
+  if (r == Reading::evening) return h >= 5 && h < 12 ? h + 12 : h == 12 ? 0 : h;
+  return h;
+}
 
 TEST(Composition, DatePartClock) {
   const local_days monday = kToday - days{2};
@@ -278,7 +288,7 @@ TEST(Composition, DatePartClock) {
         for (const Clock& c : clocks(h)) {
           const std::string text = date.text + part.text + c.text;
           SCOPED_TRACE(text);
-          const int hour = part.pm && c.h < 12 ? c.h + 12 : c.h;
+          const int hour = hour_of(part.reading, c.h);
           std::optional<Value::Map> v = whole(parse(text), text, date.text.empty() ? "time" : "datetime");
           if (!v) continue;
           if (date.text.empty()) EXPECT_EQ(str(*v, "value"), fmt_clock(hour, c.m));
@@ -319,11 +329,8 @@ TEST(Composition, NotPoints) {
 
 // Two clocks, the part of the day and the date said once for both.
 TEST(Composition, ClockRanges) {
-  struct Part {
-    const char* text;
-    int add;
-  };
-  for (const Part& part : {Part{"下午", 12}, Part{"晚上", 12}, Part{"上午", 0}})
+  for (const DayPartWord& part : {DayPartWord{"下午", Reading::pm}, DayPartWord{"晚上", Reading::evening},
+                                  DayPartWord{"上午", Reading::am}})
     for (auto [h1, h2] : {std::pair{1, 3}, std::pair{5, 6}, std::pair{7, 8}, std::pair{9, 11}})
       for (const char* link : {"到", "至", "-"})
         for (const char* between : {"", "之间"}) {
@@ -338,8 +345,8 @@ TEST(Composition, ClockRanges) {
             SCOPED_TRACE(text);
             std::optional<Value::Map> v = whole(parse(text), text, "timerange");
             if (!v) continue;
-            EXPECT_EQ(str(*v, "start"), fmt_clock(h1 + part.add, minutes_[k]));
-            EXPECT_EQ(str(*v, "end"), fmt_clock(h2 + part.add, 0));
+            EXPECT_EQ(str(*v, "start"), fmt_clock(hour_of(part.reading, h1), minutes_[k]));
+            EXPECT_EQ(str(*v, "end"), fmt_clock(hour_of(part.reading, h2), 0));
           }
         }
   // the date said once: 明天下午三点到五点之间
@@ -538,6 +545,37 @@ TEST(Composition, DaysSaidFromToday) {
   // 次日起床: the day, not a bound
   std::optional<Value::Map> v = whole(parse("次日起床"), "次日", "date");
   ASSERT_TRUE(v);
+}
+
+// Words that point back to a time already named give nothing of their own;
+// a part of every day is a set; a bound before the end of a period is its end.
+TEST(Composition, AnaphoraSetsAndBoundsOfParts) {
+  for (const char* text : {"入住当天前台说", "鲁宾当天在吹风会上", "当月的销量", "配上年画"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  std::optional<Value::Map> v = whole(parse("当天下午"), "下午", "timerange");
+  v = whole(parse("比上年增长"), "上年", "daterange");
+  if (v) EXPECT_EQ(str(*v, "start"), "2019-01-01");
+  struct Set {
+    const char* text;
+    const char* timex;
+  };
+  for (const Set& set : {Set{"每晚", "TEV"}, Set{"每天晚上", "TEV"}, Set{"每早", "TMO"}, Set{"每天下午", "TAF"},
+                         Set{"每晚八点", "T20"}, Set{"每天早上七点半", "T07:30"}}) {
+    SCOPED_TRACE(set.text);
+    v = whole(parse(set.text), set.text, "set");
+    if (v) EXPECT_EQ(str(*v, "timex"), set.timex);
+  }
+  struct Bound {
+    const char* text;
+    const char* end;
+  };
+  for (const Bound& b : {Bound{"2020年3月底前", "2020-04-01"}, Bound{"截至年底", "2021-01-01"}, Bound{"1997年10月底前", "1997-11-01"}}) {
+    SCOPED_TRACE(b.text);
+    v = whole(parse(b.text), b.text, "daterange");
+    if (v) EXPECT_EQ(str(*v, "end"), b.end);
+  }
 }
 
 // ---- 7. Holidays, their periods, working days --------------------------------

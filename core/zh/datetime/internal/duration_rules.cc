@@ -295,6 +295,22 @@ std::optional<Found> Grammar::set(std::size_t p) const {
     }
     return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
   }
+  // 每晚, 每天晚上, 每天早上: a part of every day
+  {
+    std::size_t r = q;
+    if (at(r) == U'天' || at(r) == U'日') r = r + 1;
+    auto part = day_part(r);
+    auto short_part = r == q ? match(w_.day_parts_after_date, q) : decltype(match(w_.day_parts_after_date, q)){};
+    if (part || (short_part && *short_part.value != "EM")) {
+      // 每晚八点, 每天晚上八点: that time of every day
+      if (auto t = time(r); t && t->value.clock)
+        return Found{p, t->end, "set", one(point_value(clock_alts(*t->value.clock).front().timex, "set", "not resolved"))};
+      if (part && !part->value->code.empty())
+        return Found{p, part->end, "set", one(point_value("T" + part->value->code, "set", "not resolved"))};
+      if (short_part)
+        return Found{p, q + short_part.length, "set", one(point_value("T" + *short_part.value, "set", "not resolved"))};
+    }
+  }
   // 每个工作日下午三点: a time on every weekday (a working day alone is a
   // kind of day, no set: 每个工作日都要打卡)
   if (auto w = match(w_.working_day_words, (at(q) == U'个' || at(q) == U'個') ? q + 1 : q))

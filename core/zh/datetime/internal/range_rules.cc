@@ -297,6 +297,12 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
     if (b.date) {
       // An end with no year takes the start's, or the next one when it would come first.
       DateX y = *b.date;
+      // 1月8日20时—9日20时: an end day with no month is in the start's month
+      if (y.kind == DateX::Kind::day && !y.concrete && !y.m && !y.y && a.date && a.date->kind == DateX::Kind::day &&
+          a.date->m) {
+        y.m = a.date->m;
+        y.y = a.date->y;
+      }
       const bool open_year = y.kind == DateX::Kind::day && !y.y && !y.concrete && y.m;
       if (open_year) y.y = year_of(*da.s);
       auto bdates = resolve(y);
@@ -510,6 +516,8 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
     for (const DateAlt& a : resolve(*x.date)) {
       std::optional<Day> bound;
       if (is_point) bound = a.s;
+      // 3月底前, 截至年底: by the end of the part named, not its start
+      else if (x.date->kind == DateX::Kind::part && x.date->part->mod == "end") bound = a.e;
       else bound = (mod == Mod::after || mod == Mod::until) ? a.e : a.s;
       if (!bound) return std::nullopt;
       f.values.push_back(entry(a.timex, "daterange", is_point ? "datetimepoint" : "datetimerange", a.lunar, lower,

@@ -14,7 +14,11 @@ bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 ClockX Grammar::with_part(ClockX c, const DayPart& part) {
   c.ambiguous = false;
-  if (part.clock == "pm") {
+  if (part.clock == "pm" && part.code == "EV") {
+    // 晚上八点 is 20:00, 晚上12点 midnight, 晚上两点 the small hours after it
+    if (c.h >= 5 && c.h < 12) c.h += 12;
+    else if (c.h == 12) c.h = 0;
+  } else if (part.clock == "pm") {
     if (c.h < 12) c.h += 12;
   } else if (part.clock == "am") {
     if (c.h == 12) c.h = 0;
