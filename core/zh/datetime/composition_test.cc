@@ -529,7 +529,7 @@ TEST(Composition, DaysSaidFromToday) {
   const Row rows[] = {
       {"明天", "date", fmt_day(kToday + days{1})},   {"聽日", "date", fmt_day(kToday + days{1})},
       {"琴日", "date", fmt_day(kToday - days{1})},   {"昨日", "date", fmt_day(kToday - days{1})},
-      {"次日", "date", fmt_day(kToday + days{1})},   {"第二天", "date", fmt_day(kToday + days{1})},
+      {"次日", "date", fmt_day(kToday + days{1})},
       {"這一季", "daterange", "2020-01-01"},          {"本季度", "daterange", "2020-01-01"},
       {"上个季度", "daterange", "2019-10-01"},        {"下季度", "daterange", "2020-04-01"},
       {"下個禮拜", "daterange", "2020-01-20"},        {"呢個禮拜", "daterange", "2020-01-13"},
@@ -550,7 +550,7 @@ TEST(Composition, DaysSaidFromToday) {
 // Words that point back to a time already named give nothing of their own;
 // a part of every day is a set; a bound before the end of a period is its end.
 TEST(Composition, AnaphoraSetsAndBoundsOfParts) {
-  for (const char* text : {"入住当天前台说", "鲁宾当天在吹风会上", "当月的销量", "配上年画"}) {
+  for (const char* text : {"入住当天前台说", "鲁宾当天在吹风会上", "当月的销量", "配上年画", "第二天就走了"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(parse(text).empty());
   }
