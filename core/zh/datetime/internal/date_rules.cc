@@ -332,15 +332,26 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
     }
     return std::nullopt;
   }
+  if (after_month && at(p) == U' ') {
+    // 2001 年 12 月 1 日: a spaced day needs its 日
+    const std::size_t q = spaces(p);
+    const Integer* n = integer(q);
+    if (!n || n->chinese) return std::nullopt;
+    const char32_t c = at(spaces(n->end));
+    if (!(c == U'日' || c == U'号' || c == U'號')) return std::nullopt;
+    p = q;
+  }
   const auto n = small_number(p);
   if (!n || n->value < 1 || n->value > 31 || n->digits > 2) return std::nullopt;
-  const char32_t c = at(n->end);
+  // (2001 年 12 月 1 日: spaces between the numbers and their words, as some texts set them)
+  const std::size_t mark = after_month && !n->chinese ? spaces(n->end) : n->end;
+  const char32_t c = at(mark);
   if (c == U'日' || c == U'号' || c == U'號') {
     // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点
-    if (!after_month && c != U'日' && !time(n->end + 1, true)) return std::nullopt;
+    if (!after_month && c != U'日' && !time(mark + 1, true)) return std::nullopt;
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
-    if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(n->end + 1)) != npos) return std::nullopt;
-    return Parsed<int>{static_cast<int>(n->value), n->end + 1};
+    if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(mark + 1)) != npos) return std::nullopt;
+    return Parsed<int>{static_cast<int>(n->value), mark + 1};
   }
   if (after_month && !n->chinese) {
     // 3月15发布: a day of one or two digits after a month, where what follows

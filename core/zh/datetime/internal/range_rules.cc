@@ -210,6 +210,15 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
       if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
     }
     if (y.kind == K::month && x.kind == K::month && !y.y && x.y) y.y = x.y;
+    // 从1988年到1997年底: from a year to the end of a later one, the whole of both
+    if (x.kind == K::year && y.kind == K::part && y.unit == Unit::year && y.part->mod == "end" && y.y > x.y &&
+        x.y >= kFirstYear && y.y < kLastYear) {
+      const Day s = Day{std::chrono::year{x.y} / 1 / 1}, e = Day{std::chrono::year{y.y + 1} / 1 / 1};
+      f.type = "daterange";
+      f.values = one(range_value("(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, Unit::year) + ")",
+                                 "daterange", format_date(s), format_date(e)));
+      return f;
+    }
     const bool years = x.kind == K::year && y.kind == K::year;
     const bool months = x.kind == K::month && y.kind == K::month;
     const bool x_point = point_kind(x.kind) || years || months;
