@@ -547,6 +547,26 @@ TEST(Composition, DaysSaidFromToday) {
   ASSERT_TRUE(v);
 }
 
+// Traditional characters read wherever their simplified twins do: the same
+// sentence in both scripts gives the same values.
+TEST(Composition, TraditionalTwins) {
+  const std::pair<const char*, const char*> twins[] = {
+      {"两个半小时", "兩個半小時"},     {"下周一到周三", "下週一到週三"},   {"明天下午五点十分", "明天下午五點十分"},
+      {"三个月后", "三個月後"},         {"每周一至周五", "每週一至週五"},   {"一个半钟头", "一個半鐘頭"},
+      {"过去三天", "過去三天"},         {"国庆假期", "國慶假期"},           {"晚上七点到九点之间", "晚上七點到九點之間"},
+      {"上个礼拜三", "上個禮拜三"},     {"下个月", "下個月"},               {"这个季度", "這個季度"},
+      {"明天", "聽日"},                 {"昨天", "琴日"},
+  };
+  for (const auto& [simplified, traditional] : twins) {
+    SCOPED_TRACE(traditional);
+    const auto a = parse(simplified), b = parse(traditional);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b.front().type_name, a.front().type_name);
+    EXPECT_EQ(b.front().resolution, a.front().resolution);
+  }
+}
+
 // Words that point back to a time already named give nothing of their own;
 // a part of every day is a set; a bound before the end of a period is its end.
 TEST(Composition, AnaphoraSetsAndBoundsOfParts) {
