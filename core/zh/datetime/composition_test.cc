@@ -438,6 +438,19 @@ TEST(Composition, WindowsWithACount) {
       }
 }
 
+// 上 and 下 that are no window: of places (楼下两天), of halves (上半年), of
+// verbs with hours (用上7个小时).
+TEST(Composition, NotWindows) {
+  for (auto [text, found, type] : {std::tuple{"楼下两天", "两天", "duration"}, std::tuple{"能用上7个小时", "7个小时", "duration"},
+                                   std::tuple{"上半年", "上半年", "daterange"}}) {
+    SCOPED_TRACE(text);
+    const auto results = parse(text);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(text::to_utf8(results.front().text), found);
+    EXPECT_EQ(results.front().type_name, std::string("datetimeV2.") + type);
+  }
+}
+
 // ---- 5. Years and numeric dates -------------------------------------------
 
 TEST(Composition, NumericDates) {
@@ -499,7 +512,7 @@ TEST(Composition, Years) {
 // A count of years stays a count; a date that does not exist gives no date;
 // numbers of names and versions are no dates.
 TEST(Composition, NotYearsNorDates) {
-  for (const char* text : {"10年的经验", "工期10年", "30年的历史", "这10年的变化"}) {
+  for (const char* text : {"10年的经验", "工期10年", "30年的历史", "这10年的变化", "实行了13年的政策", "经过20年的积累"}) {
     SCOPED_TRACE(text);
     const auto results = parse(text);
     ASSERT_EQ(results.size(), 1u);

@@ -276,7 +276,9 @@ std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
     const bool leading_zero = t_[p] == U'0' || t_[p] == U'零' || t_[p] == U'〇';
     const int y = two_digit_year(static_cast<int>(n->value));
     bool lunar = false;
-    if (leading_zero || month(spaces(q + 1), &lunar) || two_digit_year_context(q + 1, y))
+    // (实行了13年的, 经过20年的: a count after a verb, whatever follows it)
+    const bool after_verb = p > 0 && std::u32string_view(U"了过過这這那近约約达達满滿共历歷逾长長整足").find(t_[p - 1]) != npos;
+    if (leading_zero || month(spaces(q + 1), &lunar) || (!after_verb && two_digit_year_context(q + 1, y)))
       return Parsed<int>{y, q + 1};
   }
   return std::nullopt;
@@ -289,7 +291,7 @@ std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
 // of time: the nouns that a count of years qualifies are listed in the data),
 // 工期10年 (no context).
 bool Grammar::two_digit_year_context(std::size_t q, int y) const {
-  if (y > year_of(today_) + 1 || y < year_of(today_) - 60) return false;
+  if (y > year_of(today_) + 1 || y < year_of(today_) - 40) return false;
   if (calendar::holiday_prefix(t_.substr(q)) > 0) return true;
   if (at(q) == U'的') {
     const std::size_t r = spaces(q + 1);

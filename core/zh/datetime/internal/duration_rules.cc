@@ -233,6 +233,8 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
       }
       return point_found(p, Parsed<PointX>{PointX{x, std::nullopt}, d->end});
     }
+    // (用上7个小时: 上 and 下 with hours are verbs' complements, no window)
+    if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && d->value.smallest >= Unit::hour) return std::nullopt;
     if (d) return window(p, *d, *ww.value, false);
   }
   auto d = duration(p);
