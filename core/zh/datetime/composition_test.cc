@@ -414,6 +414,24 @@ TEST(Composition, YearRanges) {
     }
 }
 
+// Decades: the first takes 年代 and the century from the second end.
+TEST(Composition, DecadeRanges) {
+  for (auto [a, b] : {std::pair{2, 4}, std::pair{3, 5}, std::pair{6, 9}})
+    for (const char* link : {"至", "到", "-"}) {
+      const std::string texts[] = {std::to_string(a * 10) + link + std::to_string(b * 10) + "年代",
+                                   chinese(a * 10) + link + chinese(b * 10) + "年代",
+                                   "上世纪" + std::to_string(a * 10) + link + std::to_string(b * 10) + "年代",
+                                   "二十世纪" + chinese(a * 10) + link + chinese(b * 10) + "年代"};
+      for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+        if (!v) continue;
+        EXPECT_EQ(str(*v, "start"), std::to_string(1900 + a * 10) + "-01-01");
+        EXPECT_EQ(str(*v, "end"), std::to_string(1910 + b * 10) + "-01-01");
+      }
+    }
+}
+
 // ---- 4. Windows around now ------------------------------------------------
 
 TEST(Composition, WindowsWithACount) {

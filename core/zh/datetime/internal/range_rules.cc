@@ -210,6 +210,23 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
       if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
     }
     if (y.kind == K::month && x.kind == K::month && !y.y && x.y) y.y = x.y;
+    // 20至40年代, 从二十年代到四十年代: from the start of one decade to the end of a later one of the same century
+    if (x.kind == K::decade && y.kind == K::decade && x.decade >= 0 && y.decade > x.decade) {
+      if (!x.century) x.century = y.century;
+      f.type = "daterange";
+      for (const DateAlt& b : resolve(y)) {
+        if (!b.s || !b.e) continue;
+        const Day s = Day{std::chrono::year{year_of(*b.s) - 10 * (y.decade - x.decade)} / 1 / 1};
+        if (!in_range(s)) continue;
+        const std::string timex =
+            y.century ? "(" + format_date(s) + "," + format_date(*b.e) + "," + span_timex(s, *b.e, Unit::year) + ")"
+                      : "(XX" + std::to_string(x.decade) + "0-01-01,XX" + std::to_string((y.decade + 1) % 10) +
+                            "0-01-01,P" + std::to_string(10 * (y.decade - x.decade + 1)) + "Y)";
+        f.values.push_back(range_value(timex, "daterange", format_date(s), format_date(*b.e)));
+      }
+      if (f.values.empty()) return std::nullopt;
+      return f;
+    }
     // 从1988年到1997年底: from a year to the end of a later one, the whole of both
     if (x.kind == K::year && y.kind == K::part && y.unit == Unit::year && y.part->mod == "end" && y.y > x.y &&
         x.y >= kFirstYear && y.y < kLastYear) {
@@ -339,6 +356,26 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
   return f;
 }
 
+// <N>至<M>年代: 20至40年代, 三十到五十年代 (the first decade takes 年代 from
+// the second), of the century said before them or of none.
+std::optional<Found> Grammar::decade_range(std::size_t p, std::size_t q, int century) const {
+  const auto n = small_number(q);
+  if (!n || n->value % 10 != 0 || n->value < 10 || n->value > 90 || !(n->digits == 2 || n->digits == 0)) return std::nullopt;
+  const std::size_t r = spaces(n->end);
+  auto link = match(w_.range_links, r);
+  if (!link) return std::nullopt;
+  const std::size_t s = spaces(r + link.length);
+  auto b = point(s);
+  if (!b || !b->value.date || b->value.date->kind != DateX::Kind::decade || b->value.time) return std::nullopt;
+  DateX first;
+  first.kind = DateX::Kind::decade;
+  first.decade = static_cast<int>(n->value / 10);
+  DateX last = *b->value.date;
+  if (last.decade <= first.decade) return std::nullopt;
+  if (century && !last.century) last.century = century;
+  return join(p, PointX{first, std::nullopt}, PointX{last, std::nullopt}, b->end);
+}
+
 // 从现在到十一点, 现在到明天中午12点: from the reference to a clock (the
 // first of its readings still to come today) or to a date's clock.
 std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const {
@@ -416,6 +453,10 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   if (auto f = range_from_now(p, q)) return f;
   std::optional<Parsed<PointX>> a = point(q);
   // A bare first end that takes its unit from the second: 1995-1997年, 早上五到六点.
+  if (auto f = decade_range(p, q, 0)) return f;
+  // 上世纪20至40年代: a century said once for both decades
+  if (a && a->value.date && a->value.date->kind == DateX::Kind::decade && a->value.date->decade < 0)
+    if (auto f = decade_range(p, a->end, a->value.date->century)) return f;
   std::optional<Parsed<PointX>> bare;
   if (const Integer* n = integer(q); n && starts_number(q)) {
     if (n->digits == 4) {
