@@ -280,6 +280,8 @@ TEST(Composition, DatePartClock) {
                             {"2020年3月5日", local_days{year{2020} / 3 / 5}},
                             {"下周五", monday + days{7 + 4}},
                             {"聽日", kToday + days{1}},
+                            {"2020年国庆节", local_days{year{2020} / 10 / 1}},
+                            {"2021年春节", local_days{year{2021} / 2 / 12}},
                             {"", kToday}};
   for (const DatePart& date : dates)
     for (const DayPartWord& part : kParts)
