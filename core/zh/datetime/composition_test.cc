@@ -263,7 +263,7 @@ struct DayPartWord {
 };
 const DayPartWord kParts[] = {{"早上", Reading::am}, {"上午", Reading::am},      {"凌晨", Reading::am},
                               {"下午", Reading::pm}, {"晚上", Reading::evening}, {"晚", Reading::evening},
-                              {"早", Reading::am}};
+                              {"早", Reading::am},   {"傍晚", Reading::pm}};
 
 int hour_of(Reading r, int h) {
   if (r == Reading::pm) return h < 12 ? h + 12 : h;
@@ -624,6 +624,13 @@ TEST(Composition, AnaphoraSetsAndBoundsOfParts) {
     const char* text;
     const char* end;
   };
+  // tonight's small hours are the next day's; midnight tonight begins it
+  for (auto [text, value] : {std::pair{"今晚两点", "2020-01-16 02:00:00"}, std::pair{"今晚12点", "2020-01-16 00:00:00"},
+                             std::pair{"今晚8点", "2020-01-15 20:00:00"}, std::pair{"傍晚四点", "16:00:00"}}) {
+    SCOPED_TRACE(text);
+    v = whole(parse(text), text, std::string(text) == "傍晚四点" ? "time" : "datetime");
+    if (v) EXPECT_EQ(str(*v, "value"), value);
+  }
   for (const Bound& b : {Bound{"2020年3月底前", "2020-04-01"}, Bound{"截至年底", "2021-01-01"}, Bound{"1997年10月底前", "1997-11-01"}}) {
     SCOPED_TRACE(b.text);
     v = whole(parse(b.text), b.text, "daterange");

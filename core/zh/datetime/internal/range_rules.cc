@@ -47,6 +47,12 @@ std::string as_day_timex(const DateX& x, const std::string& timex) {
 
 // The day part code a combined word such as 今晚 reads a clock with.
 const DayPart* part_for_code(const Words& w, const std::string& code) {
+  // 今晚 reads a clock as 晚上 does (今晚两点 is in the small hours), 明早 as 早上
+  static constexpr std::pair<std::string_view, std::u32string_view> kWords[] = {
+      {"EV", U"晚上"}, {"MO", U"早上"}, {"NI", U"夜里"}, {"AF", U"下午"}, {"MI", U"中午"}};
+  for (const auto& [c, word] : kWords)
+    if (c == code)
+      if (auto m = w.day_parts.match(word, 0)) return m.value;
   for (const auto& [word, part] : w.day_parts.words())
     if (part.code == code) return &part;
   return nullptr;
@@ -101,6 +107,8 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
     if (auto c = clock(spaces(end), true)) {
       const DayPart* part = part_for_code(w_, rdp.value->code);
       pt.time = TimeX{part ? with_part(c->value, *part) : c->value, ""};
+      // 今晚两点: the small hours after tonight are the next day's
+      if (part && part->clock == "evening" && pt.time->clock->h < 5 && c->value.h != 0) pt.date->s += days{1};
       end = c->end;
     }
     return Parsed<PointX>{pt, end};
