@@ -416,6 +416,30 @@ TEST(Composition, YearRanges) {
     }
 }
 
+// From a date to today, and weekday starts in this week before a dated end.
+TEST(Composition, UpToNowAndWeekdayStarts) {
+  struct Row {
+    std::string text;
+    local_days start, end;
+  };
+  const local_days monday = kToday - days{2};
+  std::vector<Row> rows;
+  for (const char* now : {"至今", "到现在", "迄今"}) {
+    rows.push_back({std::string("2019年") + now, local_days{year{2019} / 1 / 1}, kToday});
+    rows.push_back({std::string("从去年") + now, local_days{year{2019} / 1 / 1}, kToday});
+    rows.push_back({std::string("2018年3月5日") + now, local_days{year{2018} / 3 / 5}, kToday});
+  }
+  rows.push_back({"周一到下周三", monday, monday + days{9}});
+  rows.push_back({"周五到下周二", monday + days{4}, monday + days{8}});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::optional<Value::Map> v = whole(parse(r.text), r.text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_day(r.start));
+    EXPECT_EQ(str(*v, "end"), fmt_day(r.end));
+  }
+}
+
 // Decades: the first takes 年代 and the century from the second end.
 TEST(Composition, DecadeRanges) {
   for (auto [a, b] : {std::pair{2, 4}, std::pair{3, 5}, std::pair{6, 9}})
