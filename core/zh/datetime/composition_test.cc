@@ -222,6 +222,22 @@ TEST(Composition, RelativeToNow) {
   EXPECT_EQ(str(*v, "value"), fmt_day(local_days{year{2020} / 3 / 15} + days{15}));
 }
 
+// <length>内 is the time from now, unless the clause tells of it as done or
+// the length is a way's (a distance): then it stays a length.
+TEST(Composition, WithinALength) {
+  for (const char* text : {"三天之内完成", "两天内", "两小时以内回复"}) {
+    SCOPED_TRACE(text);
+    const auto results = parse(text);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results.front().type_name.find("range"), std::string::npos);
+  }
+  for (auto [text, found] : {std::pair{"一年内实现了村村通", "一年"}, std::pair{"步行10分钟之内", "10分钟"},
+                             std::pair{"半小时内就将其抓获了", "半小时"}}) {
+    SCOPED_TRACE(text);
+    whole(parse(text), found, "duration");
+  }
+}
+
 TEST(Composition, NotQuantities) {
   for (const char* text : {"三点五天", "三点五个小时"}) {
     SCOPED_TRACE(text);
