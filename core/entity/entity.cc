@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -202,7 +203,11 @@ bool wanted(Reader reader, const KindSet& kinds) {
     case Reader::ordinal: return kinds.has(Kind::ordinal, false);
     // Percentages also decide which number ranges are percentage ranges.
     case Reader::percentage: return any(Kind::percentage);
-    case Reader::number_range: return kinds.has(Kind::number, true) || kinds.has(Kind::percentage, true);
+    // Number ranges also become ranges of the quantity read after them (3-5天).
+    case Reader::number_range:
+      return kinds.has(Kind::number, true) || kinds.has(Kind::percentage, true) || kinds.has(Kind::money, true) ||
+             kinds.has(Kind::age, true) || kinds.has(Kind::temperature, true) || kinds.has(Kind::dimension, true) ||
+             kinds.has(Kind::duration, true);
     case Reader::money: return any(Kind::money);
     case Reader::age: return any(Kind::age);
     case Reader::temperature: return any(Kind::temperature);
@@ -273,6 +278,77 @@ void mark_percentage_ranges(std::vector<Entity>& candidates) {
   }
 }
 
+bool is_quantity_point(const Entity& e) {
+  return !e.range && (e.kind == Kind::money || e.kind == Kind::temperature || e.kind == Kind::age ||
+                      e.kind == Kind::dimension || e.kind == Kind::duration);
+}
+
+// The bound `b` of a range of the quantity `q` whose own count is `count`:
+// the same number for a measure; for a duration (P5D, PT10M, one part) the
+// timex with the count replaced, and seconds in proportion.
+std::optional<Bound> quantity_bound(const Bound& b, const Entity& q, std::string_view count) {
+  if (q.kind != Kind::duration) return b;
+  const std::string_view timex = q.timex;
+  const std::size_t prefix = timex.starts_with("PT") ? 2 : timex.starts_with("P") ? 1 : 0;
+  if (prefix == 0 || timex.substr(prefix, count.size()) != count) return std::nullopt;
+  const std::string_view suffix = timex.substr(prefix + count.size());
+  if (suffix.size() != 1 || !std::isalpha(static_cast<unsigned char>(suffix[0]))) return std::nullopt;
+  Bound out{std::string(timex.substr(0, prefix)) + b.value + std::string(suffix), std::nullopt, b.closed};
+  const std::optional<double> n = to_double(count);
+  if (q.number && n && *n != 0 && b.number) out.number = *q.number / *n * *b.number;
+  return out;
+}
+
+// A number range or bound read just before a quantity that holds its last
+// number (至少三 + 三天, 5到10 + 10分钟, 超过5 + 5小时) is a range of that
+// quantity: its unit carries back to every bound, as 米 does in 3到5米. The
+// quantity's own model read no such range (it would be as long, and win).
+// Two written ends are both included, as the unit models read 3到5米; a
+// bound keeps the openness its words give it (超过 excludes, 至少 includes).
+void compose_quantity_ranges(std::vector<Entity>& candidates, std::u32string_view text) {
+  auto end_of = [](const Entity& e) { return e.offset + e.length; };
+  std::vector<std::size_t> points;  // quantity points by offset
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (is_quantity_point(candidates[i])) points.push_back(i);
+  std::sort(points.begin(), points.end(),
+            [&](std::size_t a, std::size_t b) { return candidates[a].offset < candidates[b].offset; });
+  std::vector<Entity> composed;
+  for (const Entity& range : candidates) {
+    if (!range.range || range.kind != Kind::number) continue;
+    const std::optional<Bound>& last = range.to ? range.to : range.from;
+    if (!last) continue;
+    auto it = std::upper_bound(points.begin(), points.end(), range.offset,
+                               [&](std::size_t off, std::size_t p) { return off < candidates[p].offset; });
+    for (; it != points.end() && candidates[*it].offset < end_of(range); ++it) {
+      const Entity& q = candidates[*it];
+      if (end_of(q) <= end_of(range)) continue;
+      // The quantity's count is the range's last number: 5天 after 3-5, not 3天 after 3-5个.
+      const std::string_view count = q.kind == Kind::duration ? std::string_view(last->value) : q.value;
+      if (q.kind != Kind::duration && q.value != last->value) continue;
+      Entity r = q;
+      r.range = true;
+      r.value.clear();
+      r.number.reset();
+      r.timex.clear();  // the engine wrote none for the range
+      r.offset = range.offset;
+      r.length = end_of(q) - range.offset;
+      r.text = std::u32string(text.substr(r.offset, r.length));
+      r.approx = q.approx || range.approx;
+      bool ok = true;
+      for (auto [from, to] : {std::pair{&range.from, &r.from}, std::pair{&range.to, &r.to}}) {
+        to->reset();
+        if (!*from) continue;
+        *to = quantity_bound(**from, q, count);
+        if (!*to) ok = false;
+        else if (range.from && range.to) (*to)->closed = true;
+      }
+      if (ok) composed.push_back(std::move(r));
+      break;
+    }
+  }
+  for (Entity& e : composed) candidates.push_back(std::move(e));
+}
+
 // Keeps the preferred reading of every span; `text_size` bounds the spans.
 // Each code point records the kept reading that holds it, so a text with a
 // million findings costs the sum of their lengths, not a million squared.
@@ -300,7 +376,9 @@ std::vector<Entity> resolve_overlaps(std::vector<Entity> candidates, std::size_t
   return kept;
 }
 
-void write_bound(const std::optional<Bound>& b, ValueSink& out) {
+// Writes one end of a range; `number_key` names its double ("seconds" for a
+// duration's end, as for a duration itself).
+void write_bound(const std::optional<Bound>& b, std::string_view number_key, ValueSink& out) {
   if (!b) {
     out.null();
     return;
@@ -309,7 +387,7 @@ void write_bound(const std::optional<Bound>& b, ValueSink& out) {
   out.key("value");
   out.string(b->value);
   if (b->number) {
-    out.key("float");
+    out.key(number_key);
     out.real(*b->number);
   }
   out.key("closed");
@@ -373,6 +451,7 @@ std::vector<Entity> find_entities(std::u32string_view text, const Options& optio
     }
   }
   mark_percentage_ranges(candidates);
+  compose_quantity_ranges(candidates, text);
   std::erase_if(candidates, [&](const Entity& e) { return !options.kinds.has(e.kind, e.range); });
   return resolve_overlaps(std::move(candidates), text.size(), options.alternatives);
 }
@@ -407,9 +486,10 @@ void write_value(const Entity& e, ValueSink& out) {
   out.begin_object();
   if (e.range) {
     out.key("from");
-    write_bound(e.from, out);
+    const std::string_view number_key = e.kind == Kind::duration ? "seconds" : "float";
+    write_bound(e.from, number_key, out);
     out.key("to");
-    write_bound(e.to, out);
+    write_bound(e.to, number_key, out);
   } else {
     out.key("value");
     out.string(e.value);

@@ -48,6 +48,9 @@
 //       the end of a date-time range is exclusive, as the engine reads it.
 //     duration:                       {"value": "P3D", "seconds": 259200.0, "timex": "P3D", "approx": false}
 //     set:                            {"value": "P1D", "timex": "P1D"} (每天: what repeats)
+//     a duration range:               {"from": {"value": "P3D", "seconds": 259200.0, "closed": true}, "to": ...,
+//                                      "timex": "", "approx"} (3-5天, 至少三天: a number range before
+//                                      a duration that holds its last number)
 //   alternatives  the readings the overlap rule set aside for this one, when
 //                 asked for (Options::alternatives), each an entity itself.
 #pragma once

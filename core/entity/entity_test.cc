@@ -47,6 +47,15 @@ TEST(FindEntitiesTest, KindsAndValues) {
       {"明天下午3点", "datetime 明天下午3点[0+6] 2020-01-16T15:00:00 {2020-01-16T15}"},
       {"2016年以前", "date_range 2016年以前[0+7] (-∞,2016-01-01) {2016}"},
       {"等了三天", "duration 三天[2+2] P3D {P3D}"},
+      // A number range or bound before a quantity that holds its last number
+      // is a range of that quantity, the unit carried back to each bound.
+      {"至少三天", "duration_range 至少三天[0+4] [P3D,∞)"},
+      {"超过5小时", "duration_range 超过5小时[0+5] (PT5H,∞)"},
+      {"不到两年", "duration_range 不到两年[0+4] (-∞,P2Y)"},
+      {"需要3-5天", "duration_range 3-5天[2+4] [P3D,P5D]"},
+      {"排队五到十分钟", "duration_range 五到十分钟[2+5] [PT5M,PT10M]"},
+      // The quantity must hold the range's last number: 3天 is no bound of 5.
+      {"3到5个人等了3天", "number_range 3到5[0+3] [3,5) | duration 3天[7+2] P3D {P3D}"},
       {"每天跑步", "set 每天[0+2] P1D {P1D}"},
       {"今天天气很好", "date 今天[0+2] 2020-01-15 {2020-01-15}"},
       {"他说了些什么", ""},

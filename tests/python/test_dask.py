@@ -78,7 +78,7 @@ def test_read_text_pairs_keep_their_file(client, tmp_path):
 
 
 def test_values_are_typed_and_the_resolution_kept_as_json():
-    text = "约3.5公里，花了15元，至少100公斤，为期三天，明天下午三点，2016年以前"
+    text = "约3.5公里，花了15元，至少100公斤，为期三天，明天下午三点，2016年以前，排队5到10分钟"
     rows = {r["word"]: r for r in serial([text], ["t"], ("entities",), reference=REFERENCE)}
     expected = {  # word: (kind, value, value_from, value_to, start, end, unit, approx)
         "约3.5公里": ("dimension", 3.5, None, None, None, None, "km", True),
@@ -87,6 +87,7 @@ def test_values_are_typed_and_the_resolution_kept_as_json():
         "三天": ("duration", 259200.0, None, None, None, None, "s", False),
         "明天下午三点": ("datetime", None, None, None, datetime.datetime(2020, 1, 16, 15), None, None, False),
         "2016年以前": ("date_range", None, None, None, None, datetime.datetime(2016, 1, 1), None, False),
+        "5到10分钟": ("duration_range", None, 300.0, 600.0, None, None, "s", False),
     }
     fields = ("kind", "value", "value_from", "value_to", "start", "end", "unit", "approx")
     assert {w: tuple(r[f] for f in fields) for w, r in rows.items()} == expected

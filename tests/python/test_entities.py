@@ -71,6 +71,12 @@ CASES = [
     ("等了三天", "duration", "三天", {"value": "P3D", "seconds": 259200.0, "timex": "P3D", "approx": False}),
     ("用了两小时", "duration", "两小时", {"value": "PT2H", "seconds": 7200.0, "timex": "PT2H", "approx": False}),
     ("每天跑步", "set", "每天", {"value": "P1D", "timex": "P1D"}),
+    # a number range or bound before a duration holding its last number
+    ("至少三天", "duration_range", "至少三天",
+     {"from": {"value": "P3D", "seconds": 259200.0, "closed": True}, "to": None, "timex": "", "approx": False}),
+    ("排队5到10分钟", "duration_range", "5到10分钟",
+     {"from": {"value": "PT5M", "seconds": 300.0, "closed": True}, "to": {"value": "PT10M", "seconds": 600.0, "closed": True},
+      "timex": "", "approx": False}),
 ]
 
 
@@ -130,6 +136,8 @@ def test_kinds_choose_which_readings_compete():
     assert [(e.kind, e.text) for e in entities(text, kinds=["number"])] == [("number", "15")]
     assert [e.kind for e in entities("3到5米，7米", kinds=["dimension_range"])] == ["dimension_range"]
     assert [e.kind for e in entities("3到5米，7米", kinds=["dimension"])] == ["dimension_range", "dimension"]
+    # A duration range is built from the number range even when number ranges are not asked for.
+    assert [e.kind for e in entities("需要3-5天", kinds=["duration"])] == ["duration_range"]
 
 
 @pytest.mark.parametrize("kinds, error", [(["moneys"], ValueError), ("money", TypeError), ([3], TypeError)])

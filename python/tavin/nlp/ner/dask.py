@@ -100,7 +100,11 @@ def _entity_row(e) -> dict:
         if base in _MOMENTS:
             row["start"], row["end"] = _moment(start.get("value")), _moment(end.get("value"))
         else:
-            row["value_from"], row["value_to"] = _number(start.get("float")), _number(end.get("float"))
+            # A duration's ends are in seconds, as a duration is.
+            key = "seconds" if base == "duration" else "float"
+            row["value_from"], row["value_to"] = _number(start.get(key)), _number(end.get(key))
+            if base == "duration":
+                row["unit"] = "s"
     elif base in _MOMENTS:
         row["start"] = _moment(v.get("value"))
     elif base == "duration":

@@ -178,6 +178,16 @@ def _entity_range(kind: str, value: dict) -> str:
                 return f"after {point}"
             return f"from {point or _moment(start['value'])}"
         return ""
+    if kind == "duration":
+        # 3-5天: "3 days – 5 days", 至少三天: "at least 3 days".
+        words = {k: duration_text(b["value"]) for k, b in (("from", start), ("to", end)) if b}
+        if start and end:
+            return f"{words['from']} – {words['to']}"
+        if start:
+            return f"{'at least' if start.get('closed') else 'more than'} {words['from']}"
+        if end:
+            return f"{'at most' if end.get('closed') else 'less than'} {words['to']}"
+        return ""
     unit = value.get("unit")
     if start and end:
         text = f"{_plain(start['value'])} – {_amount(end['value'], unit)}"
