@@ -74,9 +74,9 @@ HeldFinder hold_finder(pybind::handle finder) {
 
 void run_batch(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& compute,
                const std::function<void(std::size_t)>& deliver, const std::function<void(std::size_t)>& release) {
-  // The thread state is saved and restored by hand around each delivery: an
-  // error raised while delivering is caught with the GIL held and leaves
-  // this function only once the GIL is held again.
+  // The GIL is taken back around each delivery and poll: an error raised
+  // there is caught with the GIL held and leaves this function only once the
+  // GIL is held again.
   ReleasedGil released;
   // Runs `with_gil` with the GIL held; what it throws is rethrown once the
   // GIL is let go again.
@@ -91,35 +91,39 @@ void run_batch(std::size_t count, unsigned threads, const std::function<void(std
     released.give();
     if (failure) std::rethrow_exception(failure);
   };
-  parallel::parallel_for_ordered(
-      count, threads, compute,
-      [&](std::size_t begin, std::size_t end) {
-        holding_gil([&] {
-          // A delivery makes records, lists and strings by the thousand, and
-          // none of them forms a cycle: the collector is paused over it rather
-          // than walking every object the program holds each few hundred
-          // records. It is set back before the GIL is let go, so no other
-          // thread runs without it.
-          const int collecting = PyGC_Disable();
-          struct Restore {
-            int collecting;
-            ~Restore() {
-              if (collecting) PyGC_Enable();
-            }
-          } restore{collecting};
-          for (std::size_t i = begin; i < end; ++i) deliver(i);
+  try {
+    parallel::parallel_for_ordered(
+        count, threads, compute,
+        [&](std::size_t begin, std::size_t end) {
+          holding_gil([&] {
+            // A delivery makes records, lists and strings by the thousand, and
+            // none of them forms a cycle: the collector is paused over it rather
+            // than walking every object the program holds each few hundred
+            // records. It is set back before the GIL is let go, so no other
+            // thread runs without it.
+            const int collecting = PyGC_Disable();
+            struct Restore {
+              int collecting;
+              ~Restore() {
+                if (collecting) PyGC_Enable();
+              }
+            } restore{collecting};
+            for (std::size_t i = begin; i < end; ++i) deliver(i);
+          });
+        },
+        release ? [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) release(i);
+        } : std::function<void(std::size_t, std::size_t)>(),
+        // Ctrl-C (or any signal handler that raises) stops the batch within
+        // the pool's polling interval, not after every result is built.
+        [&] {
+          holding_gil([] {
+            if (PyErr_CheckSignals() != 0) throw pybind::error_already_set();
+          });
         });
-      },
-      release ? [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) release(i);
-      } : std::function<void(std::size_t, std::size_t)>(),
-      // Ctrl-C (or any signal handler that raises) stops the batch within
-      // the pool's polling interval, not after every result is built.
-      [&] {
-        holding_gil([] {
-          if (PyErr_CheckSignals() != 0) throw pybind::error_already_set();
-        });
-      });
+  } catch (const InterpreterExiting&) {
+    wait_for_exit();  // the pool stopped and joined: nothing runs on this batch's behalf
+  }
 }
 
 pybind::list prepared_batch(std::size_t count, unsigned threads, const Prepare& prepare, const BuildContext& context,

@@ -11,10 +11,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__GLIBCXX__)
-#include <cxxabi.h>
-#endif
-
 namespace tavin::parallel {
 
 namespace {
@@ -129,10 +125,6 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
     try {
       f();
       return true;
-#if defined(__GLIBCXX__)
-    } catch (abi::__forced_unwind&) {
-      throw;  // the host is ending this thread (it shuts down): unwind, do not report
-#endif
     } catch (...) {
       fail(std::current_exception());
       return false;
@@ -186,9 +178,9 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
   std::vector<std::jthread> pool = start_threads(n - 1, work);
   std::size_t delivered = 0;  // chunks handed to deliver
   {
-    // However the caller leaves (the end, a failure, or its thread being
-    // unwound by the host as it shuts down), the pool stops before it is
-    // joined, so no worker waits for a delivery that will not come.
+    // However the caller leaves (the end, or an exception from anything it
+    // calls), the pool stops before it is joined, so no worker waits for a
+    // delivery that will not come.
     struct Finish {
       std::mutex& m;
       bool& stop;
