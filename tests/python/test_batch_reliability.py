@@ -261,6 +261,11 @@ OUT_OF_MEMORY = {
 }
 
 
+# A sanitizer's runtime preloaded (the ThreadSanitizer run) reserves far more
+# address space than a capped process has.
+needs_plain_memory = pytest.mark.skipif("LD_PRELOAD" in os.environ,
+                                        reason="a preloaded sanitizer needs more address space than the cap")
+
 # Each thread's own malloc arena reserves 64 MiB of address space up front: one
 # arena keeps the cap for the stacks and the texts.
 ONE_ARENA = {"MALLOC_ARENA_MAX": "1"}
@@ -276,6 +281,7 @@ def limit_address_space(mb_more):
     """
 
 
+@needs_plain_memory
 @pytest.mark.parametrize("call", list(OUT_OF_MEMORY))
 def test_out_of_memory_in_the_engine_is_memory_error(call):
     # A text of 48 MB as Latin-1 needs four times that as code points: more
@@ -302,6 +308,7 @@ def test_out_of_memory_in_the_engine_is_memory_error(call):
 
 # --- threads that cannot start ----------------------------------------------------------
 
+@needs_plain_memory
 @pytest.mark.parametrize("name", BATCHES)
 def test_a_pool_short_of_threads_runs_on_those_it_got(name):
     # With the address space capped, only a few of the 64 (and of the 1,024
