@@ -261,10 +261,11 @@ OUT_OF_MEMORY = {
 }
 
 
-# A sanitizer's runtime preloaded (the ThreadSanitizer run) reserves far more
-# address space than a capped process has.
-needs_plain_memory = pytest.mark.skipif("LD_PRELOAD" in os.environ,
-                                        reason="a preloaded sanitizer needs more address space than the cap")
+# A sanitizer's runtime (the ThreadSanitizer run preloads one, the
+# UndefinedBehaviorSanitizer run sets its options) needs address space, and
+# thread-local memory in each new thread, that a capped process lacks.
+needs_plain_memory = pytest.mark.skipif("LD_PRELOAD" in os.environ or "UBSAN_OPTIONS" in os.environ,
+                                        reason="a sanitizer's runtime needs more memory than the cap leaves")
 
 # Each thread's own malloc arena reserves 64 MiB of address space up front: one
 # arena keeps the cap for the stacks and the texts.
