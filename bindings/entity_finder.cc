@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bindings/common/batch.h"
+#include "bindings/common/gil.h"
 #include "bindings/common/objects.h"
 #include "bindings/common/reference.h"
 #include "bindings/common/text.h"
@@ -69,14 +70,32 @@ class ObjectBuilder : public tavin::entity::ValueSink {
   pybind::object result_;
 };
 
-// Returns make(kind, text, offset, length, value, alternatives) for `e`.
+// Returns a record of the class `make` (the package's Entity, a plain
+// dataclass) for `e`, its fields set in their order as its __init__ sets
+// them. It is made without running the class's Python code: no bytecode runs
+// while records are built, so the thread never lets the GIL go between two
+// of them (at the program's exit a daemon thread that did would be unwound
+// through these frames).
 pybind::object make_record(const Entity& e, pybind::handle make) {
   ObjectBuilder value;
   tavin::entity::write_value(e, value);
   pybind::list alternatives;
   for (const Entity& a : e.alternatives) alternatives.append(make_record(a, make));
-  return make(pybind::str(tavin::entity::kind_name(e.kind, e.range)), steal(tavin::py::new_str(e.text)),
-              pybind::int_(e.offset), pybind::int_(e.length), value.result(), alternatives);
+  auto* type = reinterpret_cast<PyTypeObject*>(make.ptr());
+  const pybind::tuple no_args;
+  pybind::object record = steal(type->tp_new(type, no_args.ptr(), nullptr));
+  const std::pair<const char*, pybind::object> fields[] = {
+      {"kind", pybind::str(tavin::entity::kind_name(e.kind, e.range))},
+      {"text", steal(tavin::py::new_str(e.text))},
+      {"offset", pybind::int_(e.offset)},
+      {"length", pybind::int_(e.length)},
+      {"value", value.result()},
+      {"alternatives", alternatives},
+  };
+  for (const auto& [name, v] : fields)
+    if (PyObject_GenericSetAttr(record.ptr(), tavin::py::interned(name), v.ptr()) < 0)
+      throw pybind::error_already_set();
+  return record;
 }
 
 pybind::list make_records(const std::vector<Entity>& found, pybind::handle make) {
@@ -166,10 +185,11 @@ Batch read_batch(pybind::handle texts, bool allow_none) {
   return b;
 }
 
-// Runs body(i) for every item on `threads` threads (0: the machine's) with the GIL released.
+// Runs body(i) for every item on `threads` threads (0: the machine's) with
+// the GIL released, on the batch calls' pool: Ctrl-C stops it within the
+// pool's polling interval, and the program's exit cannot crash it.
 void run_released(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body) {
-  pybind::gil_scoped_release released;
-  tavin::parallel::parallel_for(count, tavin::parallel::threads_for(count, threads), body);
+  tavin::py::run_batch(count, tavin::parallel::threads_for(count, threads), body, [](std::size_t) {});
 }
 
 pybind::list find(pybind::handle text, pybind::handle reference, pybind::handle kinds, bool alternatives,
@@ -183,7 +203,7 @@ pybind::list find(pybind::handle text, pybind::handle reference, pybind::handle 
   const std::u32string s = tavin::py::to_u32(text.ptr());
   std::vector<Entity> found;
   {
-    pybind::gil_scoped_release released;
+    tavin::py::ReleasedGil released;
     found = tavin::entity::find_entities(s, options);
   }
   CollectorPaused paused;

@@ -20,6 +20,7 @@ PRELUDE = textwrap.dedent(
     import datetime, os, resource, signal, sys, threading, time
     from tavin.nlp.ner import MomentFinder, NumeralFinder, QuantityCanonizer, QuantityFinder
     from tavin.nlp.ner import engine as e
+    from tavin.nlp.ner import entities, entities_many
     from tavin.nlp.ner.moment_finder import moment_finder as mf
 
     REFERENCE = datetime.datetime(2020, 1, 15, 9, 0)
@@ -32,9 +33,11 @@ PRELUDE = textwrap.dedent(
         "NumeralFinder": (n.recognize, n.recognize_many),
         "MomentFinder": (lambda t: m.recognize(t, reference=REFERENCE),
                          lambda ts, threads=None: m.recognize_many(ts, threads, reference=REFERENCE)),
+        "entities": (lambda t: entities(t, reference=REFERENCE),
+                     lambda ts, threads=None: entities_many(ts, reference=REFERENCE, threads=threads)),
     }
 
-    FIELDS = ("word", "offset", "length", "type_", "normalized", "unit", "normalized_value", "normalized_unit",
+    FIELDS = ("word", "text", "kind", "offset", "length", "type_", "normalized", "unit", "normalized_value", "normalized_unit",
               "resolution", "value", "dur_start", "dur_end")
 
     def fields(found):
@@ -60,7 +63,7 @@ def assert_clean(script, timeout=300, env=None):
     return out
 
 
-BATCHES = ["QuantityFinder", "QuantityCanonizer", "NumeralFinder", "MomentFinder"]
+BATCHES = ["QuantityFinder", "QuantityCanonizer", "NumeralFinder", "MomentFinder", "entities"]
 
 
 # --- a list changed while its batch runs -------------------------------------------------
@@ -163,6 +166,8 @@ EXITING = {
     "NumeralFinder.recognize": "n.recognize(''.join(LONG))",
     "MomentFinder.recognize": "m.recognize(''.join(LONG), reference=REFERENCE)",
     "DateTimeModel.parse": "e.DateTimeRecognizer(e.Culture.Chinese).get_datetime_model().parse(''.join(LONG))",
+    "entities_many": "entities_many(LONG, reference=REFERENCE, threads=4)",
+    "entities": "entities(''.join(LONG), reference=REFERENCE)",
 }
 
 
