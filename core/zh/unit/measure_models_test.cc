@@ -165,6 +165,10 @@ TEST(AgeModelTest, Ages) {
       {"她今年兩歲", "兩歲[3,4] 2 Year"},          // traditional
       {"三十多岁", "三十多岁[0,3] 30 Year"},  // a round number and more: the round number
       {"二十来岁", "二十来岁[0,3] 20 Year"},
+      {"30多岁的人", "30多岁[0,3] 30 Year"},  // in digits, as in Chinese
+      {"他20来岁", "20来岁[1,4] 20 Year"},
+      {"35多岁", ""},                      // no round number: 多 does not follow it
+      {"-30多岁", ""},
   });
 }
 

@@ -77,7 +77,14 @@ bool after_money_mark(const UnitText& t, const NumberSpan& n) {
 
 std::size_t unit_start_after(const UnitText& t, const NumberSpan& n) {
   std::size_t u = skip_gap(t, n.end);
-  if (n.end > n.start && UnitGrammar::has(grammar().scales, t.folded[n.end - 1]))
+  // A round number ends in a scale (三十, 3万) or, in digits, in a zero (30多岁, 100多米).
+  const auto round = [&] {
+    if (n.end <= n.start) return false;
+    const char32_t last = t.folded[n.end - 1];
+    if (UnitGrammar::has(grammar().scales, last)) return true;
+    return last == U'0' && n.end - n.start >= 2 && n.integer && !n.chinese && !n.value.empty() && n.value[0] != '-';
+  };
+  if (round())
     for (const auto& a : grammar().approximate_after_scale)
       if (t.lowered.compare(u, a.size(), a) == 0) return u + a.size();
   return u;
