@@ -135,6 +135,16 @@ TEST(DimensionModelTest, SpeedWordBeforeALength) {
 }
 
 // A fever's tenths after 度: 三十八度五 is 38.5.
+// A computer's parts have temperatures too: the sentence names the part.
+TEST(TemperatureModelTest, HardwareTemperatures) {
+  check(*make_temperature_model(), {
+      {"CPU核心不过55度，很多小本要上到80度了", "55度[7,9] 55 Degree | 80度[18,20] 80 Degree"},
+      {"显卡满载75度", "75度[4,6] 75 Degree"},
+      {"散热不错，待机40度", "40度[7,9] 40 Degree"},
+      {"CPU风扇转了90度", ""},  // an angle
+  });
+}
+
 TEST(TemperatureModelTest, TenthsAfterDegree) {
   check(*make_temperature_model(), {
       {"体温38度5", "38度5[2,5] 38.5 Degree"},
