@@ -47,6 +47,7 @@ struct RoughWords {
   std::u32string some_digit_after;  // 十 of 十几
   char32_t lowest = U'一', highest = U'九';
   std::u32string ordinal_marks;
+  std::u32string not_after;  // 点: the digits after it are decimals
   // 1 + its digit value (0 for none) in the low bits, and the roles below.
   static constexpr std::uint8_t kDigitMask = 0x0F, kScale = 0x10, kSomeDigit = 0x20, kSeveral = 0x40;
   std::vector<std::uint8_t> classes = std::vector<std::uint8_t>(0x10000, 0);
@@ -63,6 +64,7 @@ struct RoughWords {
     lowest = chars_of(j["some_digit"]["lowest"]).at(0);
     highest = chars_of(j["some_digit"]["highest"]).at(0);
     ordinal_marks = chars_of(g["ordinal_marks"]["forms"]);
+    not_after = chars_of(j["rough_not_after"]["forms"]);
     // The digits' values come from the number grammar, not a second table.
     for (char32_t c : chars_of(g["chinese_digits"]["forms"])) {
       const auto v = resolve_number(std::u32string(1, c));
@@ -110,8 +112,9 @@ std::optional<RoughNumeral> rough_around(std::u32string_view s, std::size_t core
   while (first > 0 && core_start - first < kLongestLead && (w.digit(s[first - 1]) >= 0 || w.scale(s[first - 1])))
     --first;
   if (first > 0 && (w.digit(s[first - 1]) >= 0 || w.scale(s[first - 1]))) return std::nullopt;
-  // 第三四名 ranks; 3十几 is no numeral.
-  if (first > 0 && (has(w.ordinal_marks, s[first - 1]) || is_any_digit(s[first - 1]))) return std::nullopt;
+  // 第三四名 ranks; 3十几 is no numeral; 点四五 decimals.
+  if (first > 0 && (has(w.ordinal_marks, s[first - 1]) || has(w.not_after, s[first - 1]) || is_any_digit(s[first - 1])))
+    return std::nullopt;
   std::size_t last = core_end;
   while (last < s.size() && last - core_end < kLongestLead && w.scale(s[last])) ++last;
   if (last < s.size() && w.scale(s[last])) return std::nullopt;

@@ -66,6 +66,7 @@ TEST(NumberRangeModel, RoughNumerals) {
            {"几个人", ""},                           // no scale: a few, no ends
            {"3点几千克", ""},                        // 几千克: a few kilograms
            {"五四三", ""},                           // the ends do not rise
+           {"占百分之八十四点四五", ""},             // decimals
        })
     check(c);
 }
