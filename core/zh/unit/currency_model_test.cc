@@ -155,6 +155,9 @@ TEST_F(CurrencyModelTest, SymbolsAndBareNames) {
       {"HK $ 5", "hk $ 5[0,5] 5 Hong Kong dollar HKD"},
       {"NT $300", "nt $300[0,6] 300 New Taiwan dollar TWD"},
       {"bus $20", "$20[4,6] 20 Dollar"},  // no country before the sign
+      {"花了100新币", "100新币[2,6] 100 Singapore dollar SGD"},
+      {"须在数天内将旧币换成新币", ""},  // the new money of a reform
+      {"新加坡元汇率", "新加坡元[0,3] null Singapore dollar SGD"},
   });
 }
 
