@@ -150,6 +150,26 @@ TEST_F(CurrencyModelTest, SymbolsAndBareNames) {
       // A name before a bare number is no amount: the number is a year count.
       {"人民币5年来首次贬值", "人民币[0,2] null Chinese yuan CNY"},
       {"每股$1,000", "$1,000[2,7] 1000 Dollar"},
+      // A space between the country's letters and the sign: still that dollar.
+      {"售价US $20", "us $20[2,7] 20 United States dollar USD"},
+      {"HK $ 5", "hk $ 5[0,5] 5 Hong Kong dollar HKD"},
+      {"NT $300", "nt $300[0,6] 300 New Taiwan dollar TWD"},
+      {"bus $20", "$20[4,6] 20 Dollar"},  // no country before the sign
+      {"花了100新币", "100新币[2,6] 100 Singapore dollar SGD"},
+      {"须在数天内将旧币换成新币", ""},  // the new money of a reform
+      {"新加坡元汇率", "新加坡元[0,3] null Singapore dollar SGD"},
+  });
+}
+
+// 千把块, 百把块钱: a scale on its own and 把 is that many or so.
+TEST_F(CurrencyModelTest, AScaleOrSo) {
+  check({
+      {"花了千把块", "千把块[2,4] 1000 Chinese yuan CNY"},
+      {"百把块钱的东西", "百把块钱[0,3] 100 Chinese yuan CNY"},
+      {"万把元", "万把元[0,2] 10000 Chinese yuan CNY"},
+      {"十把块", ""},          // 十把 is ten of the counter 把
+      {"三千把块", ""},        // 三千把: three thousand of them
+      {"千把刀", ""},
   });
 }
 

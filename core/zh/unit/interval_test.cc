@@ -187,6 +187,18 @@ TEST_F(IntervalTest, Bounds) {
   });
 }
 
+// Speeds after their word (时速60公里) take bounds and ranges as lengths do.
+TEST_F(IntervalTest, SpeedRangesAndBounds) {
+  check(dimension_, {
+      {"时速60到80公里", "60到80公里[2,8] null Kilometer per hour from=60 to=80"},
+      {"时速60~80km", "60~80km[2,8] null Kilometer per hour from=60 to=80"},
+      {"风速超过20米", "超过20米[2,6] 20 Meter per second Mod=more interval=(20,)"},
+      {"车速不到30公里", "不到30公里[2,7] 30 Kilometer per hour Mod=less interval=(,30)"},
+      {"时速120公里以上", "时速120公里以上[0,8] 120 Kilometer per hour Mod=more interval=(120,)"},
+      {"全程60到80公里", "60到80公里[2,8] null Kilometer from=60 to=80"},  // a distance
+  });
+}
+
 TEST_F(IntervalTest, Approximations) {
   check(currency_, {
       {"约30元左右", "约30元左右[0,5] 30 Chinese yuan CNY Mod=approx"},

@@ -87,7 +87,64 @@ TEST(DimensionModelTest, HeightsWithoutTheOne) {
   });
 }
 
+// A speed written as its word before a length: 时速60公里 is 60 km/h, in
+// every form of the word, the number and the length. Behind a link word the
+// finding starts at the number, where a bound (超过) still reads.
+TEST(DimensionModelTest, SpeedWordBeforeALength) {
+  struct Form {
+    const char* word;
+    const char* length;
+    const char* unit;
+  };
+  const std::vector<Form> forms = {
+      {"时速", "公里", "Kilometer per hour"}, {"時速", "千米", "Kilometer per hour"},
+      {"每小时", "公里", "Kilometer per hour"}, {"车速", "km", "Kilometer per hour"},
+      {"时速", "英里", "Mile per hour"},       {"秒速", "米", "Meter per second"},
+      {"每秒", "米", "Meter per second"},      {"风速", "米", "Meter per second"},
+      {"风速", "公里", "Kilometer per hour"},  {"流速", "m", "Meter per second"}};
+  const std::vector<std::pair<const char*, const char*>> numbers = {
+      {"60", "60"}, {"三百", "300"}, {"2.5", "2.5"}, {"一百二十", "120"}};
+  const auto model = make_dimension_model();
+  for (const Form& f : forms)
+    for (const auto& [number, value] : numbers) {
+      const std::string speed = std::string(f.word) + number + f.length;
+      const std::size_t length = text::from_utf8(speed).size();
+      SCOPED_TRACE(speed);
+      EXPECT_EQ(debug_string(model->parse(text::from_utf8("列车" + speed + "。"))),
+                speed + "[2," + std::to_string(length + 1) + "] " + value + " " + f.unit);
+      // 达到了: two link words between the speed word and the number.
+      const std::string linked = std::string(f.word) + "达到了" + number + f.length;
+      const std::string found = std::string(number) + f.length;
+      const std::size_t at = text::from_utf8(f.word).size() + 3;
+      EXPECT_EQ(debug_string(model->parse(text::from_utf8(linked))),
+                found + "[" + std::to_string(at) + "," + std::to_string(at + text::from_utf8(found).size() - 1) +
+                    "] " + value + " " + f.unit);
+    }
+  check(*model, {
+      {"时速 100 km", "时速 100 km[0,8] 100 Kilometer per hour"},
+      {"时速60公里/小时", "60公里/小时[2,8] 60 Kilometer per hour"},  // the unit says it already
+      {"时速超过120公里", "120公里[4,8] 120 Kilometer per hour"},
+      {"全程60公里", "60公里[2,5] 60 Kilometer"},
+      {"每天走10公里", "10公里[3,6] 10 Kilometer"},
+      {"每小时60元", ""},
+      {"时速60公里的路段长5公里", "时速60公里[0,5] 60 Kilometer per hour | 5公里[10,12] 5 Kilometer"},
+      {"每秒3毫米", "3毫米[2,4] 3 Millimeter"},   // no unit of speed for it
+      {"风速20米以上", "风速20米[0,4] 20 Meter per second"},
+      {"华氏温度98.6度", ""},  // a temperature: not this model's
+  });
+}
+
 // A fever's tenths after 度: 三十八度五 is 38.5.
+// A computer's parts have temperatures too: the sentence names the part.
+TEST(TemperatureModelTest, HardwareTemperatures) {
+  check(*make_temperature_model(), {
+      {"CPU核心不过55度，很多小本要上到80度了", "55度[7,9] 55 Degree | 80度[18,20] 80 Degree"},
+      {"显卡满载75度", "75度[4,6] 75 Degree"},
+      {"散热不错，待机40度", "40度[7,9] 40 Degree"},
+      {"CPU风扇转了90度", ""},  // an angle
+  });
+}
+
 TEST(TemperatureModelTest, TenthsAfterDegree) {
   check(*make_temperature_model(), {
       {"体温38度5", "38度5[2,5] 38.5 Degree"},
@@ -118,6 +175,10 @@ TEST(AgeModelTest, Ages) {
       {"她今年兩歲", "兩歲[3,4] 2 Year"},          // traditional
       {"三十多岁", "三十多岁[0,3] 30 Year"},  // a round number and more: the round number
       {"二十来岁", "二十来岁[0,3] 20 Year"},
+      {"30多岁的人", "30多岁[0,3] 30 Year"},  // in digits, as in Chinese
+      {"他20来岁", "20来岁[1,4] 20 Year"},
+      {"35多岁", ""},                      // no round number: 多 does not follow it
+      {"-30多岁", ""},
   });
 }
 

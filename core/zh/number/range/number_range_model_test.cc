@@ -44,6 +44,33 @@ TEST(NumberRangeModel, ResultShape) {
   EXPECT_TRUE(model->parse(U"").empty());
 }
 
+// Rough numerals are ranges with both ends in: two digits in a row (三四,
+// 七八, and 三五), with a lead or scales around them (十七八, 二三十, 三四百万),
+// and 几 or 数 before a scale (几十, 数百). 十几 stays more than ten.
+TEST(NumberRangeModel, RoughNumerals) {
+  for (const Case& c : std::initializer_list<Case>{
+           {"来了三五个人", "三五=[3,5]@2"},
+           {"等了三四天", "三四=[3,4]@2"},
+           {"七八个孩子", "七八=[7,8]@0"},
+           {"十七八岁的姑娘", "十七八=[17,18]@0"},
+           {"二三十个人", "二三十=[20,30]@0"},
+           {"三四百万人口", "三四百万=[3000000,4000000]@0"},
+           {"几十人", "几十=[20,90]@0"},
+           {"数百名工人", "数百=[200,900]@0"},
+           {"幾千年", "幾千=[2000,9000]@0"},
+           {"有十几个", "十几=(10,)@1"},           // the grammar's reading
+           {"三到五个", "三到五=[3,5)@0"},          // an interval, not a rough numeral
+           {"乱七八糟的", ""},                       // an idiom
+           {"第三四名", ""},                         // ranks
+           {"一二三四", ""},                           // a run of digits counts nothing
+           {"几个人", ""},                           // no scale: a few, no ends
+           {"3点几千克", ""},                        // 几千克: a few kilograms
+           {"五四三", ""},                           // the ends do not rise
+           {"占百分之八十四点四五", ""},             // decimals
+       })
+    check(c);
+}
+
 TEST(NumberRangeModel, BoundsBeforeTheNumber) {
   for (const Case& c : std::initializer_list<Case>{
            {"气温高于35度", "高于35=(35,)@2"},

@@ -14,6 +14,8 @@ namespace {
 struct UnitGrammar {
   std::u32string scales;
   std::vector<std::u32string> approximate_after_scale;
+  std::vector<std::u32string> approximate_after_lone_scale;  // 把 of 千把块
+  std::u32string lone_scales;
   std::u32string vague_before_scale;
   std::u32string ordinal_marks;
   std::u32string money_marks;
@@ -33,6 +35,8 @@ struct UnitGrammar {
     };
     scales = chars(j["scale_characters"]);
     approximate_after_scale = read_forms(j["approximate_after_scale"]["forms"]);
+    approximate_after_lone_scale = read_forms(j["approximate_after_lone_scale"]["forms"]);
+    lone_scales = chars(j["approximate_after_lone_scale"]["scales"]);
     vague_before_scale = chars(j["vague_before_scale"]["forms"]);
     ordinal_marks = chars(j["ordinal_marks"]["forms"]);
     money_marks = chars(j["money_marks"]["forms"]);
@@ -77,9 +81,19 @@ bool after_money_mark(const UnitText& t, const NumberSpan& n) {
 
 std::size_t unit_start_after(const UnitText& t, const NumberSpan& n) {
   std::size_t u = skip_gap(t, n.end);
-  if (n.end > n.start && UnitGrammar::has(grammar().scales, t.folded[n.end - 1]))
+  // A round number ends in a scale (三十, 3万) or, in digits, in a zero (30多岁, 100多米).
+  const auto round = [&] {
+    if (n.end <= n.start) return false;
+    const char32_t last = t.folded[n.end - 1];
+    if (UnitGrammar::has(grammar().scales, last)) return true;
+    return last == U'0' && n.end - n.start >= 2 && n.integer && !n.chinese && !n.value.empty() && n.value[0] != '-';
+  };
+  if (round())
     for (const auto& a : grammar().approximate_after_scale)
       if (t.lowered.compare(u, a.size(), a) == 0) return u + a.size();
+  if (n.end == n.start + 1 && UnitGrammar::has(grammar().lone_scales, t.folded[n.start]))
+    for (const auto& a : grammar().approximate_after_lone_scale)
+      if (t.lowered.compare(n.end, a.size(), a) == 0) return n.end + a.size();
   return u;
 }
 

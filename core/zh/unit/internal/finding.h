@@ -37,7 +37,7 @@ std::vector<NumberSpan> numbers_for_units(const Sentence& sentence);
 Result to_result(const UnitText& t, const Finding& f, std::string_view type_name);
 
 // Returns where the unit after number `n` may start: past spaces, and past a
-// 多/余/来 that follows a round number (三十多岁, 3万多元).
+// 多/余/来 that follows a round number (三十多岁, 3万多元, 30多岁).
 std::size_t unit_start_after(const UnitText& t, const NumberSpan& n);
 
 // Returns true when a currency symbol stands right before number `n` ($5m).

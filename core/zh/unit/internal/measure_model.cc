@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -32,9 +33,22 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
   for (const auto& p : lexicon.value("prefixes", nlohmann::json::array())) {
     const int id = static_cast<int>(prefixes_.size());
-    prefixes_.push_back(Prefix{p["unit"].get<std::string>(), read_forms(p["then"])});
+    Prefix prefix;
+    // "then" is either the forms of the prefix's one "unit" or groups of forms, each with its unit.
+    for (const auto& then : p["then"]) {
+      if (then.is_string()) {
+        prefix.then.emplace_back(text::from_utf8(then.get<std::string>()), p["unit"].get<std::string>());
+        continue;
+      }
+      for (const auto& form : read_forms(then["forms"])) prefix.then.emplace_back(form, then["unit"].get<std::string>());
+    }
+    prefixes_.push_back(std::move(prefix));
     for (const auto& form : read_forms(p["forms"])) prefix_forms_.add(form, id, false);
   }
+  for (const auto& form : read_forms(lexicon.value("prefix_links", nlohmann::json())))
+    prefix_links_.add(form, 0, false);
+  for (const auto& form : read_forms(lexicon.value("prefix_range_links", nlohmann::json())))
+    prefix_range_links_.add(form, 0, false);
   for (const auto& form : read_forms(lexicon.value("numeral_units", nlohmann::json())))
     numeral_units_.insert(form);
   negative_prefixes_ = read_forms(lexicon.value("negative_prefixes", nlohmann::json()));
@@ -102,9 +116,11 @@ std::vector<Result> MeasureModel::parse_sentence(const Sentence& sentence, const
   if (intervals) rough = add_rough_numbers(t, numbers);
   std::vector<Finding> found;
   std::size_t covered = 0;
+  const NumberSpan* previous = nullptr;
   for (const NumberSpan& n : numbers) {
+    const NumberSpan* before = std::exchange(previous, &n);
     if (n.start < covered || after_money_mark(t, n)) continue;
-    if (auto f = after_number(t, n, covered)) {
+    if (auto f = after_number(t, n, before, covered)) {
       if (inside_idiom(t, f->start, f->end)) continue;
       if (n.start == n.end && f->value == n.value) continue;  // 米 with no digits after it
       covered = f->end;
@@ -217,29 +233,55 @@ std::optional<MeasureModel::Candidate> MeasureModel::unit_candidate(const UnitTe
   return best;
 }
 
+// The finding of number `n` behind a prefix of the lexicon (华氏温度98.6度,
+// 时速 100 km, 时速达到了60公里), or nullopt. A unit form that runs on
+// past the prefix's own (时速60公里/小时) is left to the unit itself.
+std::optional<Finding> MeasureModel::after_prefix(const UnitText& t, const NumberSpan& n,
+                                                  const NumberSpan* previous, std::size_t not_before) const {
+  if (prefixes_.empty()) return std::nullopt;
+  const std::size_t u = unit_start_after(t, n);
+  const std::size_t q = skip_gap_back(t, n.start);
+  const auto prefix_at = [&](std::size_t end) -> std::optional<Finding> {
+    const auto prefix = prefix_forms_.longest_ending_at(t, end);
+    if (!prefix || end - prefix->length < not_before) return std::nullopt;
+    for (const auto& [then, unit_name] : prefixes_[prefix->id].then) {
+      if (t.lowered.compare(u, then.size(), then) != 0) continue;
+      if (auto unit = units_.longest_at(t, u); unit && unit->length > then.size()) return std::nullopt;
+      // Right after the prefix the finding holds it; behind a link word it
+      // starts at the number, where a bound before it (超过) still reads.
+      const std::size_t start = end == q ? end - prefix->length : n.start;
+      return Finding{start, u + then.size(), n.value, unit_name, ""};
+    }
+    return std::nullopt;
+  };
+  // Up to two link words between the prefix and the number (达到 了), or
+  // the first number of a range and its link (时速60到80公里).
+  std::size_t end = q;
+  if (previous && previous->end < q && previous->start >= not_before) {
+    if (const auto link = prefix_range_links_.longest_ending_at(t, q);
+        link && skip_gap_back(t, q - link->length) == previous->end)
+      end = skip_gap_back(t, previous->start);
+  }
+  for (int links = 0;; ++links) {
+    if (auto f = prefix_at(end)) return f;
+    const auto link = links < 2 ? prefix_links_.longest_ending_at(t, end) : std::nullopt;
+    if (!link) return std::nullopt;
+    end = skip_gap_back(t, end - link->length);
+  }
+}
+
 std::optional<Finding> MeasureModel::after_number(const UnitText& t, const NumberSpan& n,
-                                                  std::size_t not_before) const {
+                                                  const NumberSpan* previous, std::size_t not_before) const {
   Finding f;
   f.start = n.start;
-  // 华氏温度98.6度: the prefix decides the scale, and a bare 度 after it needs no context.
-  const std::size_t q = skip_gap_back(t, n.start);
-  const auto prefix = prefix_forms_.longest_ending_at(t, q);
-  const std::size_t u = unit_start_after(t, n);
-  if (prefix && q - prefix->length >= not_before) {
-    const Prefix& p = prefixes_[prefix->id];
-    for (const auto& then : p.then) {
-      if (t.lowered.compare(u, then.size(), then) != 0) continue;
-      f = Finding{q - prefix->length, u + then.size(), n.value, p.unit, ""};
-      break;
-    }
-  }
-  if (f.unit.empty()) {
+  if (auto p = after_prefix(t, n, previous, not_before)) {
+    f = std::move(*p);
+    add_compound(t, f.end, -1, f);
+  } else {
     auto c = unit_candidate(t, n);
     if (!c) return std::nullopt;
     f = Finding{n.start, c->unit_end, std::move(c->value), entries_[c->entry].unit, ""};
     if (add_compound(t, c->unit_start, c->entry, f) == 0 && c->needs_compound) return std::nullopt;
-  } else {
-    add_compound(t, f.end, -1, f);
   }
   for (const auto& neg : negative_prefixes_) {
     if (f.start < neg.size() + not_before) continue;

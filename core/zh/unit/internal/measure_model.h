@@ -9,7 +9,9 @@
 //   <number><unit>          168公分, 20摄氏度, 五岁; spaces may separate them (39 °C)
 //   <number'><unit>         a unit that starts with the number's last scale
 //                           character takes it back: 12千米 is 12 km, 三千比特 3 kbit
-//   <prefix><number><unit>  华氏温度98.6度: the prefix names the scale
+//   <prefix><number><unit>  华氏温度98.6度: the prefix names the scale; 时速60公里
+//                           is 60 km/h, 时速超过60公里 too (the finding then
+//                           starts at the number, so that 超过 still bounds it)
 //   <number>多<unit>        三十多岁 = 30, after a round number (多, 余, 来)
 //   <number><unit>半        两米半 = 2.5
 //   <number>个半<unit>      三个半月大 = 3.5 months, where 个<unit> is a form of the unit
@@ -59,9 +61,10 @@ class MeasureModel final : public Model {
     std::string unit;
     bool bare = false;
   };
+  // A word before the number that names what is measured: 华氏 the scale of
+  // 度, 时速 a speed of the length after the number.
   struct Prefix {
-    std::string unit;
-    std::vector<std::u32string> then;  // unit forms that may follow the number
+    std::vector<std::pair<std::u32string, std::string>> then;  // unit form after the number, unit read
   };
   // A larger unit followed by a count of the next smaller one (四斤二两), or
   // by bare digits that are its decimals (1米75).
@@ -89,7 +92,10 @@ class MeasureModel final : public Model {
   };
   enum class GateResult { kPass, kFail, kOnlyInCompound };
 
-  std::optional<Finding> after_number(const UnitText& t, const NumberSpan& n,
+  // `previous`: the number before `n` in the sentence, or null.
+  std::optional<Finding> after_number(const UnitText& t, const NumberSpan& n, const NumberSpan* previous,
+                                      std::size_t not_before) const;
+  std::optional<Finding> after_prefix(const UnitText& t, const NumberSpan& n, const NumberSpan* previous,
                                       std::size_t not_before) const;
   std::optional<Candidate> unit_candidate(const UnitText& t, const NumberSpan& n) const;
   GateResult passes_gate(const UnitText& t, std::size_t unit_start, const FormTable::Match& m,
@@ -110,6 +116,8 @@ class MeasureModel final : public Model {
   GateMap gates_;
   std::vector<Prefix> prefixes_;
   FormTable prefix_forms_;
+  FormTable prefix_links_;  // words that may stand between a prefix and its number (时速达到60公里)
+  FormTable prefix_range_links_;  // 时速60到80公里: the prefix of the range's first number is the second's
   std::set<std::u32string> numeral_units_;  // units that are numerals too (两)
   std::vector<std::u32string> negative_prefixes_;
   std::vector<Compound> compounds_;
