@@ -498,6 +498,38 @@ TEST(Composition, WindowsWithACount) {
       }
 }
 
+// 几 as a count: a few units, read as three (as the library reads "a few
+// days"), in a window or shifted from now; never a length on its own.
+TEST(Composition, FewUnits) {
+  const local_days y2017{year{2017} / 1 / 15}, oct15{year{2019} / 10 / 15};
+  for (auto [text, from, to] : {std::tuple{"过去几天", kToday - days{3}, kToday}, {"近几个月", oct15, kToday},
+                                std::tuple{"前几年", y2017, kToday}, {"最近几周", kToday - days{21}, kToday},
+                                std::tuple{"未来几天", kToday + days{1}, kToday + days{4}},
+                                std::tuple{"後幾個星期", kToday + days{1}, kToday + days{22}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_day(from));
+    EXPECT_EQ(str(*v, "end"), fmt_day(to));
+  }
+  for (auto [text, day] : {std::pair{"几天前", kToday - days{3}}, {"几年后", local_days{year{2023} / 1 / 15}},
+                           std::pair{"几个月以前", oct15}, {"幾週後", kToday + days{21}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(day));
+  }
+  for (auto [text, shift] : {std::pair{"几个小时以前", -seconds{3 * 3600}}, {"几分钟后", seconds{180}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kRef + shift));
+  }
+  // a few units with no frame, of which, these, which one, after a verb's 上
+  for (const char* text : {"我几天没睡", "这几天", "第几天", "等上几天", "几点了", "几何", "过去几次"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty()) << text::to_utf8(parse(text).front().text);
+  }
+}
+
 // 上 and 下 that are no window: of places (楼下两天), of halves (上半年), of
 // verbs with hours (用上7个小时).
 TEST(Composition, NotWindows) {

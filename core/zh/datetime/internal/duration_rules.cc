@@ -21,6 +21,7 @@ int unit_index(const std::string& u) {
 }
 
 bool whole(double v) { return v == std::floor(v); }
+bool is_digit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
 
 }  // namespace
 
@@ -120,6 +121,26 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
   }
   if (end == npos) return std::nullopt;
   return Parsed<DurationX>{d, end};
+}
+
+// 几[个]<unit>: a few units, an unknown count read as three, as the
+// library's models read "a few" and "several" (past few days: the three days
+// up to today). Only where a window or a shift from now frames it (过去几天,
+// 几天前): 几天 alone says how long, not which days, and names no length.
+// Avoids: 这几天, 第几天, 好几 after a number (十几天: a count, read by duration).
+std::optional<Parsed<DurationX>> Grammar::few_units(std::size_t p) const {
+  if (at(p) != U'几' && at(p) != U'幾') return std::nullopt;
+  if (p > 0 && (is_digit(t_[p - 1]) || is_chinese_numeral(t_[p - 1]) ||
+                std::u32string_view(U"第这這那哪").find(t_[p - 1]) != npos))
+    return std::nullopt;
+  const auto unit = match(w_.duration_units, p + 1);
+  if (!unit || *unit.value == "QUARTER") return std::nullopt;
+  const int i = unit_index(*unit.value);
+  if (i < 0) return std::nullopt;
+  DurationX d;
+  d.amount[i] = 3;
+  d.largest = d.smallest = static_cast<Unit>(i);
+  return Parsed<DurationX>{d, p + 1 + unit.length};
 }
 
 std::optional<Found> Grammar::duration_found(std::size_t p) const {
@@ -233,11 +254,14 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
       }
       return point_found(p, Parsed<PointX>{PointX{x, std::nullopt}, d->end});
     }
+    // 过去几天, 前几年, 近几个月 (not after 上 and 下: 等上几天, 睡上几个小时 are verbs' complements)
+    if (!d && !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下'))) d = few_units(spaces(p + ww.length));
     // (用上7个小时: 上 and 下 with hours are verbs' complements, no window)
     if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && d->value.smallest >= Unit::hour) return std::nullopt;
     if (d) return window(p, *d, *ww.value, false);
   }
   auto d = duration(p);
+  if (!d) d = few_units(p);  // 几天前, 几年后, 几个小时以前
   if (!d) return std::nullopt;
   const std::size_t q = spaces(d->end);
   // 三年以来: the three years up to today; 三天之内, 两小时以内: from now on
