@@ -530,6 +530,31 @@ TEST(Composition, FewUnits) {
   }
 }
 
+// 眼下 is now, unless it is below an eye; <length>下来 is the length gone
+// through (两天下来: over two days), though 天下 alone is "the world".
+TEST(Composition, NowAndOverALength) {
+  for (auto [text, found, type, value] :
+       {std::tuple{"眼下", "眼下", "datetime", "2020-01-15 10:00:00"},
+        std::tuple{"眼下正是收获的季节", "眼下", "datetime", "2020-01-15 10:00:00"},
+        std::tuple{"他眼下最要紧的是休息", "眼下", "datetime", "2020-01-15 10:00:00"},
+        std::tuple{"两天下来他瘦了", "两天", "duration", "172800"}, std::tuple{"一年下來", "一年", "duration", "31536000"},
+        std::tuple{"三个月下来", "三个月", "duration", "7776000"}}) {
+    SCOPED_TRACE(text);
+    const auto results = parse(text);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(text::to_utf8(results.front().text), found);
+    EXPECT_EQ(results.front().type_name, std::string("datetimeV2.") + type);
+    const Value* values = results.front().resolution.entry("values");
+    ASSERT_TRUE(values && values->list() && !values->list()->empty());
+    EXPECT_EQ(str(*values->list()->front().map(), "value"), value);
+  }
+  for (const char* text : {"左眼下有一颗痣", "双眼下有黑眼圈", "眼下方发青", "打天下", "天下第一", "两天下"}) {
+    SCOPED_TRACE(text);
+    const auto results = parse(text);
+    EXPECT_TRUE(results.empty()) << text::to_utf8(results.front().text);
+  }
+}
+
 // 上 and 下 that are no window: of places (楼下两天), of halves (上半年), of
 // verbs with hours (用上7个小时).
 TEST(Composition, NotWindows) {

@@ -99,6 +99,8 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       bool stop = false;
       for (const auto& w : *blocked.value)
         if (t_.compare(after, w.size(), w) == 0) stop = true;
+      // 两天下来, 一天下來: over the days counted (天下 alone is "the world")
+      if (t_.compare(after, 1, U"下") == 0 && (at(after + 1) == U'来' || at(after + 1) == U'來')) stop = false;
       if (stop) break;
     }
     // 一刻钟, 三刻钟: quarters of an hour
@@ -393,12 +395,17 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
 }
 
-// 现在, 马上, 刚刚: the reference itself.
+// 现在, 眼下, 马上, 刚刚: the reference itself.
+// 眼下 is also "below the eye": not where 眼 closes a word for an eye (左眼下,
+// 双眼下有黑眼圈, 眯眼下看) nor before 方 (眼下方).
 // 马上 and 立刻 are adverbs ("at once": 马上出发) and stand for a time only
 // before one (马上一年了, 马上就三点): what follows them decides.
 std::optional<Found> Grammar::now_word(std::size_t p) const {
   auto m = match(w_.now_words, p);
   if (!m) return std::nullopt;
+  if (t_.compare(p, 2, U"眼下") == 0 &&
+      ((p > 0 && std::u32string_view(U"左右双雙两兩单單独獨肉睁睜闭閉眯瞇").find(t_[p - 1]) != npos) || at(p + 2) == U'方'))
+    return std::nullopt;
   if (*m.value == "FUTURE_REF") {
     std::size_t q = p + m.length;
     while (q < t_.size() && std::u32string_view(U"就要又到是快").find(t_[q]) != npos) ++q;
