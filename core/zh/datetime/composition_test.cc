@@ -555,6 +555,24 @@ TEST(Composition, NowAndOverALength) {
   }
 }
 
+// A part of the day to a later one: from the start of the first to the end
+// of the last, whatever words name the parts.
+TEST(Composition, DayPartRanges) {
+  for (auto [text, start, end] : {std::tuple{"从早到晚", 8, 20}, {"从早上到晚上", 8, 20}, {"上午到下午", 8, 16},
+                                  std::tuple{"從中午至傍晚", 11, 20}, {"从早晨到中午", 8, 13}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_clock(start, 0));
+    EXPECT_EQ(str(*v, "end"), fmt_clock(end, 0));
+  }
+  // 早 alone is "early"; a later part first is no span of one day
+  for (const char* text : {"早到了十分钟", "晚到", "从晚到早"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.timerange") << text::to_utf8(r.text);
+  }
+}
+
 // 上 and 下 that are no window: of places (楼下两天), of halves (上半年), of
 // verbs with hours (用上7个小时).
 TEST(Composition, NotWindows) {
