@@ -129,7 +129,7 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
 // library's models read "a few" and "several" (past few days: the three days
 // up to today). Only where a window or a shift from now frames it (过去几天,
 // 几天前): 几天 alone says how long, not which days, and names no length.
-// Avoids: 这几天, 第几天, 好几 after a number (十几天: a count, read by duration).
+// Avoids: 这几天, 第几天, and 几 after a number (十几天: a count, read by duration).
 std::optional<Parsed<DurationX>> Grammar::few_units(std::size_t p) const {
   if (at(p) != U'几' && at(p) != U'幾') return std::nullopt;
   if (p > 0 && (is_digit(t_[p - 1]) || is_chinese_numeral(t_[p - 1]) ||
