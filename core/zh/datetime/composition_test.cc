@@ -498,6 +498,81 @@ TEST(Composition, WindowsWithACount) {
       }
 }
 
+// 几 as a count: a few units, read as three (as the library reads "a few
+// days"), in a window or shifted from now; never a length on its own.
+TEST(Composition, FewUnits) {
+  const local_days y2017{year{2017} / 1 / 15}, oct15{year{2019} / 10 / 15};
+  for (auto [text, from, to] : {std::tuple{"过去几天", kToday - days{3}, kToday}, {"近几个月", oct15, kToday},
+                                std::tuple{"前几年", y2017, kToday}, {"最近几周", kToday - days{21}, kToday},
+                                std::tuple{"未来几天", kToday + days{1}, kToday + days{4}},
+                                std::tuple{"後幾個星期", kToday + days{1}, kToday + days{22}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_day(from));
+    EXPECT_EQ(str(*v, "end"), fmt_day(to));
+  }
+  for (auto [text, day] : {std::pair{"几天前", kToday - days{3}}, {"几年后", local_days{year{2023} / 1 / 15}},
+                           std::pair{"几个月以前", oct15}, {"幾週後", kToday + days{21}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(day));
+  }
+  for (auto [text, shift] : {std::pair{"几个小时以前", -seconds{3 * 3600}}, {"几分钟后", seconds{180}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kRef + shift));
+  }
+  // a few units with no frame, of which, these, which one, after a verb's 上
+  for (const char* text : {"我几天没睡", "这几天", "第几天", "等上几天", "几点了", "几何", "过去几次"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty()) << text::to_utf8(parse(text).front().text);
+  }
+}
+
+// 眼下 is now, unless it is below an eye; <length>下来 is the length gone
+// through (两天下来: over two days), though 天下 alone is "the world".
+TEST(Composition, NowAndOverALength) {
+  for (auto [text, found, type, value] :
+       {std::tuple{"眼下", "眼下", "datetime", "2020-01-15 10:00:00"},
+        std::tuple{"眼下正是收获的季节", "眼下", "datetime", "2020-01-15 10:00:00"},
+        std::tuple{"他眼下最要紧的是休息", "眼下", "datetime", "2020-01-15 10:00:00"},
+        std::tuple{"两天下来他瘦了", "两天", "duration", "172800"}, std::tuple{"一年下來", "一年", "duration", "31536000"},
+        std::tuple{"三个月下来", "三个月", "duration", "7776000"}}) {
+    SCOPED_TRACE(text);
+    const auto results = parse(text);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(text::to_utf8(results.front().text), found);
+    EXPECT_EQ(results.front().type_name, std::string("datetimeV2.") + type);
+    const Value* values = results.front().resolution.entry("values");
+    ASSERT_TRUE(values && values->list() && !values->list()->empty());
+    EXPECT_EQ(str(*values->list()->front().map(), "value"), value);
+  }
+  for (const char* text : {"左眼下有一颗痣", "双眼下有黑眼圈", "眼下方发青", "打天下", "天下第一", "两天下"}) {
+    SCOPED_TRACE(text);
+    const auto results = parse(text);
+    EXPECT_TRUE(results.empty()) << text::to_utf8(results.front().text);
+  }
+}
+
+// A part of the day to a later one: from the start of the first to the end
+// of the last, whatever words name the parts.
+TEST(Composition, DayPartRanges) {
+  for (auto [text, start, end] : {std::tuple{"从早到晚", 8, 20}, {"从早上到晚上", 8, 20}, {"上午到下午", 8, 16},
+                                  std::tuple{"從中午至傍晚", 11, 20}, {"从早晨到中午", 8, 13}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_clock(start, 0));
+    EXPECT_EQ(str(*v, "end"), fmt_clock(end, 0));
+  }
+  // 早 alone is "early"; a later part first is no span of one day
+  for (const char* text : {"早到了十分钟", "晚到", "从晚到早"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.timerange") << text::to_utf8(r.text);
+  }
+}
+
 // 上 and 下 that are no window: of places (楼下两天), of halves (上半年), of
 // verbs with hours (用上7个小时).
 TEST(Composition, NotWindows) {

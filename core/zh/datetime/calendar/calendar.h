@@ -7,8 +7,8 @@
 // (named by the Gregorian year each begins in), dated in China Standard Time
 // (Beijing local time before 1929). Before 1645 the Ming calendar reckoned leap
 // months by mean solar terms, so its months may differ from these. Every call
-// is thread-safe; the first for a year computes that year (milliseconds), the
-// rest are lookups.
+// is thread-safe and a lookup: the years are computed ahead into the table
+// data/zh/calendar_table.txt.
 //
 //   using namespace std::chrono;
 //   namespace cal = tavin::zh::datetime::calendar;

@@ -1,6 +1,7 @@
 #include "core/zh/datetime/calendar/calendar.h"
 
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -451,6 +452,39 @@ TEST(EraTest, EveryWrittenFormAndYearsInOrder) {
       EXPECT_EQ(found->name, e.at("name").get<std::string>());
     }
   }
+}
+
+}  // namespace
+}  // namespace tavin::zh::datetime::calendar
+
+namespace tavin::zh::datetime::calendar {
+namespace {
+
+// The table the lookups read is the ephemeris's computation, year for year
+// over the whole range (so a regenerated ephemeris or a hand edit of the
+// table shows here). Four threads keep it to a few seconds.
+TEST(CalendarTableTest, EqualsTheComputationOverTheWholeRange) {
+  constexpr int kWorkers = 4;
+  std::vector<std::future<std::vector<int>>> workers;
+  for (int w = 0; w < kWorkers; ++w)
+    workers.push_back(std::async(std::launch::async, [w] {
+      std::vector<int> differing;
+      for (int y = kFirstLunarYear + w; y <= kLastLunarYear; y += kWorkers) {
+        const LunarYear computed = compute_lunar_year(y);
+        const LunarYear& stored = *lunar_year(y);
+        if (computed.new_year != stored.new_year || computed.leap_month != stored.leap_month ||
+            computed.month_count != stored.month_count || computed.long_months != stored.long_months ||
+            compute_solar_terms(y) != *solar_term_days(y))
+          differing.push_back(y);
+      }
+      return differing;
+    }));
+  std::vector<int> differing;
+  for (auto& w : workers)
+    for (int y : w.get()) differing.push_back(y);
+  EXPECT_TRUE(differing.empty()) << differing.size() << " years differ, the first " << differing.front();
+  EXPECT_EQ(lunar_year(kFirstLunarYear - 1), nullptr);
+  EXPECT_EQ(solar_term_days(kLastLunarYear + 1), nullptr);
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 // it is the reference the tests hold this table to, and it disagrees only where
 // a new moon or a major term falls within minutes of midnight.
 //
-// Each 岁 is computed once, on first use (about ten milliseconds of ephemeris),
-// into a compact row per lunar year; every call after that is a lookup.
+// Computing a 岁 costs some ten milliseconds of ephemeris, so the rows of
+// every covered year are computed ahead into data/zh/calendar_table.txt
+// (calendar_table.cc reads it); the computation here generates and checks it.
 #include <array>
 #include <mutex>
 #include <vector>
@@ -88,6 +89,8 @@ const std::vector<Month>& sui(int year) {
   return slot.months;
 }
 
+}  // namespace
+
 LunarYear compute_lunar_year(int year) {
   // The months from month 1 of this 岁 to month 1 of the next.
   std::vector<Month> months;
@@ -108,20 +111,6 @@ LunarYear compute_lunar_year(int year) {
     if (months[i].leap) row.leap_month = months[i].number;
   }
   return row;
-}
-
-}  // namespace
-
-const LunarYear* lunar_year(int year) {
-  if (year < kFirstLunarYear || year > kLastLunarYear) return nullptr;
-  struct Slot {
-    std::once_flag once;
-    LunarYear row;
-  };
-  static std::array<Slot, kLastLunarYear - kFirstLunarYear + 1> slots;
-  Slot& slot = slots[year - kFirstLunarYear];
-  std::call_once(slot.once, [&] { slot.row = compute_lunar_year(year); });
-  return &slot.row;
 }
 
 std::optional<std::chrono::year_month_day> lunar_to_gregorian(int year, unsigned month, unsigned day, bool leap) {

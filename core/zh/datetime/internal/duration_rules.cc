@@ -21,6 +21,7 @@ int unit_index(const std::string& u) {
 }
 
 bool whole(double v) { return v == std::floor(v); }
+bool is_digit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
 
 }  // namespace
 
@@ -98,6 +99,8 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       bool stop = false;
       for (const auto& w : *blocked.value)
         if (t_.compare(after, w.size(), w) == 0) stop = true;
+      // 两天下来, 一天下來: over the days counted (天下 alone is "the world")
+      if (t_.compare(after, 1, U"下") == 0 && (at(after + 1) == U'来' || at(after + 1) == U'來')) stop = false;
       if (stop) break;
     }
     // 一刻钟, 三刻钟: quarters of an hour
@@ -120,6 +123,26 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
   }
   if (end == npos) return std::nullopt;
   return Parsed<DurationX>{d, end};
+}
+
+// 几[个]<unit>: a few units, an unknown count read as three, as the
+// library's models read "a few" and "several" (past few days: the three days
+// up to today). Only where a window or a shift from now frames it (过去几天,
+// 几天前): 几天 alone says how long, not which days, and names no length.
+// Avoids: 这几天, 第几天, and 几 after a number (十几天: a count, read by duration).
+std::optional<Parsed<DurationX>> Grammar::few_units(std::size_t p) const {
+  if (at(p) != U'几' && at(p) != U'幾') return std::nullopt;
+  if (p > 0 && (is_digit(t_[p - 1]) || is_chinese_numeral(t_[p - 1]) ||
+                std::u32string_view(U"第这這那哪").find(t_[p - 1]) != npos))
+    return std::nullopt;
+  const auto unit = match(w_.duration_units, p + 1);
+  if (!unit || *unit.value == "QUARTER") return std::nullopt;
+  const int i = unit_index(*unit.value);
+  if (i < 0) return std::nullopt;
+  DurationX d;
+  d.amount[i] = 3;
+  d.largest = d.smallest = static_cast<Unit>(i);
+  return Parsed<DurationX>{d, p + 1 + unit.length};
 }
 
 std::optional<Found> Grammar::duration_found(std::size_t p) const {
@@ -233,11 +256,14 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
       }
       return point_found(p, Parsed<PointX>{PointX{x, std::nullopt}, d->end});
     }
+    // 过去几天, 前几年, 近几个月 (not after 上 and 下: 等上几天, 睡上几个小时 are verbs' complements)
+    if (!d && !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下'))) d = few_units(spaces(p + ww.length));
     // (用上7个小时: 上 and 下 with hours are verbs' complements, no window)
     if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && d->value.smallest >= Unit::hour) return std::nullopt;
     if (d) return window(p, *d, *ww.value, false);
   }
   auto d = duration(p);
+  if (!d) d = few_units(p);  // 几天前, 几年后, 几个小时以前
   if (!d) return std::nullopt;
   const std::size_t q = spaces(d->end);
   // 三年以来: the three years up to today; 三天之内, 两小时以内: from now on
@@ -369,12 +395,17 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
 }
 
-// 现在, 马上, 刚刚: the reference itself.
+// 现在, 眼下, 马上, 刚刚: the reference itself.
+// 眼下 is also "below the eye": not where 眼 closes a word for an eye (左眼下,
+// 双眼下有黑眼圈, 眯眼下看) nor before 方 (眼下方).
 // 马上 and 立刻 are adverbs ("at once": 马上出发) and stand for a time only
 // before one (马上一年了, 马上就三点): what follows them decides.
 std::optional<Found> Grammar::now_word(std::size_t p) const {
   auto m = match(w_.now_words, p);
   if (!m) return std::nullopt;
+  if (t_.compare(p, 2, U"眼下") == 0 &&
+      ((p > 0 && std::u32string_view(U"左右双雙两兩单單独獨肉睁睜闭閉眯瞇").find(t_[p - 1]) != npos) || at(p + 2) == U'方'))
+    return std::nullopt;
   if (*m.value == "FUTURE_REF") {
     std::size_t q = p + m.length;
     while (q < t_.size() && std::u32string_view(U"就要又到是快").find(t_[q]) != npos) ++q;

@@ -456,10 +456,36 @@ std::optional<Found> Grammar::weekday_range(std::size_t start, const DateX& x, c
 // [从] <point> 到|至|-|~ <point> | <point> 和 <point> 之间: 从一月十日到十二日,
 // 1995-1997年, 下午5:00到6:00, 早上五到六点, 三月和九月之间. Avoids: 3-5 (no date
 // or time on either side), 1995-1997 (a year needs 年 at the end).
+// [从] <part of day> 到 <later part of day>: 从早到晚, 从早上到晚上, 上午到下午,
+// from the start of the first part to the end of the last. A lone 早 or 晚
+// needs the 从 (早到了十分钟: 早 is "early").
+std::optional<Found> Grammar::day_part_range(std::size_t p, std::size_t q) const {
+  const bool from = q > p;
+  const auto part_at = [&](std::size_t r) -> std::optional<std::pair<std::string, std::size_t>> {
+    if (auto part = day_part(r); part && !part->value->code.empty()) return std::pair{part->value->code, part->end};
+    if (from && (at(r) == U'早' || at(r) == U'晚'))
+      if (auto m = match(w_.day_parts_after_date, r); m && m.length == 1) return std::pair{*m.value, r + 1};
+    return std::nullopt;
+  };
+  const auto a = part_at(q);
+  if (!a) return std::nullopt;
+  const std::size_t r = spaces(a->second);
+  auto link = match(w_.range_links, r);
+  if (!link) return std::nullopt;
+  const auto b = part_at(spaces(r + link.length));
+  if (!b || b->first == a->first) return std::nullopt;
+  const int h1 = w_.hours_of(a->first).first, h2 = w_.hours_of(b->first).second;
+  if (h2 <= h1) return std::nullopt;
+  return Found{p, b->second, "timerange",
+               one(range_value("(T" + pad(h1, 2) + ",T" + pad(h2 % 24, 2) + ",PT" + std::to_string(h2 - h1) + "H)",
+                               "timerange", format_clock(h1 * 3600), format_clock(h2 == 24 ? 86399 : h2 * 3600)))};
+}
+
 std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
   if (auto f = range_from_now(p, q)) return f;
+  if (auto f = day_part_range(p, q)) return f;
   std::optional<Parsed<PointX>> a = point(q);
   // A bare first end that takes its unit from the second: 1995-1997年, 早上五到六点.
   if (auto f = decade_range(p, q, 0)) return f;

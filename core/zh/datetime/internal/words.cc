@@ -149,7 +149,8 @@ Words load_words() {
   add_start(w.seasons);
   add_start(w.century_words);
   w.starters_.insert(U'公');  // 公元2021年
-  for (char32_t c : std::u32string(U"从從每半初第q")) w.starters_.insert(c);
+  // 几天前: a few units shifted from now (few_units)
+  for (char32_t c : std::u32string(U"从從每半初第q几幾")) w.starters_.insert(c);
   return w;
 }
 
