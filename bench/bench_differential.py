@@ -34,7 +34,8 @@ matches (see FAMILY_RULES and number_family for the exact patterns):
     (到, 至, 从, ~, 以来, 以前, 之后, 期间...), durations (a count and a unit of time and
     nothing else, or a duration on any side), demonstratives (那天, 当时, 同年, 此时...),
     clock time and part of day (点, 分, 上午, 晚上...), relative periods (今, 明, 去年, 上个,
-    最近, 后...), years and numeric dates (年, 月, 日, 号 with a number, 2020-01-15), other.
+    最近, 后...), years and numeric dates (年, 月, 日, 号 with a number, 2020-01-15, 年代,
+    世纪, a bare 3- or 4-digit number), seasons (春, 夏, 秋, 冬), other.
     numbers: the model (money, measures, age, temperature, percentages, ordinals,
     numerals), then how the number is written (fraction, decimal, large units 万 亿,
     approximate 几 多 余, digits, Chinese numerals, digits and numerals mixed).
@@ -183,24 +184,26 @@ FAMILY_RULES: tuple[tuple[str, str], ...] = (
     ("weekdays", r"周[一二三四五六日天末]|星期|礼拜"),
     ("ranges and bounds", r"到|至|从|自|~|〜|～|－|—|–|以来|以前|之前|以后|之后|期间|之间|起|止|截至|截止|前后|"
                           r"[0-9０-９][-/.][0-9０-９]+[-/.~][0-9０-９]"),
-    ("durations", r"^[" + NUMERAL + r"半多余个]+(个|多|余)?(年|个月|月份?|周|星期|天|日|小时|钟头|分钟|秒钟?|世纪|季度|刻钟)"
+    # Decades and centuries name a period, not an amount of time.
+    ("years and numeric dates", r"年代|世纪"),
+    # Also every group that any side reads as a duration (see datetime_family).
+    ("durations", r"^[" + NUMERAL + r"半多余个]+(个|多|余)?(年|个月|月份?|周|星期|天|日|小时|钟头|分钟|秒钟?|季度|刻钟)"
                   r"(半|多|左右|钟)?$"),
     ("demonstratives", r"(那|此|该|当|同|届|其|彼)(一|个)?(天|日|年|月|周|星期|时|刻|晚|夜|期|会儿|阵)|这(一)?(天|日|时|刻|晚|夜|会儿)"),
-    ("clock time and part of day", r"[0-9０-９][:：][0-9０-９]|[" + NUMERAL + r"]+[点时分秒]|上午|下午|早上|早晨|清晨|晚上|"
-                                   r"中午|凌晨|傍晚|夜|黎明|白天|午|早|晚|刻|钟"),
+    ("clock time and part of day", r"[0-9０-９][:：][0-9０-９]|[" + NUMERAL + r"]+[点時时分秒]|上午|下午|早上|早晨|清晨|晚上|"
+                                   r"中午|凌晨|傍晚|夜|黎明|白天|午|早|晚|刻|钟|黄昏"),
     ("relative periods", r"今|明|昨|前天|后天|去年|前年|后年|上|下|这|本|近|最近|过去|未来|当前|目前|现在|刚|将来|前|后|内|来|每"),
-    ("years and numeric dates", r"[" + NUMERAL + r"]\s*[年月日号]|[0-9０-９]+[-/.][0-9０-９]+|年|月|日|号"),
+    ("years and numeric dates", r"[" + NUMERAL + r"]\s*[年月日号]|[0-9０-９]+[-/.][0-9０-９]+|年|月|日|号|^[0-9０-９]{3,4}$"),
+    ("seasons", r"春|夏|秋|冬"),
 )
 _FAMILY_RES = tuple((name, re.compile(pattern)) for name, pattern in FAMILY_RULES)
 
 
 def datetime_family(g: dict[str, list[dict]]) -> str:
     text = longest_text(g)
-    if any(f["value"]["type"] == "duration" for side in SIDES for f in g[side]) and not re.search(
-            _FAMILY_RES[2][1].pattern, text):
-        return "durations"
+    duration = any(f["value"]["type"] == "duration" for side in SIDES for f in g[side])
     for name, pattern in _FAMILY_RES:
-        if pattern.search(text):
+        if pattern.search(text) or (name == "durations" and duration):
             return name
     return "other"
 
@@ -629,7 +632,7 @@ def main() -> int:
 
     args.results.mkdir(parents=True, exist_ok=True)
     summary: dict[str, Any] = {"reference": args.reference, "corpora": {c: len(s) for c, s in corpora.items()},
-                               "ports": infos, "families": [name for name, _ in FAMILY_RULES],
+                               "ports": infos, "families": list(dict.fromkeys(name for name, _ in FAMILY_RULES)),
                                "models": {}}
     written = []
     for model in models:
