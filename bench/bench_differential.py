@@ -44,7 +44,8 @@ Writes bench/results/differential-<model>.jsonl (one row per sentence where we d
 either port: the sentence, the three sides' findings and the disagreeing groups) and a
 summary (agreement rates, counts per kind and family, sentences per second of each side)
 to stdout and to --json. `--sample N --seed S` then draws N disagreeing sentences from
-those lists (no new run) and writes a markdown table to judge by hand.
+those lists (no new run) and writes a markdown table to judge by hand; `--score FILE`
+counts the R (right) and W (wrong) marks of a judged table per side.
 
 Speed: ours is timed in this process, single-threaded, a loop of `parse` over the corpus;
 each port process is timed from here per chunk, so its figure includes the pipe and JSON
@@ -524,6 +525,43 @@ def write_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path
     return 0
 
 
+def score_sample(path: pathlib.Path) -> int:
+    """Prints per side the judged counts of a filled sample table: right, wrong, precision.
+
+    A cell counts as right when it starts with "R" (or ✓), wrong with "W" (or ✗). Precision
+    is right over judged among the sentences where the side shows a finding; accuracy is
+    right over all judged sentences (a side that finds nothing is right when nothing is there).
+    """
+    judged = {s: Counter() for s in SIDES}
+    header: list[str] = []
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if not line.startswith("|"):
+            continue
+        cells = [c.strip() for c in re.split(r"(?<!\\)\|", line.strip())[1:-1]]
+        if not header:
+            header = cells
+            continue
+        if set("".join(cells)) <= set("-: "):
+            continue
+        row = dict(zip(header, cells))
+        for s in SIDES:
+            mark = row.get(f"{s} ok", "")[:1].upper()
+            if mark not in ("R", "W", "✓", "✗"):
+                continue
+            right = mark in ("R", "✓")
+            found = row.get(s, "—") != "—"
+            judged[s]["right" if right else "wrong"] += 1
+            if found:
+                judged[s]["found right" if right else "found wrong"] += 1
+    print(f"{'side':<6}{'judged':>8}{'right':>7}{'wrong':>7}{'accuracy':>10}{'found':>7}{'precision':>11}")
+    for s in SIDES:
+        c = judged[s]
+        n, found = c["right"] + c["wrong"], c["found right"] + c["found wrong"]
+        print(f"{s:<6}{n:>8}{c['right']:>7}{c['wrong']:>7}{100 * c['right'] / max(n, 1):>9.1f}%"
+              f"{found:>7}{100 * c['found right'] / max(found, 1):>10.1f}%")
+    return 0
+
+
 # ---------------------------------------------------------------- main
 
 def model_list(spec: str) -> list[str]:
@@ -562,8 +600,11 @@ def main() -> int:
     parser.add_argument("--sample", type=int, help="draw N disagreeing sentences from the saved lists (no run)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--sample-out", type=pathlib.Path, help="markdown file of the sample")
+    parser.add_argument("--score", type=pathlib.Path, help="count the marks of a judged sample table (no run)")
     args = parser.parse_args()
     models = model_list(args.models)
+    if args.score:
+        return score_sample(args.score)
 
     if args.sample:
         paths = [args.results / f"differential-{m}.jsonl" for m in models]
