@@ -43,7 +43,8 @@ matches (see FAMILY_RULES and number_family for the exact patterns):
 Writes bench/results/differential-<model>.jsonl (one row per sentence where we disagree with
 either port: the sentence, the three sides' findings and the disagreeing groups) and a
 summary (agreement rates, counts per kind and family, sentences per second of each side)
-to stdout and to --json. `--sample N --seed S` then draws N disagreeing sentences from
+to stdout and to --json. `--sample N --seed S` then draws N disagreeing sentences (by a hash of the seed and the
+sentence's place, so that runs of two builds draw the same sentences where both disagree) from
 those lists (no new run) and writes a markdown table to judge by hand; `--score FILE`
 counts the R (right) and W (wrong) marks of a judged table per side. `--peers-cache FILE`
 keeps the ports' findings (they depend only on the sentences, the reference time and the
@@ -67,7 +68,6 @@ import json
 import os
 import pathlib
 import queue
-import random
 import re
 import shutil
 import subprocess
@@ -605,10 +605,13 @@ def write_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path
     for p in paths:
         with open(p, encoding="utf-8") as f:
             rows.extend(json.loads(line) for line in f if line.strip())
-    rows.sort(key=lambda r: (r["model"], r["corpus"], r["index"]))
-    picked = random.Random(seed).sample(rows, min(n, len(rows)))
+    # Each sentence's place in the draw depends only on the seed and where the sentence is,
+    # so two runs (before and after a change) draw the same sentences wherever both disagree:
+    # their samples pair up, and only the sentences whose findings changed need judging again.
+    rank = lambda r: hashlib.sha256(f"{seed}:{r['model']}:{r['corpus']}:{r['index']}".encode()).hexdigest()
+    picked = sorted(rows, key=rank)[:n]
     lines = [f"# {title}", "",
-             f"{len(picked)} of {len(rows)} disagreeing sentences, seed {seed}, from "
+             f"{len(picked)} of {len(rows)} disagreeing sentences, drawn by hash with seed {seed}, from "
              + ", ".join(p.name for p in paths) + ". Only the disagreeing groups are shown.", "",
              "| # | model | corpus:line | sentence | kind / family | ours | js | py | ours ok | js ok | py ok | note |",
              "|---|---|---|---|---|---|---|---|---|---|---|---|"]
