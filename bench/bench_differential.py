@@ -4,6 +4,7 @@
     bash bench/run.sh differential                      # the date-time model, both corpora
     bash bench/run.sh differential --models all         # and the number and unit models
     bash bench/run.sh differential --sample 150 --seed 1 --models datetime --sample-out judge.md
+    new/.venv/bin/python bench/bench_differential.py --peers-cache P.json --results /tmp/after --against /tmp/before
 
 Runs our DateTimeModel (with `--models numbers` or `all`: the number, ordinal, percentage,
 currency, age, temperature and dimension models) over the corpora, and the same models of
@@ -43,14 +44,16 @@ matches (see FAMILY_RULES and number_family for the exact patterns):
 Writes bench/results/differential-<model>.jsonl (one row per sentence where we disagree with
 either port: the sentence, the three sides' findings and the disagreeing groups) and a
 summary (agreement rates, counts per kind and family, sentences per second of each side)
-to stdout and to --json. `--sample N --seed S` then draws N disagreeing sentences (by a hash of the seed and the
-sentence's place, so that runs of two builds draw the same sentences where both disagree) from
-those lists (no new run) and writes a markdown table to judge by hand; `--score FILE`
-counts the R (right) and W (wrong) marks of a judged table per side. `--peers-cache FILE`
-keeps the ports' findings (they depend only on the sentences, the reference time and the
-ports' pins) so that a run of another build of ours need not run them again, and
-`--against DIR` compares with an earlier run's folder: counts before and after, and
-differential-changes-<model>.jsonl, the sentences where our findings changed.
+to stdout and to --json.
+
+`--sample N --seed S` draws N disagreeing sentences from those lists (no new run), ranked
+by a hash of the seed and each sentence's place, so that runs of two builds draw the same
+sentences where both disagree, and writes a markdown table to judge by hand; `--score
+FILE` counts the R (right) and W (wrong) marks of a judged table per side.
+`--peers-cache FILE` keeps the ports' findings (they depend only on the sentences, the
+reference time and the ports' pins) so that a run of another build of ours need not run
+them again; `--against DIR` compares with an earlier run's folder: counts before and
+after, and differential-changes-<model>.jsonl, the sentences where our findings changed.
 
 Speed: ours is timed in this process, single-threaded, a loop of `parse` over the corpus;
 each port process is timed from here per chunk, so its figure includes the pipe and JSON
@@ -108,7 +111,7 @@ def number_text(value: Any) -> Any:
         except decimal.InvalidOperation:
             return value
         if d.is_finite():
-            return format(d.normalize(), "f") if d == d.to_integral_value() or abs(d.adjusted()) < 20 else str(d)
+            return format(d.normalize(), "f")
     return value
 
 
@@ -172,11 +175,9 @@ def kind_of(g: dict[str, list[dict]]) -> Optional[str]:
         return "one_port"
     if (not j and sets_equal(o, p)) or (not p and sets_equal(o, j)):
         return "with_one"
-    spans = {(f["start"], f["end"]) for side in SIDES for f in g[side]}
-    present = [side for side in SIDES if g[side]]
-    same_spans = all({(f["start"], f["end"]) for f in g[s]} == {(f["start"], f["end"]) for f in o}
-                     for s in present)
-    return "value" if same_spans and len(spans) >= 1 else "span"
+    spans = lambda side: {(f["start"], f["end"]) for f in g[side]}
+    same_spans = all(spans(side) == spans("ours") for side in SIDES if g[side])
+    return "value" if same_spans else "span"
 
 
 # ---------------------------------------------------------------- families
@@ -336,7 +337,7 @@ def run_port(make: Callable[[], Any], processes: int, jobs: list[tuple[str, str,
              label: str) -> tuple[dict, dict, dict, dict]:
     """Runs every job (model, corpus, sentences) on `processes` port processes, chunk by chunk.
 
-    Returns (model -> corpus -> findings per sentence, model -> corpus -> {index: error},
+    Returns (model -> corpus -> the port's results per sentence, model -> corpus -> {index: error},
     model -> busy seconds summed over processes, info of the port).
     """
     work: queue.Queue = queue.Queue()
@@ -374,7 +375,7 @@ def run_port(make: Callable[[], Any], processes: int, jobs: list[tuple[str, str,
                 with lock:
                     busy[model] += seconds
                     for i, rs in enumerate(results):
-                        found[model][corpus][at + i] = [finding(model, r) for r in rs]
+                        found[model][corpus][at + i] = rs  # as the port gave them: see finding()
                     for i, e in errs.items():
                         errors[model][corpus][at + i] = e
                     done[0] += 1
@@ -405,7 +406,8 @@ def cache_key(corpora: dict[str, list[str]], reference: str) -> dict:
 
 
 def save_peers(path: pathlib.Path, key: dict, peers: dict) -> None:
-    data = {"key": key, "sides": {side: {"found": found, "errors": errors, "busy": busy, "info": info}
+    """Keeps the ports' results as they gave them, so that a change to the comparison still applies."""
+    data = {"format": 2, "key": key, "sides": {side: {"found": found, "errors": errors, "busy": busy, "info": info}
                                   for side, (found, errors, busy, info) in peers.items()}}
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(data, ensure_ascii=False))
@@ -416,7 +418,7 @@ def load_peers(path: pathlib.Path, key: dict, models: list[str], sides: list[str
     if not path.exists():
         return None
     data = json.loads(path.read_text(encoding="utf-8"))
-    if data.get("key") != key or any(s not in data["sides"] for s in sides):
+    if data.get("format") != 2 or data.get("key") != key or any(s not in data["sides"] for s in sides):
         return None
     out = {}
     for side in sides:
@@ -797,8 +799,9 @@ def main() -> int:
         path = args.results / f"differential-{model}.jsonl"
         with open(path, "w", encoding="utf-8") as out:
             for corpus, sentences in corpora.items():
-                sides = {"ours": ours[model][corpus], "js": peers["js"][0][model][corpus],
-                         "py": peers["py"][0][model][corpus]}
+                sides = {"ours": ours[model][corpus]}
+                for side in ("js", "py"):
+                    sides[side] = [[finding(model, r) for r in rs] for rs in peers[side][0][model][corpus]]
                 errors = {s: peers[s][1].get(model, {}).get(corpus, {}) for s in ("js", "py")}
                 rows, counts = compare(model, corpus, sentences, sides, errors)
                 counts["disagreeing_sentences"] = len(rows)
