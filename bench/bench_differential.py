@@ -629,6 +629,37 @@ def write_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path
     return 0
 
 
+def write_change_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path, title: str) -> int:
+    """Writes a table of N sentences where our findings changed (differential-changes lists), to judge
+    whether the change made them better (+), worse (-) or neither (=): only the findings that
+    changed are shown, with the ports' findings over the same text."""
+    rows = []
+    for p in paths:
+        with open(p, encoding="utf-8") as f:
+            rows.extend(json.loads(line) for line in f if line.strip())
+    rank = lambda r: hashlib.sha256(f"{seed}:{r['model']}:{r['corpus']}:{r['index']}".encode()).hexdigest()
+    picked = sorted(rows, key=rank)[:n]
+    lines = [f"# {title}", "",
+             f"{len(picked)} of {len(rows)} sentences where our findings changed, drawn by hash with seed {seed}, "
+             "from " + ", ".join(p.name for p in paths) + ".", "",
+             "| # | model | corpus:line | sentence | status | ours before | ours after | js | py | verdict | note |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
+    for k, r in enumerate(picked, 1):
+        model = r["model"]
+        before = [f for f in r["ours_before"] if not any(same(f, g) for g in r["ours_after"])]
+        after = [f for f in r["ours_after"] if not any(same(f, g) for g in r["ours_before"])]
+        changed = before + after
+        near = lambda f: any(f["start"] <= c["end"] and c["start"] <= f["end"] for c in changed)
+        cell = lambda fs: "<br>".join(show_finding(model, f) for f in fs) or "—"
+        sentence = r["sentence"].replace("|", "\\|")
+        lines.append(f"| {k} | {model.removesuffix('Model')} | {r['corpus']}:{r['index'] + 1} | {sentence} | "
+                     f"{r['status']} | {cell(before)} | {cell(after)} | {cell([f for f in r['js'] if near(f)])} | "
+                     f"{cell([f for f in r['py'] if near(f)])} |  |  |")
+    out.write_text("\n".join(lines) + "\n", encoding="utf-8")
+    print(f"sample of {len(picked)} of {len(rows)} changed sentences (seed {seed}) written to {out}")
+    return 0
+
+
 def score_sample(path: pathlib.Path) -> int:
     """Prints per side the judged counts of a filled sample table: right, wrong, precision.
 
@@ -637,6 +668,7 @@ def score_sample(path: pathlib.Path) -> int:
     right over all judged sentences (a side that finds nothing is right when nothing is there).
     """
     judged = {s: Counter() for s in SIDES}
+    verdicts: Counter = Counter()
     header: list[str] = []
     for line in path.read_text(encoding="utf-8").splitlines():
         if not line.startswith("|"):
@@ -648,6 +680,8 @@ def score_sample(path: pathlib.Path) -> int:
         if set("".join(cells)) <= set("-: "):
             continue
         row = dict(zip(header, cells))
+        if "verdict" in row:
+            verdicts[row["verdict"][:1]] += 1
         for s in SIDES:
             mark = row.get(f"{s} ok", "")[:1].upper()
             if mark not in ("R", "W", "✓", "✗"):
@@ -657,6 +691,10 @@ def score_sample(path: pathlib.Path) -> int:
             judged[s]["right" if right else "wrong"] += 1
             if found:
                 judged[s]["found right" if right else "found wrong"] += 1
+    if "verdict" in header:
+        print(f"changes judged {sum(verdicts[k] for k in '+-=')}: better (+) {verdicts['+']}, "
+              f"worse (-) {verdicts['-']}, neither (=) {verdicts['=']}")
+        return 0
     print(f"{'side':<6}{'judged':>8}{'right':>7}{'wrong':>7}{'accuracy':>10}{'found':>7}{'precision':>11}")
     for s in SIDES:
         c = judged[s]
@@ -704,6 +742,8 @@ def main() -> int:
     parser.add_argument("--sample", type=int, help="draw N disagreeing sentences from the saved lists (no run)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--sample-out", type=pathlib.Path, help="markdown file of the sample")
+    parser.add_argument("--changes", action="store_true",
+                        help="with --sample: draw from the differential-changes lists of an --against run")
     parser.add_argument("--peers-cache", type=pathlib.Path,
                         help="keep the ports' findings in this file and read them from it when the corpora, "
                              "the reference time and the ports' pins are the same (the ports are deterministic)")
@@ -715,6 +755,13 @@ def main() -> int:
     if args.score:
         return score_sample(args.score)
 
+    if args.sample and args.changes:
+        paths = [args.results / f"differential-changes-{m}.jsonl" for m in models]
+        paths = [p for p in paths if p.exists() and p.stat().st_size]
+        if not paths:
+            raise SystemExit(f"no differential-changes lists in {args.results}: run with --against first")
+        out = args.sample_out or args.results / f"differential-changes-sample-{args.seed}.md"
+        return write_change_sample(paths, args.sample, args.seed, out, f"Changes to judge: {', '.join(models)}")
     if args.sample:
         paths = [args.results / f"differential-{m}.jsonl" for m in models]
         missing = [p for p in paths if not p.exists()]
