@@ -4,7 +4,7 @@
     bash bench/run.sh differential                      # the date-time model, both corpora
     bash bench/run.sh differential --models all         # and the number and unit models
     bash bench/run.sh differential --sample 150 --seed 1 --models datetime --sample-out judge.md
-    new/.venv/bin/python bench/bench_differential.py --peers-cache P.json --results /tmp/after --against /tmp/before
+    new/.venv/bin/python bench/bench_differential.py --results /tmp/after --against /tmp/before
 
 Runs our DateTimeModel (with `--models numbers` or `all`: the number, ordinal, percentage,
 currency, age, temperature and dimension models) over the corpora, and the same models of
@@ -50,7 +50,7 @@ to stdout and to --json.
 by a hash of the seed and each sentence's place, so that runs of two builds draw the same
 sentences where both disagree, and writes a markdown table to judge by hand; `--score
 FILE` counts the R (right) and W (wrong) marks of a judged table per side.
-`--peers-cache FILE` keeps the ports' findings (they depend only on the sentences, the
+`--peers-cache DIR` keeps the ports' results (they depend only on the sentences, the
 reference time and the ports' pins) so that a run of another build of ours need not run
 them again; `--against DIR` compares with an earlier run's folder: counts before and
 after, and differential-changes-<model>.jsonl, the sentences where our findings changed.
@@ -405,16 +405,31 @@ def cache_key(corpora: dict[str, list[str]], reference: str) -> dict:
             "ports": hashlib.sha256(json.dumps(versions, sort_keys=True).encode()).hexdigest()}
 
 
-def save_peers(path: pathlib.Path, key: dict, peers: dict) -> None:
-    """Keeps the ports' results as they gave them, so that a change to the comparison still applies."""
-    data = {"format": 2, "key": key, "sides": {side: {"found": found, "errors": errors, "busy": busy, "info": info}
-                                  for side, (found, errors, busy, info) in peers.items()}}
-    path.parent.mkdir(parents=True, exist_ok=True)
+def peers_file(folder: pathlib.Path, key: dict) -> pathlib.Path:
+    """Returns the cache file of one input (sentences, reference time, pins): one file per input."""
+    return folder / (hashlib.sha256(json.dumps(key, sort_keys=True).encode()).hexdigest()[:16] + ".json")
+
+
+def save_peers(folder: pathlib.Path, key: dict, peers: dict) -> None:
+    """Keeps the ports' results as they gave them, so that a change to the comparison still applies;
+    the models of an earlier run of the same input are kept beside this run's."""
+    path = peers_file(folder, key)
+    data = json.loads(path.read_text(encoding="utf-8")) if path.exists() else {}
+    if data.get("format") != 2 or data.get("key") != key:
+        data = {"format": 2, "key": key, "sides": {}}
+    for side, (found, errors, busy, info) in peers.items():
+        d = data["sides"].setdefault(side, {"found": {}, "errors": {}, "busy": {}, "info": {}})
+        d["found"].update(found)
+        d["errors"].update(errors)
+        d["busy"].update(busy)
+        d["info"] = info
+    folder.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(data, ensure_ascii=False))
 
 
-def load_peers(path: pathlib.Path, key: dict, models: list[str], sides: list[str]) -> Optional[dict]:
-    """Returns the ports' saved findings when they were made from the same input and cover the run."""
+def load_peers(folder: pathlib.Path, key: dict, models: list[str], sides: list[str]) -> Optional[dict]:
+    """Returns the ports' saved results when they were made from the same input and cover the run."""
+    path = peers_file(folder, key)
     if not path.exists():
         return None
     data = json.loads(path.read_text(encoding="utf-8"))
@@ -427,7 +442,8 @@ def load_peers(path: pathlib.Path, key: dict, models: list[str], sides: list[str
             return None
         errors = {m: {c: {int(i): e for i, e in errs.items()} for c, errs in by.items()}
                   for m, by in d["errors"].items()}
-        out[side] = (d["found"], errors, d["busy"], d["info"])
+        out[side] = ({m: d["found"][m] for m in models}, {m: errors.get(m, {}) for m in models},
+                     {m: d["busy"][m] for m in models if m in d["busy"]}, d["info"])
     return out
 
 
@@ -744,9 +760,11 @@ def main() -> int:
     parser.add_argument("--sample-out", type=pathlib.Path, help="markdown file of the sample")
     parser.add_argument("--changes", action="store_true",
                         help="with --sample: draw from the differential-changes lists of an --against run")
-    parser.add_argument("--peers-cache", type=pathlib.Path,
-                        help="keep the ports' findings in this file and read them from it when the corpora, "
-                             "the reference time and the ports' pins are the same (the ports are deterministic)")
+    parser.add_argument("--peers-cache", type=pathlib.Path, default=BENCH_DIR / "results" / "peers-cache",
+                        help="keep the ports' results in this folder and read them from it when the corpora, "
+                             "the reference time and the ports' pins are the same (the ports are deterministic; "
+                             "default %(default)s)")
+    parser.add_argument("--fresh-peers", action="store_true", help="run the ports even when the cache would do")
     parser.add_argument("--against", type=pathlib.Path,
                         help="a folder of an earlier run's lists and summary: print what changed since")
     parser.add_argument("--score", type=pathlib.Path, help="count the marks of a judged sample table (no run)")
@@ -793,10 +811,10 @@ def main() -> int:
     empty = ({m: {c: [[] for _ in s] for c, s in corpora.items()} for m in models}, {}, {}, {})
     wanted = [side for side, off in (("js", args.no_js), ("py", args.no_py)) if not off]
     key = cache_key(corpora, args.reference)
-    cached = load_peers(args.peers_cache, key, models, wanted) if args.peers_cache else None
+    cached = None if args.fresh_peers else load_peers(args.peers_cache, key, models, wanted)
     if cached:
         peers.update(cached)
-        print(f"  ports' findings read from {args.peers_cache}", file=sys.stderr, flush=True)
+        print(f"  ports' results read from {peers_file(args.peers_cache, key)}", file=sys.stderr, flush=True)
     else:
         runners = []
         if "js" in wanted:
@@ -825,8 +843,7 @@ def main() -> int:
             for side, e in failures.items():
                 print(f"{side} port failed: {e}", file=sys.stderr)
             return 1
-        if args.peers_cache:
-            save_peers(args.peers_cache, key, peers)
+        save_peers(args.peers_cache, key, peers)
     for side in ("js", "py"):
         if side not in peers:
             peers[side] = empty
