@@ -12,6 +12,7 @@ also builds every worker's finders. Each worker is one process with one thread.
 from __future__ import annotations
 
 import argparse
+import json
 import os
 import pathlib
 import sys
@@ -29,6 +30,7 @@ def main() -> int:
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--workers", default="1,2,4")
     parser.add_argument("--recognizers", default="quantities,numerals")
+    parser.add_argument("--json", type=pathlib.Path, help="also write the figures here")
     args = parser.parse_args()
 
     import dask.bag as db
@@ -40,6 +42,7 @@ def main() -> int:
     print(f"{len(texts):,} sentences, recognizers {','.join(names)}, {os.cpu_count()} cores, "
           f"load average {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     print(f"  {'workers':>7}  {'sentences/s':>12}  {'findings':>9}")
+    figures = []
     for workers in (int(w) for w in args.workers.split(",")):
         with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                           dashboard_address=None) as cluster, Client(cluster) as client:
@@ -52,7 +55,10 @@ def main() -> int:
                 count.compute()
                 best = min(best, time.perf_counter() - start)
             print(f"  {workers:>7}  {len(texts) / best:12,.0f}  {found:9,}")
+            figures.append({"workers": workers, "sentences_per_s": len(texts) / best, "findings": found})
     print(f"load average after: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
+    if args.json:
+        args.json.write_text(json.dumps({"sentences": len(texts), "recognizers": names, "runs": figures}, indent=2))
     return 0
 
 
