@@ -751,6 +751,13 @@ TEST(Composition, AnaphoraSetsAndBoundsOfParts) {
     v = whole(parse(b.text), b.text, "daterange");
     if (v) EXPECT_EQ(str(*v, "end"), b.end);
   }
+  // a lower bound at the end of a period starts where that end part starts
+  // (年底 is its last quarter), not after the period
+  for (const Bound& b : {Bound{"去年底以来", "2019-10-01"}, Bound{"自1995年底以来", "1995-10-01"}, Bound{"3月底以来", "2019-03-21"}}) {
+    SCOPED_TRACE(b.text);
+    v = whole(parse(b.text), b.text, "daterange");
+    if (v) EXPECT_EQ(str(*v, "start"), b.end);
+  }
 }
 
 // ---- 7. Holidays, their periods, working days --------------------------------

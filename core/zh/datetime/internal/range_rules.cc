@@ -614,8 +614,9 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
     for (const DateAlt& a : resolve(*x.date)) {
       std::optional<Day> bound;
       if (is_point) bound = a.s;
-      // 3月底前, 截至年底: by the end of the part named, not its start
-      else if (x.date->kind == DateX::Kind::part && x.date->part->mod == "end") bound = a.e;
+      // 3月底前, 截至年底: by the end of the part named, not its start; a
+      // lower bound (去年底以来, 自1995年底起) starts where the part does
+      else if (!lower && x.date->kind == DateX::Kind::part && x.date->part->mod == "end") bound = a.e;
       else bound = (mod == Mod::after || mod == Mod::until) ? a.e : a.s;
       if (!bound) return std::nullopt;
       f.values.push_back(entry(a.timex, "daterange", is_point ? "datetimepoint" : "datetimerange", a.lunar, lower,
