@@ -9,18 +9,19 @@
 #   bash bench/run.sh dask     [bench_dask.py options]      # tavin.nlp.ner.dask on a LocalCluster
 #   bash bench/run.sh findings [bench_findings.py options] # what each model finds in the corpus, against a saved run
 #   bash bench/run.sh differential [bench_differential.py options] # ours beside the JS and Python ports, sentence by sentence
+#   bash bench/run.sh compare  [bench_compare.py options]   # accuracy and speed beside the ports, jionlp and cn2an
 #
 # Setup: scripts/setup.sh (system packages, .venv, the package built in Release), the
-# corpus (bench/make_corpus.sh), the JS port (bench/setup_js.sh) and, for differential,
-# the Python port (bench/setup_peers.sh) when missing.
+# corpus (bench/make_corpus.sh), the JS port (bench/setup_js.sh) and, for differential and
+# compare, the Python port, jionlp and cn2an (bench/setup_peers.sh) when missing.
 # Figures are also written to bench/results/<name>.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 which_bench="${1:-}"
 case "$which_bench" in
-  engine|quantity|memory|linearity|batch|dask|findings|differential) shift ;;
-  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity|batch|dask|findings|differential [options]" >&2; exit 2 ;;
+  engine|quantity|memory|linearity|batch|dask|findings|differential|compare) shift ;;
+  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity|batch|dask|findings|differential|compare [options]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh
@@ -28,9 +29,12 @@ scripts/setup.sh
 if [ "$which_bench" = engine ] && [ ! -f bench/node_modules/@microsoft/recognizers-text-number/package.json ]; then
   bash bench/setup_js.sh || echo "run.sh: no JS port, timing ours alone" >&2
 fi
-if [ "$which_bench" = differential ]; then
+if [ "$which_bench" = differential ] || [ "$which_bench" = compare ]; then
   [ -f bench/node_modules/@microsoft/recognizers-text-date-time/package.json ] || bash bench/setup_js.sh
   [ -x bench/.venv-peers/bin/python ] || bash bench/setup_peers.sh
+fi
+if [ "$which_bench" = compare ]; then
+  bench/.venv-peers/bin/python -c 'import jionlp, cn2an' 2>/dev/null || bash bench/setup_peers.sh
 fi
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores; $(git log -1 --format='%h %s')"
