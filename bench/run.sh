@@ -34,7 +34,7 @@ if [ "$which_bench" = differential ] || [ "$which_bench" = compare ]; then
   [ -x bench/.venv-peers/bin/python ] || bash bench/setup_peers.sh
 fi
 if [ "$which_bench" = compare ]; then
-  bench/.venv-peers/bin/python -c 'import jionlp, cn2an' 2>/dev/null || bash bench/setup_peers.sh
+  bench/.venv-peers/bin/python -c 'import jionlp, cn2an' >/dev/null 2>&1 || bash bench/setup_peers.sh
 fi
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores; $(git log -1 --format='%h %s')"
