@@ -20,6 +20,13 @@ constexpr Export kExports[] = {
     {"measure_recognizer.quantity_canonizer", "QuantityCanonizer"},
 };
 
+// The front door, loaded after the recognizers: attributes of the package,
+// though not in __all__, which names the four recognizers.
+constexpr Export kFrontDoor[] = {
+    {"entity", "entities"},
+    {"entity", "entities_many"},
+};
+
 // pybind11 reports an error raised in a module's body as
 // ImportError("initialization failed") raised from that error (once per
 // module the failure passes through). Puts the error itself back in their
@@ -81,6 +88,22 @@ int exec_package(PyObject* package) {
       return -1;
     }
     Py_DECREF(export_name);
+  }
+  for (const Export& e : kFrontDoor) {
+    PyObject* fromlist = Py_BuildValue("(s)", e.name);
+    PyObject* name = PyUnicode_FromString(e.module);
+    PyObject* module = (fromlist && name)
+                           ? PyImport_ImportModuleLevelObject(name, globals, nullptr, fromlist, 1)
+                           : nullptr;
+    Py_XDECREF(fromlist);
+    Py_XDECREF(name);
+    PyObject* value = module ? PyObject_GetAttrString(module, e.name) : nullptr;
+    Py_XDECREF(module);
+    if (value == nullptr || PyModule_AddObject(package, e.name, value) < 0) {
+      Py_XDECREF(value);
+      Py_DECREF(all);
+      return -1;
+    }
   }
   if (PyModule_AddObject(package, "__all__", all) < 0) {
     Py_DECREF(all);

@@ -30,6 +30,8 @@ fi
 # The tests of the optional parts: the Dask extra on a LocalCluster, and
 # mypy's stubtest checking the stubs against the built modules.
 .venv/bin/python -m pip install -q "dask[dataframe,distributed]>=2023.1" "pandas>=1.5" "mypy>=1.8"
+# The command-line tool's Parquet output (the parquet extra).
+.venv/bin/python -m pip install -q "pyarrow>=12"
 # --no-build-isolation keeps the build directory (build/<wheel tag>) valid
 # between runs, so a rebuild compiles only what changed.
 .venv/bin/python -m pip install -q --no-build-isolation .

@@ -4,3 +4,4 @@ from tavin.nlp.ner.moment_finder.moment_finder import MomentFinder as MomentFind
 from tavin.nlp.ner.numeral_finder.numeral_finder import NumeralFinder as NumeralFinder
 
 __all__ = ["QuantityFinder", "NumeralFinder", "MomentFinder", "QuantityCanonizer"]
+from tavin.nlp.ner.entity import entities as entities, entities_many as entities_many

@@ -1,50 +1,82 @@
-"""tavin-ner: recognizes the entities of every line of plain text or JSON Lines.
+"""tavin-ner: the entities of every line of plain text or JSON Lines.
 
-    tavin-ner [FILE ...] [--field NAME] [--recognizers quantities,numerals,moments]
-              [--reference YYYY-MM-DDTHH:MM] [--threads N] [--html FILE]
+    tavin-ner [FILE ...] [--field NAME [--reference-field NAME]] [--reference DATE[THH:MM[:SS]]]
+              [--format jsonl|csv|parquet] [--output FILE] [--keep FIELDS] [--output-key KEY]
+              [--recognizers LIST] [--threads N] [--html FILE] [--quiet] [--version]
 
 The same program runs as `python -m tavin.nlp.ner`. It reads each FILE (or
-standard input, also for "-") line by line and writes one JSON object per
-input line to standard output, in input order: the file, the line number, the
-text (plain text input) or the input object's own fields (JSON Lines input),
-and under each recognizer's name the list of what it found there, with
-offsets and lengths in code points. A line that is not valid UTF-8, or not a
-JSON object with a str field NAME, is reported on standard error and written
-as an object with an "error" field and the line itself as "input"; the tool
-goes on and exits with status 1.
-A file that cannot be opened stops it before anything is read (status 2).
+standard input, also for "-") line by line and writes, in input order:
+
+- JSON Lines (the default): one object per input line. For plain text,
+  {"file", "line", "text", KEY: [entities]}; for JSON Lines (--field NAME),
+  the input object as it was written with one key added, KEY (--output-key,
+  default "entities"). Each entity is {"kind", "text", "offset", "length",
+  "value"} as tavin.nlp.ner.entities gives it (docs/entities.md), offsets in
+  code points of the text. With --recognizers, KEY holds {recognizer: [its
+  records]} from the package's recognizers instead.
+- CSV or Parquet (--format): one row per entity, with the file, the line
+  number, the --keep input fields and the entity's columns; Parquet needs
+  pyarrow (the package's "parquet" extra) and --output or a file as standard
+  output.
+
+A line that is not valid UTF-8, is longer than --max-line-bytes, is not a
+JSON object with a str field NAME (NaN and Infinity are no JSON), has a bad
+--reference-field, or holds KEY already is reported on standard error and
+written as an error object {"file", "line", "error", "input"} (an error row in
+CSV and Parquet); the tool goes on and exits with status 1. Status 2: a usage
+error, a file that cannot be opened, an input that is also the output, or an
+output that cannot be written (every output is opened before anything is
+read). When the reader of the output goes away (| head -1), the tool stops
+quietly with status 141, as a filter killed by SIGPIPE does.
 """
 from __future__ import annotations
 
 import argparse
 import collections
+import concurrent.futures
 import datetime as _dt
+import io
 import json
 import operator
 import os
+import re
 import sys
 import time
+
+from tavin.nlp.ner.recognizers import NAMES as RECOGNIZERS
+from tavin.nlp.ner.recognizers import available_recognizers, batch_calls, select  # noqa: F401 (re-exported)
+from tavin.nlp.ner.recognizers import single_calls as _single_calls
 
 # Every field a result record of the package may carry, in a stable order;
 # `type_` is written as "type".
 _FIELDS = ("word", "offset", "length", "type_", "unit", "normalized", "normalized_value", "normalized_unit",
            "value", "dur_start", "dur_end", "resolution")
-RECOGNIZERS = ("quantities", "numerals", "moments")
-# Texts are handed to the batch calls in chunks of at most this many lines or
-# characters, so that memory stays bounded and the output flows.
+# Texts are handed to the core in chunks of at most this many lines or
+# bytes, so that memory stays bounded and the output flows.
 _CHUNK_LINES = 4096
-_CHUNK_CHARS = 1 << 20
+_FIRST_CHUNK_LINES = 256
+_CHUNK_BYTES = 1 << 20
+# A longer line is an error line: read past in pieces, never held whole.
+MAX_LINE_BYTES = 4 << 20
+_SKIP_PIECE = 1 << 16
+# The exit status of a filter whose reader went away: 128 + SIGPIPE.
+BROKEN_PIPE_STATUS = 141
+FORMATS = ("jsonl", "csv", "parquet")
 
 
 class UsageError(Exception):
     """A problem with the command line or the files named on it (status 2)."""
 
 
+class OutputError(Exception):
+    """An output that cannot be written (status 2)."""
+
+
 _getters: dict = {}
 
 
 def record_fields(record) -> dict:
-    """Returns the fields of a result record as a JSON-ready dict."""
+    """Returns the fields of a result record of the package's recognizers as a JSON-ready dict."""
     kind = _getters.get(type(record))
     if kind is None:
         names = tuple(n for n in _FIELDS if hasattr(record, n))
@@ -56,75 +88,40 @@ def record_fields(record) -> dict:
     return dict(zip(keys, get(record)))
 
 
-def _moment_finder():
+_REFERENCE = re.compile(r"\d{4}-\d{2}-\d{2}(?:[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?"
+                        r"(?:Z|[+-]\d{2}:?\d{2})?")
+
+
+def reference_of(text: str) -> _dt.datetime:
+    """Returns the naive datetime of a date ("2020-01-15", the start of that
+    day) or a date and time ("2020-01-15T10:30", "2020-01-15 10:30:05"); a
+    zone offset, when written, is dropped: the wall clock as written is the
+    "now" of the text. Raises ValueError for anything else."""
+    if not isinstance(text, str) or not _REFERENCE.fullmatch(text.strip()):
+        raise ValueError(f"expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS, got {text!r}")
+    value = text.strip()
+    if value.endswith("Z"):
+        value = value[:-1]
     try:
-        from tavin.nlp.ner.moment_finder.moment_finder import MomentFinder
-    except ImportError:
-        return None
-    return MomentFinder
-
-
-def available_recognizers() -> tuple[str, ...]:
-    """The recognizers this build offers, in output order."""
-    return tuple(r for r in RECOGNIZERS if r != "moments" or _moment_finder() is not None)
-
-
-def batch_calls(names, threads, reference):
-    """Returns {name: call(texts) -> list of result lists} for the recognizers `names`."""
-    import tavin.nlp.ner as ner
-
-    calls = {}
-    for name in names:
-        if name == "quantities":
-            many = ner.QuantityCanonizer().normalize_many
-            calls[name] = lambda texts, many=many: many(texts, threads=threads)
-        elif name == "numerals":
-            many = ner.NumeralFinder().recognize_many
-            calls[name] = lambda texts, many=many: many(texts, threads=threads)
-        elif name == "moments":
-            finder = _moment_finder()()
-            kwargs = {} if reference is None else {"reference": reference}
-            if hasattr(finder, "recognize_many"):
-                calls[name] = lambda texts, f=finder: f.recognize_many(texts, threads=threads, **kwargs)
-            else:
-                calls[name] = lambda texts, f=finder: [f.recognize(t, **kwargs) for t in texts]
-    return calls
-
-
-def _single_calls(names, reference):
-    """Returns {name: call(text) -> result list}, to find the one line of a chunk that fails."""
-    import tavin.nlp.ner as ner
-
-    calls = {}
-    for name in names:
-        if name == "quantities":
-            calls[name] = ner.QuantityCanonizer().normalize
-        elif name == "numerals":
-            calls[name] = ner.NumeralFinder().recognize
-        elif name == "moments":
-            finder = _moment_finder()()
-            kwargs = {} if reference is None else {"reference": reference}
-            calls[name] = lambda text, f=finder: f.recognize(text, **kwargs)
-    return calls
+        return _dt.datetime.fromisoformat(value).replace(tzinfo=None)
+    except ValueError as e:
+        raise ValueError(f"expected YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS, got {text!r} ({e})") from None
 
 
 def parse_reference(text: str) -> _dt.datetime:
-    """Returns the naive datetime of "YYYY-MM-DDTHH:MM" (argparse type of --reference)."""
+    """argparse type of --reference: see reference_of."""
     try:
-        return _dt.datetime.strptime(text, "%Y-%m-%dT%H:%M")
-    except ValueError:
-        raise argparse.ArgumentTypeError(f"expected YYYY-MM-DDTHH:MM, got {text!r}") from None
+        return reference_of(text)
+    except ValueError as e:
+        raise argparse.ArgumentTypeError(str(e)) from None
 
 
 def parse_recognizers(text: str) -> tuple[str, ...]:
     """Returns the recognizer names of a comma-separated list, each once, in its order."""
-    names = tuple(n.strip() for n in text.split(",") if n.strip())
-    if not names:
-        raise argparse.ArgumentTypeError("no recognizer named")
-    for n in names:
-        if n not in RECOGNIZERS:
-            raise argparse.ArgumentTypeError(f"unknown recognizer {n!r} (choose from {', '.join(RECOGNIZERS)})")
-    return tuple(dict.fromkeys(names))
+    try:
+        return select(text)
+    except ValueError as e:
+        raise argparse.ArgumentTypeError(str(e)) from None
 
 
 def parse_threads(text: str) -> int:
@@ -138,35 +135,102 @@ def parse_threads(text: str) -> int:
     return n
 
 
+def parse_keep(text: str) -> tuple[str, ...]:
+    """Returns the field names of a comma-separated list, each once."""
+    names = tuple(dict.fromkeys(n.strip() for n in text.split(",") if n.strip()))
+    if not names:
+        raise argparse.ArgumentTypeError("no field named")
+    return names
+
+
+def parse_size(text: str) -> int:
+    try:
+        n = int(text)
+    except ValueError:
+        n = 0
+    if n < 1:
+        raise argparse.ArgumentTypeError(f"expected a positive number of bytes, got {text!r}")
+    return n
+
+
+def _version() -> str:
+    try:
+        from importlib.metadata import version
+
+        return version("tavin.nlp.ner")
+    except Exception:  # an uninstalled tree
+        return "unknown"
+
+
+class _VersionAction(argparse.Action):
+    """--version: the version is looked up only when asked for (reading the
+    package's metadata takes longer than the rest of the start)."""
+
+    def __init__(self, option_strings, dest, **kwargs):
+        super().__init__(option_strings, dest, nargs=0, help="print the version and exit")
+
+    def __call__(self, parser, namespace, values, option_string=None):
+        print(f"tavin-ner {_version()}")
+        parser.exit(0)
+
+
 def build_parser() -> argparse.ArgumentParser:
     """Returns the command line's parser."""
     parser = argparse.ArgumentParser(
         prog="tavin-ner", description=__doc__.splitlines()[0],
-        epilog="Exit status: 0 when every line was read, 1 when some line failed, 2 for a usage error "
-               "or a file that cannot be opened.")
+        epilog="Exit status: 0 when every line was read, 1 when some line failed, 2 for a usage error, "
+               "a file that cannot be opened or an output that cannot be written, 141 when the output's "
+               "reader went away.")
     parser.add_argument("files", nargs="*", metavar="FILE",
                         help="UTF-8 text files, one text per line; '-' or none for standard input")
     parser.add_argument("--field", metavar="NAME",
                         help="read JSON Lines: each line is an object whose str field NAME is the text; "
-                             "its other fields pass through")
-    parser.add_argument("--recognizers", type=parse_recognizers, default=None, metavar="LIST",
-                        help=f"comma-separated, from {','.join(RECOGNIZERS)} (default: all this build offers)")
-    parser.add_argument("--reference", type=parse_reference, default=None, metavar="YYYY-MM-DDTHH:MM",
+                             "the object is written back with the output key added")
+    parser.add_argument("--reference-field", metavar="NAME",
+                        help="with --field: the field holding each line's own reference (a date or date and "
+                             "time, as --reference takes), so 今年 and 去年 resolve against it")
+    parser.add_argument("--reference", type=parse_reference, default=None, metavar="DATE[THH:MM[:SS]]",
                         help="the 'now' of relative dates and times (default: the current local time)")
+    parser.add_argument("--format", choices=FORMATS, default="jsonl",
+                        help="jsonl (default): one object per line; csv, parquet: one row per entity")
+    parser.add_argument("-o", "--output", metavar="FILE", help="write to FILE instead of standard output")
+    parser.add_argument("--keep", type=parse_keep, default=(), metavar="FIELDS",
+                        help="csv, parquet: comma-separated input fields to copy into every row "
+                             "(for plain text, 'text' is the line)")
+    parser.add_argument("--output-key", default="entities", metavar="KEY",
+                        help="the key the findings go under in JSON Lines (default: entities)")
+    parser.add_argument("--recognizers", type=parse_recognizers, default=None, metavar="LIST",
+                        help=f"instead of entities, the records of these recognizers, comma-separated, "
+                             f"from {','.join(RECOGNIZERS)} (JSON Lines only)")
     parser.add_argument("--threads", type=parse_threads, default=None, metavar="N",
                         help="threads to recognize on (default: the machine's cores)")
+    parser.add_argument("--max-line-bytes", type=parse_size, default=MAX_LINE_BYTES, metavar="N",
+                        help=f"a longer line is an error line, read past in pieces (default: {MAX_LINE_BYTES})")
     parser.add_argument("--html", metavar="FILE", help="also write a page showing the findings, highlighted")
     parser.add_argument("--fold", action="store_true",
-                        help="fold full-width letters and digits to ASCII before recognizing")
-    parser.add_argument("--quiet", action="store_true", help="no progress bar and no summary")
+                        help="with --recognizers: fold full-width letters and digits to ASCII before "
+                             "recognizing (entities read full-width forms as they are)")
+    parser.add_argument("--quiet", action="store_true", help="no progress bar, no warnings and no summary")
+    parser.add_argument("--version", action=_VersionAction)
     return parser
 
 
 class Source:
     """One input: its name as given and a binary stream."""
 
-    def __init__(self, name: str, stream, size: int | None):
-        self.name, self.stream, self.size = name, stream, size
+    def __init__(self, name: str, stream, size: int | None, identity=None):
+        self.name, self.stream, self.size, self.identity = name, stream, size, identity
+
+
+def _identity(fd: int):
+    """Returns (device, inode) of a regular file open on `fd`, else None."""
+    try:
+        st = os.fstat(fd)
+    except OSError:
+        return None
+    import stat
+
+    return (st.st_dev, st.st_ino) if stat.S_ISREG(st.st_mode) else None
 
 
 def open_sources(paths: list[str]) -> list[Source]:
@@ -176,42 +240,91 @@ def open_sources(paths: list[str]) -> list[Source]:
     sources = []
     for path in paths:
         if path == "-":
-            sources.append(Source("-", sys.stdin.buffer, None))
+            stdin = sys.stdin.buffer if sys.stdin is not None else None
+            if stdin is None:
+                raise UsageError("cannot read standard input: it is closed")
+            sources.append(Source("-", stdin, None, _identity(stdin.fileno())))
             continue
         try:
             stream = open(path, "rb")
         except OSError as e:
-            for s in sources:
-                if s.stream is not sys.stdin.buffer:
-                    s.stream.close()
+            close_sources(sources)
             raise UsageError(f"cannot open {path}: {e.strerror or e}") from None
-        try:
-            size = os.fstat(stream.fileno()).st_size
-        except OSError:
-            size = None
-        sources.append(Source(path, stream, size))
+        identity = _identity(stream.fileno())
+        size = os.fstat(stream.fileno()).st_size if identity else None
+        sources.append(Source(path, stream, size, identity))
     return sources
+
+
+def close_sources(sources) -> None:
+    for s in sources:
+        if s.name != "-":
+            s.stream.close()
 
 
 class Line:
     """An input line on its way through: where it came from, its text (or why there is none)."""
 
-    __slots__ = ("file", "number", "text", "query", "fields", "error", "findings", "raw")
+    __slots__ = ("file", "number", "text", "query", "head", "fields", "error", "raw", "reference")
 
     def __init__(self, file: str, number: int):
         self.file, self.number = file, number
         self.text = None
-        self.query = None  # what the recognizers read: the text, folded with --fold
-        self.fields = None  # the input object, for JSON Lines
+        self.query = None      # what the recognizers read: the text, folded with --fold
+        self.head = None       # the input object's bytes without its closing brace, for JSON Lines
+        self.fields = None     # the input object, for JSON Lines
         self.error = None
-        self.findings = None
-        self.raw = None  # the line as read, kept for the error object when it cannot be used
+        self.raw = None        # the line as read, kept for the error object when it cannot be used
+        self.reference = None  # the line's own reference (--reference-field)
 
 
-def read_line(raw: bytes, file: str, number: int, field: str | None, fold) -> Line:
-    """Returns line `number` of `file` as read from its bytes `raw`: its text,
-    or the reason it has none."""
+class TooLong:
+    """A line past the limit: how many bytes it had, none of them kept."""
+
+    def __init__(self, size: int):
+        self.size = size
+
+
+def read_raw_lines(stream, limit: int):
+    """Yields each line of `stream` as bytes, or TooLong for a line over
+    `limit` bytes, read past in pieces so that memory stays flat."""
+    while True:
+        raw = stream.readline(limit + 1)
+        if not raw:
+            return
+        if len(raw) > limit and not raw.endswith(b"\n"):
+            size = len(raw)
+            del raw
+            while True:
+                piece = stream.readline(_SKIP_PIECE)
+                size += len(piece)
+                if not piece or piece.endswith(b"\n"):
+                    break
+            yield TooLong(size)
+            continue
+        yield raw
+
+
+def _no_constant(name):
+    raise ValueError(f"{name} is not JSON")
+
+
+def strict_json(text: str):
+    """Returns the value of the JSON `text`. Raises ValueError for text that
+    is no JSON, NaN and Infinity included, and for nesting too deep to read."""
+    try:
+        return json.loads(text, parse_constant=_no_constant)
+    except RecursionError:
+        raise ValueError("nested too deeply") from None
+
+
+def read_line(raw, file: str, number: int, args, fold=None) -> Line:
+    """Returns line `number` of `file` as read from its bytes `raw` (or
+    TooLong): its text, or the reason it has none."""
     line = Line(file, number)
+    if isinstance(raw, TooLong):
+        line.error = f"line longer than {args.max_line_bytes} bytes ({raw.size} bytes), not read"
+        return line
     if raw.endswith(b"\n"):
         raw = raw[:-1]
     if raw.endswith(b"\r"):
@@ -226,34 +339,50 @@ def read_line(raw: bytes, file: str, number: int, field: str | None, fold) -> Li
         # .encode("utf-8", "surrogateescape") gives the line's bytes back.
         line.raw = raw.decode("utf-8", "surrogateescape")
         return line
+    field = args.field
     if field is not None:
         line.raw = text
         try:
-            obj = json.loads(text)
+            obj = strict_json(text)
         except ValueError as e:
             line.error = f"invalid JSON: {e}"
             return line
         if not isinstance(obj, dict):
-            line.error = f"a JSON {type(obj).__name__}, not an object"
+            line.error = f"a JSON {_json_type(obj)}, not an object"
             return line
+        line.fields = obj
         if not isinstance(obj.get(field), str):
             line.error = (f"no field {field!r}" if field not in obj
-                          else f"field {field!r} is a JSON {type(obj[field]).__name__}, not a string")
+                          else f"field {field!r} is a JSON {_json_type(obj[field])}, not a string")
             return line
+        if args.output_key in obj:
+            line.error = (f"the input has a field {args.output_key!r}, where the output goes "
+                          "(name another with --output-key)")
+            return line
+        if args.reference_field is not None:
+            value = obj.get(args.reference_field)
+            try:
+                line.reference = reference_of(value)
+            except ValueError as e:
+                line.error = (f"no field {args.reference_field!r}" if args.reference_field not in obj
+                              else f"field {args.reference_field!r}: {e}")
+                return line
         text = obj[field]
-        line.fields = obj
+        line.head = raw.rstrip()[:-1]  # the object as written, its closing brace left for the output
         line.raw = None
-    # Folding keeps the length, so the findings' offsets hold in the text as given.
     line.text = text
+    # Folding keeps the length, so the findings' offsets hold in the text as given.
     line.query = fold(text) if fold else text
     return line
 
 
+def _json_type(value) -> str:
+    return {dict: "object", list: "array", str: "string", bool: "boolean", type(None): "null"}.get(
+        type(value), "number")
+
+
 _UTF8_JSON = json.JSONEncoder(ensure_ascii=False, default=str)
 _ASCII_JSON = json.JSONEncoder(ensure_ascii=True, default=str)
-# Findings are written this many at a time, so that a line with a million
-# findings never becomes one million-entry structure or one giant string.
-_WRITE_SLICE = 4096
 
 
 def to_json(obj) -> bytes:
@@ -265,85 +394,285 @@ def to_json(obj) -> bytes:
         return _ASCII_JSON.encode(obj).encode("ascii")
 
 
-def head_object(line: Line, reserved) -> dict:
-    """Returns the output object of `line` without its findings."""
-    out = {"file": line.file, "line": line.number}
-    if line.error is None:
-        if line.fields is not None:
-            clash = [k for k in line.fields if k in reserved]
-            if clash:
-                line.error = f"the input's field {clash[0]!r} would be overwritten by the output's"
-            else:
-                out.update(line.fields)
-        else:
-            out["text"] = line.text
-    if line.error is not None:
-        out["error"] = line.error
-        if line.raw is not None:
-            out["input"] = line.raw
-        elif line.fields is not None:
-            out["input"] = line.fields
+def error_object(line: Line) -> dict:
+    out = {"file": line.file, "line": line.number, "error": line.error}
+    if line.raw is not None:
+        out["input"] = line.raw
+    elif line.fields is not None:
+        out["input"] = line.fields
     return out
 
 
-def write_line(out, line: Line, names, reserved) -> None:
-    """Writes the output object of `line`: its head, then each recognizer's findings."""
-    head = to_json(head_object(line, reserved))
-    if line.error is not None:
-        out.write(head + b"\n")
-        return
-    out.write(head[:-1])  # the closing brace comes after the findings
-    for name in names:
-        write_findings(out, name, line.findings[name])
-    out.write(b"}\n")
+def csv_field(value) -> str:
+    """Returns `value` as one CSV field: a str as it is, None as nothing, any other JSON value as JSON."""
+    if value is None:
+        s = ""
+    elif isinstance(value, str):
+        s = value
+    else:
+        s = to_json(value).decode("utf-8")
+    if any(c in s for c in ',"\r\n'):
+        s = '"' + s.replace('"', '""') + '"'
+    return s
 
 
-def write_findings(out, name: str, found) -> None:
-    """Writes `, "name": [...]` for the records `found`, a slice at a time."""
-    out.write(b", " + to_json(name) + b": [")
-    for i in range(0, len(found), _WRITE_SLICE):
-        piece = to_json([record_fields(r) for r in found[i:i + _WRITE_SLICE]])
-        out.write((b", " if i else b"") + piece[1:-1])
-    out.write(b"]")
+def _utf8(s: str) -> bytes:
+    return s.encode("utf-8", "surrogatepass" if _has_surrogate(s) else "strict")
 
 
-class Run:
-    """One run of the tool: its batch calls, what it has written and counted."""
+def _has_surrogate(s: str) -> bool:
+    try:
+        s.encode("utf-8")
+        return False
+    except UnicodeEncodeError:
+        return True
 
-    def __init__(self, args, names, out):
-        self.args, self.names, self.out = args, names, out
-        self.calls = batch_calls(names, args.threads, args.reference)
-        self.single = None
-        self.reserved = {"file", "line", "error", *names}
+
+class Output:
+    """Where the rows go: standard output or --output, opened before any input is read."""
+
+    def __init__(self, path: str | None):
+        self.name = path or "standard output"
+        if path is None:
+            if sys.stdout is None:
+                raise OutputError("cannot write standard output: it is closed")
+            self.stream = sys.stdout.buffer
+            try:
+                self.identity = _identity(self.stream.fileno())
+            except (OSError, ValueError):
+                raise OutputError("cannot write standard output: it is closed") from None
+            if self.identity is None and not _fd_writable(self.stream.fileno()):
+                raise OutputError("cannot write standard output: it is closed")
+        else:
+            self.stream = None
+            self.identity = None
+        self.path = path
+
+    def open(self) -> None:
+        if self.path is not None:
+            try:
+                self.stream = open(self.path, "wb")
+            except OSError as e:
+                raise OutputError(f"cannot write {self.path}: {e.strerror or e}") from None
+            self.identity = _identity(self.stream.fileno())
+
+    def write(self, data: bytes) -> None:
+        try:
+            self.stream.write(data)
+        except BrokenPipeError:
+            raise
+        except (OSError, ValueError) as e:
+            raise OutputError(f"cannot write {self.name}: {getattr(e, 'strerror', None) or e}") from None
+
+    def flush(self) -> None:
+        try:
+            self.stream.flush()
+        except BrokenPipeError:
+            raise
+        except (OSError, ValueError) as e:
+            raise OutputError(f"cannot write {self.name}: {getattr(e, 'strerror', None) or e}") from None
+
+    def close(self) -> None:
+        if self.path is not None and self.stream is not None:
+            try:
+                self.stream.close()
+            except OSError as e:
+                raise OutputError(f"cannot write {self.path}: {e.strerror or e}") from None
+
+
+def _fd_writable(fd: int) -> bool:
+    import fcntl
+
+    try:
+        flags = fcntl.fcntl(fd, fcntl.F_GETFL)
+    except OSError:
+        return False
+    return (flags & os.O_ACCMODE) in (os.O_WRONLY, os.O_RDWR)
+
+
+def _path_identity(path: str):
+    try:
+        st = os.stat(path)
+    except OSError:
+        return None
+    import stat
+
+    return (st.st_dev, st.st_ino) if stat.S_ISREG(st.st_mode) else None
+
+
+def refuse_input_as_output(sources, outputs) -> None:
+    """Raises UsageError when an input is one of the output files (reading
+    what the tool writes would never end), as cat refuses."""
+    for name, identity in outputs:
+        if identity is None:
+            continue
+        for s in sources:
+            if s.identity == identity:
+                raise UsageError(f"{s.name}: input file is output file ({name})")
+
+
+class Stats:
+    """What the run has read, how many lines failed, and what it found."""
+
+    def __init__(self):
         self.lines = 0
         self.failed = 0
-        self.per_type = {name: collections.Counter() for name in names}
-        self.html_documents = [] if args.html else None
-        self.progress = None
+        self.found = collections.Counter()
 
-    def report(self, message: str) -> None:
-        """Writes a line to standard error, above the progress bar if there is one."""
-        if self.progress is not None:
-            self.progress.write(message, file=sys.stderr)
+
+class EntityWriter:
+    """Entities of each chunk, found and serialised in the core: JSON Lines or CSV rows."""
+
+    def __init__(self, args, out: Output):
+        from tavin.nlp.ner import _entity_finder
+
+        self.args, self.out, self.core = args, out, _entity_finder
+        self.csv = args.format in ("csv", "parquet")
+        self.columns = ["file", "line", "error", *args.keep, *_entity_finder.CSV_COLUMNS]
+        self.parquet = None
+        self.file_heads = {}
+        self.threads = args.threads
+
+    def start(self) -> None:
+        if self.args.format == "csv":
+            self.out.write(",".join(csv_field(c) for c in self.columns).encode("utf-8") + b"\n")
+        elif self.args.format == "parquet":
+            self.parquet = ParquetRows(self.out, self.columns, self.args.keep)
+
+    def encode(self, chunk):
+        """Returns what the core needs for `chunk`: (texts, heads, references),
+        a text None where the head is a whole error line or row."""
+        texts, heads, refs = [], [], []
+        per_line_refs = self.args.reference_field is not None
+        for line in chunk:
+            if line.error is not None:
+                texts.append(None)
+                heads.append(self._error_row(line) if self.csv else to_json(error_object(line)) + b"\n")
+            else:
+                texts.append(line.query)
+                heads.append(self._csv_prefix(line) if self.csv else self._json_head(line))
+            refs.append(line.reference if line.reference is not None else self.args.reference)
+        return texts, heads, (refs if per_line_refs else self.args.reference)
+
+    def compute(self, work):
+        texts, heads, refs = work
+        if self.csv:
+            return self.core.csv(texts, heads, refs, self.threads)
+        return self.core.jsonl(texts, heads, self.args.output_key, self.args.field is None, refs, self.threads)
+
+    def write(self, result, stats: Stats) -> None:
+        data, counts = result
+        stats.found.update(counts)
+        if self.parquet is not None:
+            self.parquet.write(data)
         else:
-            print(message, file=sys.stderr)
+            self.out.write(data)
 
-    def recognize(self, chunk: list[Line]) -> None:
+    def finish(self) -> None:
+        if self.parquet is not None:
+            self.parquet.close()
+
+    def _json_head(self, line: Line) -> bytes:
+        if line.head is not None:
+            return line.head
+        head = self.file_heads.get(line.file)
+        if head is None:
+            head = self.file_heads[line.file] = b'{"file": ' + to_json(line.file) + b', "line": '
+        return head + str(line.number).encode()
+
+    def _keep_cells(self, line: Line) -> list:
+        if line.fields is not None:
+            return [line.fields.get(k) for k in self.args.keep]
+        return [line.text if k == "text" else None for k in self.args.keep]
+
+    def _csv_prefix(self, line: Line) -> bytes:
+        cells = [csv_field(line.file), str(line.number), "", *map(csv_field, self._keep_cells(line))]
+        return _utf8(",".join(cells) + ",")
+
+    def _error_row(self, line: Line) -> bytes:
+        cells = [csv_field(line.file), str(line.number), csv_field(line.error)]
+        if line.fields is not None:
+            cells += map(csv_field, self._keep_cells(line))
+        else:
+            cells += [""] * len(self.args.keep)
+        cells += [""] * len(self.core.CSV_COLUMNS)
+        return _utf8(",".join(cells) + "\n")
+
+
+class ParquetRows:
+    """CSV rows of the core turned into Parquet row groups with pyarrow."""
+
+    _TYPES = {"line": "int64", "offset": "int64", "length": "int64", "float": "float64", "seconds": "float64",
+              "approx": "bool_", "from_closed": "bool_", "to_closed": "bool_"}
+
+    def __init__(self, out: Output, columns, keep):
+        import pyarrow as pa
+        import pyarrow.csv as pacsv
+        import pyarrow.parquet as pq
+
+        self.pa, self.pacsv = pa, pacsv
+        types = {c: getattr(pa, self._TYPES.get(c, "string"))() for c in columns}
+        for k in keep:
+            types[k] = pa.string()
+        self.schema = pa.schema([(c, types[c]) for c in columns])
+        self.columns = list(columns)
+        try:
+            self.writer = pq.ParquetWriter(out.stream, self.schema)
+        except (OSError, ValueError) as e:
+            raise OutputError(f"cannot write {out.name}: {e}") from None
+        self.out = out
+
+    def write(self, data: bytes) -> None:
+        if not data:
+            return
+        table = self.pacsv.read_csv(
+            io.BytesIO(data),
+            read_options=self.pacsv.ReadOptions(column_names=self.columns),
+            convert_options=self.pacsv.ConvertOptions(column_types=self.schema, strings_can_be_null=True,
+                                                       true_values=["true"], false_values=["false"]),
+        )
+        try:
+            self.writer.write_table(table)
+        except OSError as e:
+            raise OutputError(f"cannot write {self.out.name}: {e}") from None
+
+    def close(self) -> None:
+        try:
+            self.writer.close()
+        except OSError as e:
+            raise OutputError(f"cannot write {self.out.name}: {e}") from None
+
+
+class RecordWriter:
+    """The records of the package's recognizers (--recognizers), as JSON Lines."""
+
+    def __init__(self, args, out: Output, names):
+        self.args, self.out, self.names = args, out, names
+        self.calls = batch_calls(names, args.threads, args.reference)
+        self.threads = args.threads
+        self.single = None
+        self.per_type = {name: collections.Counter() for name in names}
+
+    def start(self) -> None:
+        pass
+
+    def encode(self, chunk):
+        return chunk
+
+    def compute(self, chunk):
         good = [line for line in chunk if line.error is None]
-        texts = [line.query for line in good]
-        for line in good:
-            line.findings = {}
+        findings = {id(line): {} for line in good}
         for name, call in self.calls.items():
+            texts = [line.query for line in good]
             try:
                 results = call(texts)
             except Exception:
                 results = self._one_by_one(name, good)
             for line, found in zip(good, results):
-                if line.error is None:
-                    line.findings[name] = found
+                findings[id(line)][name] = found
+        return chunk, findings
 
     def _one_by_one(self, name, lines):
-        """The chunk failed as a whole: finds the lines that fail alone."""
         if self.single is None:
             self.single = _single_calls(self.names, self.args.reference)
         results = []
@@ -355,74 +684,72 @@ class Run:
                 results.append([])
         return results
 
-    def one_long_line(self, line: Line) -> None:
-        """A line that makes a chunk alone: each recognizer's findings are
-        written and let go before the next recognizer runs, so that only one
-        recognizer's records are held at a time."""
-        head = to_json(head_object(line, self.reserved))
-        if line.error is None and self.html_documents is None:
-            self.out.write(head[:-1])
-            for name, call in self.calls.items():
-                try:
-                    found = call([line.query])[0]
-                except Exception:
-                    found = self._one_by_one(name, [line])[0]
-                if line.error is not None:
-                    # A recognizer failed after the head went out: the
-                    # object closes with the error instead of more findings.
-                    self.out.write(b", " + to_json("error") + b": " + to_json(line.error))
-                    break
-                self.per_type[name].update(str(r.type_) for r in found)
-                write_findings(self.out, name, found)
-                del found
-            self.out.write(b"}\n")
-            self.lines += 1
-            if line.error is not None:
-                self.failed += 1
-                self.report(f"tavin-ner: {line.file}:{line.number}: {line.error}")
-            self.out.flush()
-            return
-        self.recognize([line])
-        self.write([line])
-
-    def write(self, chunk: list[Line]) -> None:
+    def write(self, result, stats: Stats) -> None:
+        chunk, findings = result
+        pieces = []
         for line in chunk:
-            write_line(self.out, line, self.names, self.reserved)
-            self.lines += 1
             if line.error is not None:
-                self.failed += 1
-                self.report(f"tavin-ner: {line.file}:{line.number}: {line.error}")
+                pieces.append(to_json(error_object(line)) + b"\n")
+                continue
+            found = findings[id(line)]
+            value = {name: [record_fields(r) for r in found[name]] for name in self.names}
+            for name in self.names:
+                stats.found.update(f"{name} {r.type_}" for r in found[name])
+            if line.fields is not None:
+                head = line.head
+                pieces.append(head + (b", " if head.rstrip() != b"{" else b"") + to_json(self.args.output_key)
+                              + b": " + to_json(value) + b"}\n")
             else:
-                for name in self.names:
-                    self.per_type[name].update(str(r.type_) for r in line.findings[name])
-                if self.html_documents is not None:
-                    self.html_documents.append((line.text, line.findings))
-            line.findings = None
-        self.out.flush()
+                pieces.append(to_json({"file": line.file, "line": line.number, "text": line.text,
+                                       self.args.output_key: value}) + b"\n")
+        self.out.write(b"".join(pieces))
+
+    def finish(self) -> None:
+        pass
 
 
-def iter_chunks(sources, args, progress):
-    """Yields lists of Line, in input order, of bounded size."""
-    from tavin.nlp.ner import glyph_tools
-
-    fold = glyph_tools.process_Q2B if args.fold else None
-    chunk, chars = [], 0
+def iter_lines(sources, args, fold, progress, warn):
+    """Yields every input line as a Line, in input order."""
+    looked = False
     for source in sources:
-        for number, raw in enumerate(source.stream, 1):
-            line = read_line(raw, source.name, number, args.field, fold)
-            chunk.append(line)
-            chars += len(raw)
+        for number, raw in enumerate(read_raw_lines(source.stream, args.max_line_bytes), 1):
+            line = read_line(raw, source.name, number, args, fold)
             if progress is not None:
-                progress.update(len(raw))
-            if len(chunk) >= _CHUNK_LINES or chars >= _CHUNK_CHARS:
-                yield chunk
-                chunk, chars = [], 0
+                progress.update(raw.size if isinstance(raw, TooLong) else len(raw))
+            if not looked and args.field is None and line.error is None and line.text.strip():
+                looked = True
+                if _looks_like_json_object(line.text):
+                    warn(f"tavin-ner: warning: {source.name}:{number} looks like JSON; "
+                         "it is read as plain text (name its text field with --field NAME)")
+            yield line
+
+
+def _looks_like_json_object(text: str) -> bool:
+    text = text.strip()
+    if not (text.startswith("{") and text.endswith("}")):
+        return False
+    try:
+        return isinstance(strict_json(text), dict)
+    except ValueError:
+        return False
+
+
+def iter_chunks(lines):
+    """Yields lists of Line of bounded size. The first chunks are small, so
+    that the core starts on the first lines while the rest are read."""
+    chunk, size, budget = [], 0, _FIRST_CHUNK_LINES
+    for line in lines:
+        chunk.append(line)
+        size += len(line.text) if line.text is not None else 0
+        if len(chunk) >= budget or size >= _CHUNK_BYTES:
+            yield chunk
+            chunk, size, budget = [], 0, min(2 * budget, _CHUNK_LINES)
     if chunk:
         yield chunk
 
 
 def _progress(sources, quiet):
-    if quiet or not sys.stderr.isatty():
+    if quiet or sys.stderr is None or not sys.stderr.isatty():
         return None
     from tqdm import tqdm
 
@@ -431,64 +758,170 @@ def _progress(sources, quiet):
     return tqdm(total=total, unit="B", unit_scale=True, file=sys.stderr, desc="tavin-ner", leave=False)
 
 
-def summary(run: Run, seconds: float) -> str:
-    """Returns the closing report: lines, failures, findings per type, time and rate."""
-    rate = run.lines / seconds if seconds > 0 else float("inf")
-    head = (f"tavin-ner: {run.lines:,} lines ({run.failed:,} failed) in {seconds:.2f} s, "
-            f"{rate:,.0f} lines/s")
-    rows = [head]
-    for name, counts in run.per_type.items():
-        kinds = ", ".join(f"{t} {n:,}" for t, n in counts.most_common())
-        rows.append(f"  {name}: {sum(counts.values()):,} findings" + (f" ({kinds})" if kinds else ""))
+def summary(stats: Stats, seconds: float) -> str:
+    """Returns the closing report: lines, failures, findings per kind, time and rate."""
+    rate = stats.lines / seconds if seconds > 0 else float("inf")
+    rows = [f"tavin-ner: {stats.lines:,} lines ({stats.failed:,} failed) in {seconds:.2f} s, {rate:,.0f} lines/s"]
+    if stats.found:
+        kinds = ", ".join(f"{k} {n:,}" for k, n in stats.found.most_common())
+        rows.append(f"  found {sum(stats.found.values()):,}: {kinds}")
     return "\n".join(rows)
+
+
+class _Html:
+    """--html: the findings of every line, kept for the page written at the end."""
+
+    def __init__(self, path, names):
+        self.path, self.names, self.documents = path, names, []
+        try:
+            self.stream = open(path, "w", encoding="utf-8", errors="surrogateescape")
+        except OSError as e:
+            raise OutputError(f"cannot write {path}: {e.strerror or e}") from None
+
+    def add(self, chunk, args) -> None:
+        good = [line for line in chunk if line.error is None]
+        calls = batch_calls(self.names, args.threads, args.reference)
+        results = {n: call([line.query for line in good]) for n, call in calls.items()}
+        self.documents += [(line.text, {n: results[n][i] for n in self.names}) for i, line in enumerate(good)]
+
+    def close(self) -> None:
+        from tavin.nlp.ner import display
+
+        try:
+            self.stream.write(display.page(self.documents, self.names))
+            self.stream.close()
+        except OSError as e:
+            raise OutputError(f"cannot write {self.path}: {e.strerror or e}") from None
+
+
+def _quiet_stdout() -> None:
+    """Points standard output at /dev/null, so that the interpreter's last
+    flush at exit finds nothing to fail on."""
+    try:
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, 1)
+        os.close(devnull)
+    except OSError:
+        pass
 
 
 def main(argv=None) -> int:
     """Runs the tool on `argv` (default: the process's arguments); returns the exit status."""
     parser = build_parser()
     args = parser.parse_args(argv)
-    offered = available_recognizers()
-    names = args.recognizers or offered
-    missing = [n for n in names if n not in offered]
-    if missing:
-        parser.exit(2, f"tavin-ner: this build has no {missing[0]} recognizer "
-                       "(tavin.nlp.ner.moment_finder.moment_finder is not part of it)\n")
+    if args.reference_field is not None and args.field is None:
+        parser.error("--reference-field needs --field (it names a field of JSON Lines input)")
+    if args.recognizers is not None and args.format != "jsonl":
+        parser.error("--recognizers writes JSON Lines; csv and parquet rows are entities")
+    if args.output_key in ("file", "line", "text") and args.field is None:
+        parser.error(f"--output-key {args.output_key!r} is a key of the output itself")
+    if args.format == "parquet":
+        try:
+            import pyarrow.parquet  # noqa: F401
+        except ImportError:
+            parser.exit(2, "tavin-ner: --format parquet needs pyarrow (pip install 'tavin.nlp.ner[parquet]')\n")
+        if args.output is None and (sys.stdout is None or _identity(sys.stdout.fileno()) is None):
+            parser.error("--format parquet writes a file: name it with --output FILE")
+
+    def warn(message):
+        if not args.quiet:
+            print(message, file=sys.stderr)
+
+    names = args.recognizers
+    sources = []
+    out = None
+    html = None
     try:
         sources = open_sources(args.files)
+        out = Output(args.output)
+        outputs = [(out.name, out.identity if args.output is None else _path_identity(args.output))]
+        if args.html:
+            outputs.append((args.html, _path_identity(args.html)))
+        refuse_input_as_output(sources, outputs)
+        out.open()
+        if args.html:
+            # The page shows the recognizers' records (by default those the
+            # view shows by default).
+            from tavin.nlp.ner import display
+
+            html = _Html(args.html, names or tuple(display.DEFAULT_RECOGNIZERS))
+        writer = EntityWriter(args, out) if names is None else RecordWriter(args, out, names)
+        writer.start()
     except UsageError as e:
+        close_sources(sources)
         parser.exit(2, f"tavin-ner: {e}\n")
-    out = sys.stdout.buffer
-    run = Run(args, names, out)
-    progress = run.progress = _progress(sources, args.quiet)
+    except OutputError as e:
+        close_sources(sources)
+        parser.exit(2, f"tavin-ner: {e}\n")
+
+    fold = None
+    if args.fold and names is not None:
+        from tavin.nlp.ner import glyph_tools
+
+        fold = glyph_tools.process_Q2B
+    progress = _progress(sources, args.quiet)
+
+    def report(message):
+        if progress is not None:
+            progress.write(message, file=sys.stderr)
+        else:
+            print(message, file=sys.stderr)
+
+    stats = Stats()
     start = time.perf_counter()
+
+    def take(chunk):
+        for line in chunk:
+            stats.lines += 1
+            if line.error is not None:
+                stats.failed += 1
+                report(f"tavin-ner: {line.file}:{line.number}: {line.error}")
+
+    # The core works on one chunk (without the interpreter lock) while this
+    # thread reads the next and writes the one before.
+    in_flight = 1
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=in_flight)
+    pending = collections.deque()
     try:
-        for chunk in iter_chunks(sources, args, progress):
-            if len(chunk) == 1 and chunk[0].error is None:  # a line over the chunk budget, or the last
-                run.one_long_line(chunk[0])
-            else:
-                run.recognize(chunk)
-                run.write(chunk)
+        for chunk in iter_chunks(iter_lines(sources, args, fold, progress, warn)):
+            work = writer.encode(chunk)
+            pending.append((chunk, pool.submit(writer.compute, work)))
+            if html is not None:
+                html.add(chunk, args)
+            if len(pending) > in_flight:
+                done_chunk, done = pending.popleft()
+                writer.write(done.result(), stats)
+                take(done_chunk)
+                out.flush()
+        while pending:
+            done_chunk, done = pending.popleft()
+            writer.write(done.result(), stats)
+            take(done_chunk)
+        writer.finish()
+        out.flush()
+        out.close()
+        if html is not None:
+            html.close()
     except BrokenPipeError:
         # The reader went away (| head): stop quietly, as other filters do.
-        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
-        return 1
+        _quiet_stdout()
+        return BROKEN_PIPE_STATUS
+    except OutputError as e:
+        if args.output is None:
+            _quiet_stdout()
+        print(f"tavin-ner: {e}", file=sys.stderr)
+        return 2
     finally:
+        pool.shutdown(wait=True, cancel_futures=True)
         if progress is not None:
             progress.close()
-        for s in sources:
-            if s.stream is not sys.stdin.buffer:
-                s.stream.close()
+        close_sources(sources)
     seconds = time.perf_counter() - start
-    if args.html:
-        from tavin.nlp.ner import display
-
-        with open(args.html, "w", encoding="utf-8") as f:
-            f.write(display.page(run.html_documents, names))
     if not args.quiet:
-        print(summary(run, seconds), file=sys.stderr)
+        print(summary(stats, seconds), file=sys.stderr)
         if args.html:
             print(f"  view: {args.html}", file=sys.stderr)
-    return 1 if run.failed else 0
+    return 1 if stats.failed else 0
 
 
 if __name__ == "__main__":

@@ -22,6 +22,8 @@ from __future__ import annotations
 import datetime as _dt
 import functools
 
+from tavin.nlp.ner import recognizers as _table
+
 __all__ = ["FIELDS", "recognize", "findings_of"]
 
 FIELDS = ("text_id", "recognizer", "word", "offset", "length", "type", "value")
@@ -31,9 +33,7 @@ FIELDS = ("text_id", "recognizer", "word", "offset", "length", "type", "value")
 def _calls(recognizers: tuple, reference, threads):
     """The batch calls of a worker process: built once per process for each
     set of arguments, then shared by every partition the process computes."""
-    from tavin.nlp.ner import cli
-
-    return cli.batch_calls(recognizers, threads, reference)
+    return _table.batch_calls(recognizers, threads, reference)
 
 
 def findings_of(ids, texts, recognizers, reference=None, threads=1) -> list[dict]:
@@ -74,17 +74,6 @@ _DTYPES = {"recognizer": object, "word": object, "offset": "int64", "length": "i
            "value": object}
 
 
-def _names(recognizers):
-    from tavin.nlp.ner import cli
-
-    offered = cli.available_recognizers()
-    names = tuple(recognizers) if recognizers is not None else offered
-    for n in names:
-        if n not in offered:
-            raise ValueError(f"unknown or unavailable recognizer {n!r} (this build offers {', '.join(offered)})")
-    return names
-
-
 def recognize(bag_or_series, recognizers=None, reference: _dt.datetime | None = None, threads: int = 1):
     """Returns the findings of a dask Bag of texts (a Bag of dicts) or of a
     dask Series of texts (a DataFrame), computed lazily, partition by
@@ -93,7 +82,7 @@ def recognize(bag_or_series, recognizers=None, reference: _dt.datetime | None = 
     import dask
     import dask.bag as db
 
-    names = _names(recognizers)
+    names = _table.select(recognizers)
     if isinstance(bag_or_series, db.Bag):
         parts = bag_or_series.to_delayed()
         work = dask.delayed(_bag_partition, pure=True)

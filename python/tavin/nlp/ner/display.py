@@ -19,9 +19,11 @@ import hashlib
 import heapq
 import html
 
+from tavin.nlp.ner import recognizers as _table
+
 __all__ = ["Page", "render", "page", "value_text", "unit_text", "DEFAULT_RECOGNIZERS"]
 
-DEFAULT_RECOGNIZERS = ("quantities", "numerals", "moments")
+DEFAULT_RECOGNIZERS = _table.DEFAULT
 PAGE_CHARS = 20_000
 
 # Colours of the types the recognizers report; a type not listed takes one
@@ -307,17 +309,12 @@ class Page(str):
 
 
 def render(text_or_texts, recognizers=None, reference=None, threads=None, title="tavin-ner findings") -> Page:
-    """Returns the page showing what `recognizers` (default: all this build
-    offers) find in a text or a list of texts."""
-    from tavin.nlp.ner import cli
-
+    """Returns the page showing what `recognizers` (one name, a comma-separated
+    str or a list of names; default: recognizers.DEFAULT) find in a text or a
+    list of texts."""
     texts = [text_or_texts] if isinstance(text_or_texts, str) else list(text_or_texts)
-    offered = cli.available_recognizers()
-    names = tuple(recognizers) if recognizers is not None else offered
-    for n in names:
-        if n not in offered:
-            raise ValueError(f"unknown or unavailable recognizer {n!r} (this build offers {', '.join(offered)})")
-    calls = cli.batch_calls(names, threads, reference)
+    names = _table.select(recognizers)
+    calls = _table.batch_calls(names, threads, reference)
     results = {name: call(texts) for name, call in calls.items()}
     documents = [(t, {name: results[name][i] for name in names}) for i, t in enumerate(texts)]
     return page(documents, names, title=title)

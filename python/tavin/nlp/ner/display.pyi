@@ -24,7 +24,7 @@ def page(
 ) -> Page: ...
 def render(
     text_or_texts: Union[str, Iterable[str]],
-    recognizers: Optional[Sequence[str]] = ...,
+    recognizers: Union[None, str, Iterable[str]] = ...,
     reference: Optional[datetime.datetime] = ...,
     threads: Optional[int] = ...,
     title: str = ...,

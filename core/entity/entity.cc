@@ -1,0 +1,416 @@
+#include "core/entity/entity.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "core/entity/internal/units.h"
+#include "core/text/utf.h"
+#include "core/zh/engine.h"
+#include "core/zh/number/number_extractor.h"
+#include "core/zh/unit/unit_models.h"
+
+namespace tavin::entity {
+
+namespace {
+
+constexpr std::array<std::string_view, kKindCount> kKindNames = {
+    "money", "temperature", "age", "dimension", "percentage", "ordinal", "number",
+    "datetime", "date", "time", "duration", "set",
+};
+
+// The double of a decimal the engine wrote ("-5", "0.333333333333333",
+// "1.5E+20"), or nullopt when it is none.
+std::optional<double> to_double(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+Bound number_bound(std::string_view value, bool closed) {
+  return Bound{std::string(value), to_double(value), closed};
+}
+
+// Reads interval notation "[100,200)", "(,5]", "[100,)" into e's bounds;
+// false when `s` is none.
+bool read_interval(std::string_view s, Entity& e) {
+  if (s.size() < 3 || (s.front() != '[' && s.front() != '(') || (s.back() != ']' && s.back() != ')')) return false;
+  const std::size_t comma = s.find(',');
+  if (comma == std::string_view::npos) return false;
+  const std::string_view low = s.substr(1, comma - 1), high = s.substr(comma + 1, s.size() - comma - 2);
+  e.range = true;
+  e.from = low.empty() ? std::nullopt : std::optional<Bound>(number_bound(low, s.front() == '['));
+  e.to = high.empty() ? std::nullopt : std::optional<Bound>(number_bound(high, s.back() == ']'));
+  return e.from || e.to;
+}
+
+Entity base_of(const zh::Result& r, Kind kind) {
+  Entity e;
+  e.kind = kind;
+  e.offset = r.start;
+  e.length = r.end + 1 - r.start;
+  return e;
+}
+
+// A number, ordinal or percentage: {"value": "3"} or {"value": "50%"}.
+std::optional<Entity> from_number(const zh::Result& r, Kind kind) {
+  const std::string* value = r.resolution.find("value");
+  if (value == nullptr) return std::nullopt;
+  Entity e = base_of(r, kind);
+  std::string v = *value;
+  if (kind == Kind::percentage) {
+    e.unit = "%";
+    if (v.ends_with("%")) v.pop_back();
+  }
+  e.number = to_double(v);
+  if (!e.number) return std::nullopt;
+  e.value = std::move(v);
+  return e;
+}
+
+// A number range: {"value": "[30,40)"}.
+std::optional<Entity> from_number_range(const zh::Result& r) {
+  const std::string* value = r.resolution.find("value");
+  Entity e = base_of(r, Kind::number);
+  if (value == nullptr || !read_interval(*value, e)) return std::nullopt;
+  return e;
+}
+
+// Money, age, temperature or dimension: {"value", "unit"[, "isoCurrency"]}
+// with, for ranges, "from" and "to" or "Mod" and "interval".
+std::optional<Entity> from_unit(const zh::Result& r, Kind kind) {
+  Entity e = base_of(r, kind);
+  const std::string* unit = r.resolution.find("unit");
+  if (unit == nullptr) return std::nullopt;
+  const UnitName* name = nullptr;
+  switch (kind) {
+    case Kind::money: {
+      const std::string* iso = r.resolution.find("isoCurrency");
+      e.unit = iso && !iso->empty() ? *iso : *unit;
+      break;
+    }
+    case Kind::temperature: name = temperature_unit(*unit); break;
+    case Kind::age: name = age_unit(*unit); break;
+    default: name = dimension_unit(*unit); break;
+  }
+  if (kind != Kind::money) {
+    e.unit = name ? name->symbol : *unit;
+    if (name) e.quantity = name->quantity;
+  }
+  const std::string* mod = r.resolution.find("Mod");
+  e.approx = mod && *mod == "approx";
+  const std::string* from = r.resolution.find("from");
+  const std::string* to = r.resolution.find("to");
+  const std::string* interval = r.resolution.find("interval");
+  if (interval && read_interval(*interval, e)) return e;
+  if (from || to) {
+    // Both ends written (3到5米): the range holds both.
+    e.range = true;
+    if (from) e.from = number_bound(*from, true);
+    if (to) e.to = number_bound(*to, true);
+    return e;
+  }
+  const std::string* value = r.resolution.find("value");
+  if (value == nullptr) return std::nullopt;  // a currency's name alone is no amount
+  e.number = to_double(*value);
+  if (!e.number) return std::nullopt;
+  e.value = *value;
+  return e;
+}
+
+// "2020-01-16 15:00:00" in ISO 8601: "2020-01-16T15:00:00".
+std::string iso_datetime(std::string s) {
+  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
+  return s;
+}
+
+// A date-time result: {"values": [{"timex", "type", "value" | "start", "end"[, "Mod"]}, ...]}.
+// The first value is taken: of a date the library reads two ways (1月3日 as
+// this year's and next year's), the first is the nearer past one.
+std::optional<Entity> from_datetime(const zh::Result& r) {
+  const zh::Value* values = r.resolution.entry("values");
+  if (values == nullptr || values->list() == nullptr || values->list()->empty()) return std::nullopt;
+  const zh::Value::Map* v = values->list()->front().map();
+  if (v == nullptr) return std::nullopt;
+  auto get = [&](std::string_view key) -> const std::string* {
+    const zh::Value* x = zh::find_entry(*v, key);
+    return x ? x->string() : nullptr;
+  };
+  const std::string* type = get("type");
+  const std::string* timex = get("timex");
+  if (type == nullptr) return std::nullopt;
+  std::string_view t = *type;
+  const bool range = t.ends_with("range");
+  if (range) t.remove_suffix(5);
+  Kind kind;
+  if (t == "date") kind = Kind::date;
+  else if (t == "time") kind = Kind::time;
+  else if (t == "datetime") kind = Kind::datetime;
+  else if (t == "duration") kind = Kind::duration;
+  else if (t == "set") kind = Kind::set;
+  else return std::nullopt;
+  Entity e = base_of(r, kind);
+  e.range = range;
+  if (timex) e.timex = *timex;
+  const std::string* mod = get("Mod");
+  e.approx = mod && *mod == "approx";
+  if (range) {
+    const std::string* start = get("start");
+    const std::string* end = get("end");
+    if (start == nullptr && end == nullptr) return std::nullopt;
+    if (start) e.from = Bound{iso_datetime(*start), std::nullopt, true};
+    if (end) e.to = Bound{iso_datetime(*end), std::nullopt, false};
+    return e;
+  }
+  const std::string* value = get("value");
+  if (kind == Kind::duration) {
+    if (value == nullptr || timex == nullptr) return std::nullopt;
+    e.value = *timex;
+    e.number = to_double(*value);
+    return e;
+  }
+  if (kind == Kind::set || value == nullptr || *value == "not resolved") {
+    if (timex == nullptr) return std::nullopt;
+    e.value = *timex;
+    return e;
+  }
+  e.value = iso_datetime(*value);
+  return e;
+}
+
+// The models an entity reads, with the kinds each gives.
+enum class Reader { number, ordinal, percentage, number_range, money, age, temperature, dimension, datetime };
+
+struct ModelUse {
+  std::string_view model;
+  Reader reader;
+};
+
+constexpr ModelUse kModels[] = {
+    {"number", Reader::number},      {"ordinal", Reader::ordinal},          {"percentage", Reader::percentage},
+    {"numberrange", Reader::number_range}, {"currency", Reader::money},     {"age", Reader::age},
+    {"temperature", Reader::temperature},  {"dimension", Reader::dimension}, {"datetime", Reader::datetime},
+};
+
+bool wanted(Reader reader, const KindSet& kinds) {
+  auto any = [&](Kind k) { return kinds.has(k, false) || kinds.has(k, true); };
+  switch (reader) {
+    case Reader::number: return kinds.has(Kind::number, false);
+    case Reader::ordinal: return kinds.has(Kind::ordinal, false);
+    case Reader::percentage: return kinds.has(Kind::percentage, false);
+    case Reader::number_range: return kinds.has(Kind::number, true);
+    case Reader::money: return any(Kind::money);
+    case Reader::age: return any(Kind::age);
+    case Reader::temperature: return any(Kind::temperature);
+    case Reader::dimension: return any(Kind::dimension);
+    case Reader::datetime:
+      return any(Kind::datetime) || any(Kind::date) || any(Kind::time) || any(Kind::duration) || any(Kind::set);
+  }
+  return false;
+}
+
+std::optional<Entity> convert(const zh::Result& r, Reader reader) {
+  switch (reader) {
+    case Reader::number: return from_number(r, Kind::number);
+    case Reader::ordinal: return from_number(r, Kind::ordinal);
+    case Reader::percentage: return from_number(r, Kind::percentage);
+    case Reader::number_range: return from_number_range(r);
+    case Reader::money: return from_unit(r, Kind::money);
+    case Reader::age: return from_unit(r, Kind::age);
+    case Reader::temperature: return from_unit(r, Kind::temperature);
+    case Reader::dimension: return from_unit(r, Kind::dimension);
+    case Reader::datetime: return from_datetime(r);
+  }
+  return std::nullopt;
+}
+
+// The overlap rule's order: longer first, then the kind's place (a range
+// before a point), then the earlier.
+bool preferred(const Entity& a, const Entity& b) {
+  if (a.length != b.length) return a.length > b.length;
+  const int ka = static_cast<int>(a.kind) * 2 + (a.range ? 0 : 1);
+  const int kb = static_cast<int>(b.kind) * 2 + (b.range ? 0 : 1);
+  if (ka != kb) return ka < kb;
+  return a.offset < b.offset;
+}
+
+bool overlaps(const Entity& a, const Entity& b) {
+  return a.offset < b.offset + b.length && b.offset < a.offset + a.length;
+}
+
+std::vector<Entity> resolve_overlaps(std::vector<Entity> candidates, bool keep_alternatives) {
+  std::stable_sort(candidates.begin(), candidates.end(), preferred);
+  std::vector<Entity> kept;
+  std::vector<Entity> set_aside;
+  for (Entity& c : candidates) {
+    bool clash = false;
+    for (const Entity& k : kept)
+      if (overlaps(c, k)) {
+        clash = true;
+        break;
+      }
+    if (!clash) kept.push_back(std::move(c));
+    else if (keep_alternatives) set_aside.push_back(std::move(c));
+  }
+  // Each loser goes to the first kept reading it overlaps, in preference order.
+  for (Entity& loser : set_aside)
+    for (Entity& k : kept)
+      if (overlaps(loser, k)) {
+        k.alternatives.push_back(std::move(loser));
+        break;
+      }
+  std::sort(kept.begin(), kept.end(), [](const Entity& a, const Entity& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.length > b.length;
+  });
+  return kept;
+}
+
+void write_bound(const std::optional<Bound>& b, ValueSink& out) {
+  if (!b) {
+    out.null();
+    return;
+  }
+  out.begin_object();
+  out.key("value");
+  out.string(b->value);
+  if (b->number) {
+    out.key("float");
+    out.real(*b->number);
+  }
+  out.key("closed");
+  out.boolean(b->closed);
+  out.end_object();
+}
+
+bool is_datetime_kind(Kind k) { return k >= Kind::datetime; }
+
+}  // namespace
+
+std::string kind_name(Kind kind, bool range) {
+  std::string name(kKindNames[static_cast<std::size_t>(kind)]);
+  if (range) name += "_range";
+  return name;
+}
+
+std::optional<KindName> parse_kind_name(std::string_view name) {
+  bool range = false;
+  if (name.ends_with("_range")) {
+    range = true;
+    name.remove_suffix(6);
+  }
+  for (std::size_t i = 0; i < kKindCount; ++i)
+    if (kKindNames[i] == name) return KindName{static_cast<Kind>(i), range};
+  return std::nullopt;
+}
+
+std::vector<Entity> find_entities(std::u32string_view text, const Options& options) {
+  const zh::Engine& engine = zh::Engine::chinese();
+  const zh::Sentence sentence(text);
+  zh::ParseContext context;
+  context.reference = options.reference;
+  zh::ParseContext unit_context;
+  unit_context.options = zh::kUnitIntervals;
+  std::vector<Entity> candidates;
+  for (const ModelUse& use : kModels) {
+    if (!wanted(use.reader, options.kinds)) continue;
+    const bool unit = use.reader >= Reader::money && use.reader <= Reader::dimension;
+    for (const zh::Result& r : engine.model(use.model).parse_sentence(sentence, unit ? unit_context : context)) {
+      std::optional<Entity> e = convert(r, use.reader);
+      if (!e || e->length == 0 || e->offset + e->length > text.size() || !options.kinds.has(e->kind, e->range))
+        continue;
+      // The characters as given: a model reports its folded form (１５元 as 15元).
+      e->text = std::u32string(text.substr(e->offset, e->length));
+      candidates.push_back(std::move(*e));
+    }
+  }
+  return resolve_overlaps(std::move(candidates), options.alternatives);
+}
+
+std::string debug_string(const Entity& e) {
+  std::string s = kind_name(e.kind, e.range) + " " + text::to_utf8(e.text) + "[" + std::to_string(e.offset) + "+" +
+                  std::to_string(e.length) + "] ";
+  if (e.range) {
+    s += e.from ? (e.from->closed ? "[" : "(") + e.from->value : std::string("(-∞");
+    s += ",";
+    s += e.to ? e.to->value + (e.to->closed ? "]" : ")") : std::string("∞)");
+  } else {
+    s += e.value;
+  }
+  if (e.approx) s += "~";
+  if (!e.unit.empty()) s += " " + e.unit;
+  if (!e.quantity.empty()) s += " " + e.quantity;
+  if (!e.timex.empty()) s += " {" + e.timex + "}";
+  return s;
+}
+
+std::string debug_string(const std::vector<Entity>& found) {
+  std::string s;
+  for (const Entity& e : found) {
+    if (!s.empty()) s += " | ";
+    s += debug_string(e);
+  }
+  return s;
+}
+
+void write_value(const Entity& e, ValueSink& out) {
+  out.begin_object();
+  if (e.range) {
+    out.key("from");
+    write_bound(e.from, out);
+    out.key("to");
+    write_bound(e.to, out);
+  } else {
+    out.key("value");
+    out.string(e.value);
+    if (e.number) {
+      out.key(e.kind == Kind::duration ? "seconds" : "float");
+      out.real(*e.number);
+    }
+  }
+  if (is_datetime_kind(e.kind)) {
+    out.key("timex");
+    out.string(e.timex);
+    if (e.kind == Kind::duration) {
+      out.key("approx");
+      out.boolean(e.approx);
+    }
+  } else {
+    if (!e.unit.empty()) {
+      out.key("unit");
+      out.string(e.unit);
+    }
+    if (!e.quantity.empty()) {
+      out.key("quantity");
+      out.string(e.quantity);
+    }
+    out.key("approx");
+    out.boolean(e.approx);
+  }
+  out.end_object();
+}
+
+void write_entity(const Entity& e, ValueSink& out) {
+  out.begin_object();
+  out.key("kind");
+  out.string(kind_name(e.kind, e.range));
+  out.key("text");
+  out.text(e.text);
+  out.key("offset");
+  out.integer(static_cast<std::int64_t>(e.offset));
+  out.key("length");
+  out.integer(static_cast<std::int64_t>(e.length));
+  out.key("value");
+  write_value(e, out);
+  if (!e.alternatives.empty()) {
+    out.key("alternatives");
+    out.begin_list();
+    for (const Entity& a : e.alternatives) write_entity(a, out);
+    out.end_list();
+  }
+  out.end_object();
+}
+
+}  // namespace tavin::entity

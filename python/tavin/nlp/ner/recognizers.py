@@ -1,0 +1,116 @@
+"""The recognizers that the command-line tool, the view and Dask offer, by name.
+
+    from tavin.nlp.ner import recognizers
+
+    names = recognizers.select("quantities,numerals")      # ("quantities", "numerals")
+    calls = recognizers.batch_calls(names, threads=4, reference=None)
+    calls["numerals"](["他花了一千二百五十元"])              # one list of records per text
+
+One row per recognizer: the name the tools use, the call it stands for, and
+whether it runs when none is named. Every tool reads this table, so a
+recognizer added here is offered by all of them at once.
+"""
+from __future__ import annotations
+
+import dataclasses
+from typing import Callable
+
+__all__ = ["Recognizer", "TABLE", "NAMES", "DEFAULT", "row", "select", "available_recognizers",
+           "batch_calls", "single_calls"]
+
+
+@dataclasses.dataclass(frozen=True)
+class Recognizer:
+    """One row of the table."""
+
+    name: str        # as the tools name it: --recognizers, recognizers=[...], the output's keys
+    call: str        # the call whose records it gives, as a user would write it
+    default: bool    # runs when no recognizer is named
+    # open(threads, reference) -> call(texts) -> one list of records per text
+    open: Callable
+
+
+def _quantities(threads, reference):
+    from tavin.nlp.ner import QuantityCanonizer
+
+    many = QuantityCanonizer().normalize_many
+    return lambda texts: many(texts, threads=threads)
+
+
+def _measures(threads, reference):
+    from tavin.nlp.ner import QuantityFinder
+
+    many = QuantityFinder().recognize_many
+    return lambda texts: many(texts, threads=threads)
+
+
+def _numerals(threads, reference):
+    from tavin.nlp.ner import NumeralFinder
+
+    many = NumeralFinder().recognize_many
+    return lambda texts: many(texts, threads=threads)
+
+
+def _moments(threads, reference):
+    from tavin.nlp.ner import MomentFinder
+
+    many = MomentFinder().recognize_many
+    return lambda texts: many(texts, threads=threads, reference=reference)
+
+
+TABLE = (
+    Recognizer("quantities", "QuantityCanonizer().normalize", True, _quantities),
+    Recognizer("numerals", "NumeralFinder().recognize", True, _numerals),
+    Recognizer("moments", "MomentFinder().recognize", True, _moments),
+    Recognizer("measures", "QuantityFinder().recognize", False, _measures),
+)
+NAMES = tuple(r.name for r in TABLE)
+DEFAULT = tuple(r.name for r in TABLE if r.default)
+_BY_NAME = {r.name: r for r in TABLE}
+
+
+def row(name: str) -> Recognizer:
+    """Returns the row of the recognizer `name` (KeyError for an unknown name)."""
+    return _BY_NAME[name]
+
+
+def select(names=None) -> tuple[str, ...]:
+    """Returns the recognizer names asked for, each once, in the order given:
+    None for the default ones, one name or a comma-separated list as a str,
+    or an iterable of names. Raises ValueError for an unknown or missing name
+    and TypeError for a name that is not a str."""
+    if names is None:
+        return DEFAULT
+    if isinstance(names, str):
+        names = names.split(",")
+    chosen = []
+    for n in names:
+        if not isinstance(n, str):
+            raise TypeError(f"a recognizer name is a str, not {type(n).__name__}")
+        n = n.strip()
+        if not n:
+            continue
+        if n not in _BY_NAME:
+            raise ValueError(f"unknown recognizer {n!r} (choose from {', '.join(NAMES)})")
+        chosen.append(n)
+    if not chosen:
+        raise ValueError(f"no recognizer named (choose from {', '.join(NAMES)})")
+    return tuple(dict.fromkeys(chosen))
+
+
+def available_recognizers() -> tuple[str, ...]:
+    """The recognizers used when none is named, in output order."""
+    return DEFAULT
+
+
+def batch_calls(names, threads=None, reference=None) -> dict:
+    """Returns {name: call(texts) -> one list of records per text} for the
+    recognizers `names` (see select), their finders built once here."""
+    return {n: row(n).open(threads, reference) for n in select(names)}
+
+
+def single_calls(names, reference=None) -> dict:
+    """Returns {name: call(text) -> list of records}: one text at a time, so a
+    caller can tell which text of a failed batch fails."""
+    calls = batch_calls(names, 1, reference)
+    return {n: (lambda text, many=many: many([text])[0]) for n, many in calls.items()}

@@ -1,0 +1,76 @@
+"""The one table of recognizers that the command-line tool, the view and Dask
+read: the names it accepts, and the calls behind them."""
+import datetime
+import subprocess
+import sys
+
+import pytest
+
+from tavin.nlp.ner import recognizers
+
+
+@pytest.mark.parametrize("asked,names", [
+    (None, ("quantities", "numerals", "moments")),
+    ("numerals", ("numerals",)),                               # one name as a str, not its letters
+    ("moments,quantities", ("moments", "quantities")),         # the command line's form, in its order
+    (" numerals , moments ,", ("numerals", "moments")),
+    (["numerals", "numerals", "quantities"], ("numerals", "quantities")),   # each once
+    (("measures",), ("measures",)),
+    (iter(["moments"]), ("moments",)),
+])
+def test_select_reads_every_form_of_a_choice(asked, names):
+    assert recognizers.select(asked) == names
+
+
+@pytest.mark.parametrize("asked,error,message", [
+    ("dates", ValueError, "unknown recognizer 'dates'"),
+    (["numerals", "Numerals"], ValueError, "unknown recognizer 'Numerals'"),
+    ("", ValueError, "no recognizer named"),
+    ([], ValueError, "no recognizer named"),
+    (" , ", ValueError, "no recognizer named"),
+    ([b"numerals"], TypeError, "a recognizer name is a str"),
+    ([None], TypeError, "a recognizer name is a str"),
+])
+def test_select_refuses_what_names_no_recognizer(asked, error, message):
+    with pytest.raises(error, match=message):
+        recognizers.select(asked)
+
+
+def test_each_row_gives_the_records_of_its_call():
+    reference = datetime.datetime(2020, 1, 15, 9, 0)
+    texts = ["长5米，花了一千二百五十元", "", "明天下午三点开会"]
+    calls = recognizers.batch_calls(recognizers.NAMES, threads=2, reference=reference)
+    assert tuple(calls) == recognizers.NAMES
+    records = {"quantities": {"CanonizedFinding"}, "measures": {"QuantityFinding"},
+               "numerals": {"NumeralFinding"}, "moments": {"DateTimeFinding", "RangeTimeFinding"}}
+    assert set(records) == set(recognizers.NAMES)
+    for name, call in calls.items():
+        results = call(texts)
+        assert len(results) == len(texts) and results[1] == []
+        assert {type(r).__name__ for found in results for r in found} <= records[name], name
+    words = {name: [[r.word for r in found] for found in call(texts)] for name, call in calls.items()}
+    assert words["quantities"][0] == words["measures"][0] == ["5米", "一千二百五十元"]
+    assert words["numerals"][0] == ["5", "一千二百五十", "一千二百五十元"]
+    (moment,) = calls["moments"](texts)[2]
+    assert moment.value == "2020-01-16 15:00:00"        # the reference given, not today
+    single = recognizers.single_calls(["moments", "numerals"], reference=reference)
+    assert [r.value for r in single["moments"]("明天下午三点")] == ["2020-01-16 15:00:00"]
+    assert [r.word for r in single["numerals"]("三个")] == ["三"]
+
+
+def test_the_tools_import_the_table_not_each_other():
+    code = ("import sys; import tavin.nlp.ner.display, tavin.nlp.ner.dask; "
+            "print(sorted(m for m in sys.modules if m.startswith('tavin.nlp.ner.') and m.count('.') == 3))")
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    loaded = eval(done.stdout)
+    assert "tavin.nlp.ner.recognizers" in loaded and "tavin.nlp.ner.cli" not in loaded
+
+
+def test_the_view_takes_one_name_as_a_str():
+    from tavin.nlp.ner import display
+
+    page = display.render("花了一千二百五十元", recognizers="numerals")
+    assert page.count('class="chip"') == 2 and "1250" in page
+    with pytest.raises(ValueError, match="unknown recognizer 'dates'"):
+        display.render("x", recognizers="dates")
