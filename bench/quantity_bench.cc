@@ -16,6 +16,7 @@
 
 #include "core/quantity/canonizer.h"
 #include "core/quantity/finder.h"
+#include "core/quantity/internal/step_times.h"
 #include "bench/corpus.h"
 #include "core/text/utf.h"
 

@@ -2,7 +2,9 @@
 // modules, in a fixed order and relative to the package, and exports their
 // classes. It is a multi-phase module so that the package attributes
 // (__path__, __package__) exist before its body runs the relative imports.
-// A module that fails to load fails the whole import with its own error.
+// A module that fails to load fails the whole import with its own error, and
+// takes the modules loaded before it out of sys.modules again, so that a
+// retry loads (and fails) the same way.
 #include <Python.h>
 
 namespace {
@@ -61,7 +63,7 @@ void unwrap_initialization_error() {
   PyErr_Restore(error_type, value, PyException_GetTraceback(value));
 }
 
-int exec_package(PyObject* package) {
+int load_exports(PyObject* package) {
   PyObject* all = PyList_New(0);
   if (all == nullptr) return -1;
   PyObject* globals = PyModule_GetDict(package);  // borrowed
@@ -110,6 +112,64 @@ int exec_package(PyObject* package) {
     return -1;
   }
   return 0;
+}
+
+// The names of sys.modules under `prefix` ("tavin.nlp.ner."), as a set.
+PyObject* modules_under(PyObject* prefix) {
+  PyObject* names = PySet_New(nullptr);
+  PyObject* modules = PyImport_GetModuleDict();  // borrowed
+  PyObject* keys = names ? PyDict_Keys(modules) : nullptr;
+  if (keys == nullptr) {
+    Py_XDECREF(names);
+    return nullptr;
+  }
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(keys); ++i) {
+    PyObject* key = PyList_GET_ITEM(keys, i);
+    if (PyUnicode_Check(key) && PyUnicode_Tailmatch(key, prefix, 0, PY_SSIZE_T_MAX, -1) == 1 &&
+        PySet_Add(names, key) < 0) {
+      Py_DECREF(keys);
+      Py_DECREF(names);
+      return nullptr;
+    }
+  }
+  Py_DECREF(keys);
+  return names;
+}
+
+// Removes from sys.modules the modules under `prefix` that are not in
+// `before`, keeping the error being raised.
+void forget_modules_since(PyObject* prefix, PyObject* before) {
+  PyObject *type, *value, *traceback;
+  PyErr_Fetch(&type, &value, &traceback);
+  if (PyObject* now = modules_under(prefix)) {
+    PyObject* added = PyNumber_Subtract(now, before);
+    PyObject* iterator = added ? PyObject_GetIter(added) : nullptr;
+    while (PyObject* name = iterator ? PyIter_Next(iterator) : nullptr) {
+      if (PyDict_DelItem(PyImport_GetModuleDict(), name) < 0) PyErr_Clear();
+      Py_DECREF(name);
+    }
+    Py_XDECREF(iterator);
+    Py_XDECREF(added);
+    Py_DECREF(now);
+  }
+  PyErr_Clear();
+  PyErr_Restore(type, value, traceback);
+}
+
+int exec_package(PyObject* package) {
+  PyObject* name = PyModule_GetNameObject(package);
+  PyObject* prefix = name ? PyUnicode_FromFormat("%U.", name) : nullptr;
+  Py_XDECREF(name);
+  PyObject* before = prefix ? modules_under(prefix) : nullptr;
+  if (before == nullptr) {
+    Py_XDECREF(prefix);
+    return -1;
+  }
+  int status = load_exports(package);
+  if (status < 0) forget_modules_since(prefix, before);
+  Py_DECREF(before);
+  Py_DECREF(prefix);
+  return status;
 }
 
 PyModuleDef_Slot slots[] = {{Py_mod_exec, reinterpret_cast<void*>(exec_package)}, {0, nullptr}};

@@ -6,7 +6,8 @@
 #   target_link_libraries(app PRIVATE tavin::ner)
 #
 # The headers keep their paths under include/tavin_ner (#include
-# "core/quantity/finder.h"); internal/ folders and test helpers stay behind.
+# "core/quantity/finder.h"); internal/ folders and test helpers (*testing.h,
+# such as core/zh/peer_suite_testing.h) stay behind.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -16,7 +17,7 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/core/" DESTINATION "${CMAKE_INSTALL_INC
         FILES_MATCHING PATTERN "*.h"
         PATTERN "internal" EXCLUDE
         PATTERN "tests" EXCLUDE
-        PATTERN "testing.h" EXCLUDE)
+        PATTERN "*testing.h" EXCLUDE)
 
 # The quantity finder's word list, which programs read at start-up.
 set(data_dir "${CMAKE_INSTALL_DATADIR}/tavin_ner")

@@ -7,9 +7,16 @@ cd "$(dirname "$0")/.."
 prefix="$PWD/build/prefix"
 rm -rf "$prefix" build/examples
 cmake --install build/core --prefix "$prefix" >/dev/null
-# Nothing internal is installed.
-if find "$prefix/include" -path '*internal*' | grep -q .; then
-  echo "cxx_package: internal headers were installed" >&2; exit 1
+# Only public headers are installed: nothing internal, no test helper, and
+# each one includes only headers installed beside it (or the system's).
+include="$prefix/include/tavin_ner"
+if find "$include" -path '*internal*' -o -name '*testing.h' | grep -q .; then
+  echo "cxx_package: internal headers or test helpers were installed:" >&2
+  find "$include" -path '*internal*' -o -name '*testing.h' >&2; exit 1
+fi
+missing="$(grep -rhoP '^#include "\K[^"]+' "$include" | sort -u | while read -r h; do [ -e "$include/$h" ] || echo "$h"; done)"
+if [ -n "$missing" ]; then
+  echo "cxx_package: installed headers include headers that are not installed:" >&2; echo "$missing" >&2; exit 1
 fi
 cmake -S examples -B build/examples -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build build/examples

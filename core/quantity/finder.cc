@@ -1,5 +1,8 @@
 #include "core/quantity/finder.h"
 
+#include <chrono>
+
+#include "core/quantity/internal/step_times.h"
 #include "core/text/utf.h"
 
 namespace tavin::quantity {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,14 +35,9 @@ struct LibraryInput {
   const Findings* found = nullptr;
 };
 
-// The steps of `recognize`, for the benchmark's per-step shares.
-enum class Step { kLinkWords, kPatterns, kLibrary, kDeduplicate, kLinkMerge, kAdjacent, kFilter, kQualify, kCount };
-inline constexpr std::array<std::string_view, static_cast<std::size_t>(Step::kCount)> kStepNames = {
-    "link words", "pattern dimensions", "money and age", "de-duplication",
-    "link merging", "adjacent merging", "filtering", "qualifiers"};
-struct StepTimes {
-  std::array<std::chrono::nanoseconds, static_cast<std::size_t>(Step::kCount)> spent{};
-};
+// Where `recognize` adds the time of each of its steps when given one; the
+// benchmark's measuring aid (core/quantity/internal/step_times.h).
+struct StepTimes;
 
 // What one pass over a text tells the finder: whether any number can start
 // in it, which dimensions can match and which link words can occur.
