@@ -52,6 +52,8 @@ sys.path.insert(0, str(ROOT / "tests" / "peer"))
 
 import peer_suite as ps  # noqa: E402
 import run_peer  # noqa: E402
+from engines import native_models, open_engine  # noqa: E402
+from js_port import JsPort, missing_reason  # noqa: E402
 
 CORPORA = (BENCH_DIR / "corpus" / "sentences.txt", BENCH_DIR / "corpus" / "everyday.txt")
 PEER_PYTHON = BENCH_DIR / ".venv-peers" / "bin" / "python"
@@ -160,8 +162,6 @@ def accuracy(suites_dir: pathlib.Path, driver: Driver | None, log) -> dict[str, 
         except (ImportError, RuntimeError) as e:
             log(f"compare: {SIDE_NAMES[side]} is not available: {e}")
             continue
-        from engines import open_engine
-
         for s in scores:
             exact[s.model][side] = [s.passed, s.total]
         by_model = {s.model: {o.case.input: o.actual or [] for o in s.outcomes} for s in scores}
@@ -211,9 +211,6 @@ def sample_sentences(n: int) -> list[str]:
 
 def speed(texts: list[str], rounds: int, min_seconds: float, driver: Driver | None, log) -> dict[str, dict]:
     """Returns task -> side -> microseconds per sentence."""
-    from engines import native_models
-    from js_port import JsPort, missing_reason
-
     per_model: dict[str, dict[str, float]] = {"ours": {}, "js": {}, "py": {}}
     ours = native_models()
     for m in PORT_MODELS:
