@@ -38,6 +38,7 @@ from __future__ import annotations
 import argparse
 import decimal
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -314,7 +315,7 @@ def main(argv: list[str] | None = None) -> int:
     except RuntimeError as e:
         log(f"compare: no Python port, jionlp or cn2an: {e}")
         driver, versions = None, {}
-    results: dict[str, Any] = {"versions": versions}
+    results: dict[str, Any] = {"versions": versions, "load_average_before": os.getloadavg()[0]}
     try:
         if not args.no_accuracy:
             suites_dir = ps.find_suites_dir(args.suites)
@@ -329,7 +330,9 @@ def main(argv: list[str] | None = None) -> int:
     finally:
         if driver is not None:
             driver.close()
+    results["load_average_after"] = os.getloadavg()[0]
     print(render(results, args.markdown))
+    log(f"compare: load average {results['load_average_before']:.1f} before, {results['load_average_after']:.1f} after")
     if args.json:
         args.json.parent.mkdir(parents=True, exist_ok=True)
         args.json.write_text(json.dumps(results, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
