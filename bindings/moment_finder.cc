@@ -270,6 +270,7 @@ pybind::object recognize_all(pybind::handle self, pybind::handle text, pybind::h
 // text of it has the same "now".
 pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind::handle threads,
                             pybind::handle reference) {
+  if (!tavin::py::check_not_one_text(iterable.ptr(), "recognize_many")) throw pybind::error_already_set();
   const pybind::list texts(pybind::reinterpret_borrow<pybind::object>(iterable));  // read once, even from a generator
   const unsigned n = tavin::py::read_threads(threads);
   tavin::zh::ParseContext context;

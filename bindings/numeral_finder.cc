@@ -120,6 +120,7 @@ bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::P
 // recognize_many: in the core when recognize is this module's and every model
 // attribute an engine model; otherwise one by one.
 pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind::handle threads) {
+  if (!tavin::py::check_not_one_text(iterable.ptr(), "recognize_many")) throw pybind::error_already_set();
   const pybind::list texts(pybind::reinterpret_borrow<pybind::object>(iterable));  // read once, even from a generator
   const unsigned n = tavin::py::read_threads(threads);
   std::vector<pybind::object> held;  // keeps the models alive while the batch runs

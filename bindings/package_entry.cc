@@ -22,11 +22,12 @@ constexpr Export kExports[] = {
     {"measure_recognizer.quantity_canonizer", "QuantityCanonizer"},
 };
 
-// The front door, loaded after the recognizers: attributes of the package,
-// though not in __all__, which names the four recognizers.
+// The front door and the helpers, loaded after the recognizers: attributes
+// of the package, though not in __all__, which names the four recognizers.
 constexpr Export kFrontDoor[] = {
     {"entity", "entities"},
     {"entity", "entities_many"},
+    {"finding_record", "as_dict"},
 };
 
 // pybind11 reports an error raised in a module's body as
@@ -63,23 +64,32 @@ void unwrap_initialization_error() {
   PyErr_Restore(error_type, value, PyException_GetTraceback(value));
 }
 
+// Sets the package's attribute e.name to that of the module e.module;
+// returns false with the module's own error set.
+bool add_export(PyObject* package, const Export& e) {
+  PyObject* globals = PyModule_GetDict(package);  // borrowed
+  PyObject* fromlist = Py_BuildValue("(s)", e.name);
+  PyObject* name = PyUnicode_FromString(e.module);
+  PyObject* module = (fromlist && name)
+                         ? PyImport_ImportModuleLevelObject(name, globals, nullptr, fromlist, 1)
+                         : nullptr;
+  Py_XDECREF(fromlist);
+  Py_XDECREF(name);
+  if (module == nullptr) unwrap_initialization_error();
+  PyObject* value = module ? PyObject_GetAttrString(module, e.name) : nullptr;
+  Py_XDECREF(module);
+  if (value == nullptr || PyModule_AddObject(package, e.name, value) < 0) {
+    Py_XDECREF(value);
+    return false;
+  }
+  return true;
+}
+
 int load_exports(PyObject* package) {
   PyObject* all = PyList_New(0);
   if (all == nullptr) return -1;
-  PyObject* globals = PyModule_GetDict(package);  // borrowed
   for (const Export& e : kExports) {
-    PyObject* fromlist = Py_BuildValue("(s)", e.name);
-    PyObject* name = PyUnicode_FromString(e.module);
-    PyObject* module = (fromlist && name)
-                           ? PyImport_ImportModuleLevelObject(name, globals, nullptr, fromlist, 1)
-                           : nullptr;
-    Py_XDECREF(fromlist);
-    Py_XDECREF(name);
-    if (module == nullptr) unwrap_initialization_error();
-    PyObject* value = module ? PyObject_GetAttrString(module, e.name) : nullptr;
-    Py_XDECREF(module);
-    if (value == nullptr || PyModule_AddObject(package, e.name, value) < 0) {
-      Py_XDECREF(value);
+    if (!add_export(package, e)) {
       Py_DECREF(all);
       return -1;
     }
@@ -92,17 +102,7 @@ int load_exports(PyObject* package) {
     Py_DECREF(export_name);
   }
   for (const Export& e : kFrontDoor) {
-    PyObject* fromlist = Py_BuildValue("(s)", e.name);
-    PyObject* name = PyUnicode_FromString(e.module);
-    PyObject* module = (fromlist && name)
-                           ? PyImport_ImportModuleLevelObject(name, globals, nullptr, fromlist, 1)
-                           : nullptr;
-    Py_XDECREF(fromlist);
-    Py_XDECREF(name);
-    PyObject* value = module ? PyObject_GetAttrString(module, e.name) : nullptr;
-    Py_XDECREF(module);
-    if (value == nullptr || PyModule_AddObject(package, e.name, value) < 0) {
-      Py_XDECREF(value);
+    if (!add_export(package, e)) {
       Py_DECREF(all);
       return -1;
     }

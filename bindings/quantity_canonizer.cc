@@ -299,6 +299,7 @@ bool prepare_canonized(const PlainScales& plain, const quantity::Findings& found
 // normalize_many: the batch runs in the core when normalize and the finder
 // are ours and the finder's models the engine's; otherwise one by one.
 pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind::object threads) {
+  if (!check_not_one_text(iterable.ptr(), "normalize_many")) throw pybind::error_already_set();
   const pybind::list texts(iterable);
   const unsigned n = read_threads(threads);
   pybind::object finder = attr(self, "quantity_finder");

@@ -85,6 +85,7 @@ void add_methods(pybind::object& cls) {
   add_method(cls, "recognize", recognize, kRecognizeDoc, arg("sent"));
   add_method(cls, "recognize_many",
              [](pybind::object self, pybind::object iterable, pybind::object threads) {
+               if (!check_not_one_text(iterable.ptr(), "recognize_many")) throw pybind::error_already_set();
                const pybind::list texts(iterable);  // read once, even from a generator
                const unsigned n = read_threads(threads);
                const HeldFinder held = hold_finder(self);

@@ -1,5 +1,6 @@
-// The result records of the package: plain heap types whose fields are
-// object slots, deriving from FindingRecord.
+// The result records of the package: plain classes deriving from
+// FindingRecord, made by calling `type`, whose fields live in the instance
+// __dict__ (vars(record) gives them).
 //
 // The module tavin.nlp.ner.finding_record owns the machinery and hands it to
 // the other extension modules through a capsule, so every record type shares

@@ -42,4 +42,11 @@ bool check_exact_str(PyObject* obj, const char* name, bool allow_none) {
   return false;
 }
 
+bool check_not_one_text(PyObject* texts, const char* call) {
+  if (!PyUnicode_Check(texts)) return true;
+  PyErr_Format(PyExc_TypeError, "%s() takes an iterable of texts, not one %.200s: pass [text]", call,
+               Py_TYPE(texts)->tp_name);
+  return false;
+}
+
 }  // namespace tavin::py

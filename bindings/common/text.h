@@ -25,4 +25,9 @@ PyObject* new_str_utf8(std::string_view text);
 // str, or None when `allow_none`; returns false when it raised.
 bool check_exact_str(PyObject* obj, const char* name, bool allow_none);
 
+// Raises TypeError when `texts`, the argument of the batch call `call`, is a
+// str (which would otherwise be read as one text per character); returns
+// false when it raised.
+bool check_not_one_text(PyObject* texts, const char* call);
+
 }  // namespace tavin::py

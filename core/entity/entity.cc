@@ -306,18 +306,33 @@ std::optional<KindName> parse_kind_name(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+// The engine's model of each row of kModels, looked up once.
+const std::array<const zh::Model*, std::size(kModels)>& models() {
+  static const auto table = [] {
+    std::array<const zh::Model*, std::size(kModels)> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = &zh::Engine::chinese().model(kModels[i].model);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 std::vector<Entity> find_entities(std::u32string_view text, const Options& options) {
-  const zh::Engine& engine = zh::Engine::chinese();
+  const auto& model = models();
   const zh::Sentence sentence(text);
   zh::ParseContext context;
   context.reference = options.reference;
   zh::ParseContext unit_context;
   unit_context.options = zh::kUnitIntervals;
   std::vector<Entity> candidates;
-  for (const ModelUse& use : kModels) {
+  for (std::size_t m = 0; m < std::size(kModels); ++m) {
+    const ModelUse& use = kModels[m];
     if (!wanted(use.reader, options.kinds)) continue;
     const bool unit = use.reader >= Reader::money && use.reader <= Reader::dimension;
-    for (const zh::Result& r : engine.model(use.model).parse_sentence(sentence, unit ? unit_context : context)) {
+    for (const zh::Result& r : model[m]->parse_sentence(sentence, unit ? unit_context : context)) {
       std::optional<Entity> e = convert(r, use.reader);
       if (!e || e->length == 0 || e->offset + e->length > text.size() || !options.kinds.has(e->kind, e->range))
         continue;

@@ -70,6 +70,22 @@ def test_huge_thread_count_is_the_machines():
         fields([QuantityFinder().recognize("长5米")] * 3)
 
 
+class Text(str):
+    pass
+
+
+@pytest.mark.parametrize("one", ["长5米", "", Text("长5米")])
+def test_one_str_is_no_batch(one):
+    # Walked as an iterable, a str would be one text per character.
+    for name, single, many in batch_calls():
+        with pytest.raises(TypeError, match=r"_many\(\) takes an iterable of texts, not one"):
+            many(one)
+        with pytest.raises(TypeError, match="iterable of texts"):
+            many(one, threads=2)
+        if type(one) is str:
+            assert fields(many([one])) == fields([single(one)]), name
+
+
 @pytest.mark.parametrize("bad", [None, 5, b"5\xe7\xb1\xb3"])
 def test_an_item_the_single_call_refuses_fails_the_same_way(bad):
     for _, single, many in batch_calls():

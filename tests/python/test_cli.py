@@ -436,13 +436,14 @@ def test_crlf_and_byte_order_mark_are_no_text(tmp_path):
     assert [o["entities"][0]["offset"] for o in out] == [1, 1]
 
 
-@pytest.mark.parametrize("args", [["--recognizers", "quantities"], []])
-def test_html_view_of_the_input(tmp_path, args):
+@pytest.mark.parametrize("args, kind", [(["--recognizers", "quantities"], "length"), ([], "dimension")])
+def test_html_view_of_the_input(tmp_path, args, kind):
     view = tmp_path / "view.html"
     p = run(str(SAMPLE), "--html", str(view), *args)
     assert p.returncode == 0, p.stderr
     page = view.read_text(encoding="utf-8")
-    assert page.startswith("<!DOCTYPE html>") and "约3.5公里" in page and 'data-type="length"' in page
+    assert page.startswith("<!DOCTYPE html>") and page.rstrip().endswith("</html>")
+    assert "约3.5公里" in page and f'data-type="{kind}"' in page
     assert len(objects(p.stdout)) == 8
 
 
@@ -452,3 +453,13 @@ def test_moments_with_a_reference_time():
     (o,) = objects(p.stdout)
     (moment,) = o["entities"]["moments"]
     assert moment["offset"] == 0 and moment["value"] == "2020-01-16 15:00:00"
+
+
+def test_entities_beside_other_recognizers_are_written_as_the_core_writes_them():
+    alone = objects(run("--reference", REF, stdin="明天花了15元\n".encode()).stdout)[0]["entities"]
+    named = objects(run("--recognizers", "entities", "--reference", REF, stdin="明天花了15元\n".encode()).stdout)
+    beside = objects(run("--recognizers", "entities,numerals", "--reference", REF,
+                         stdin="明天花了15元\n".encode()).stdout)[0]["entities"]
+    assert named[0]["entities"] == alone == beside["entities"]
+    assert [n["word"] for n in beside["numerals"]] == ["15", "15元"]
+    assert alone[0]["value"]["value"] == "2020-01-16"

@@ -1,11 +1,13 @@
 import copy
+import datetime
 import gc
+import json
 import pickle
 import weakref
 
 import pytest
 
-from tavin.nlp.ner.finding_record import FindingRecord
+from tavin.nlp.ner.finding_record import FindingRecord, as_dict
 
 
 def test_stores_exactly_what_it_is_given():
@@ -93,3 +95,141 @@ def test_copies_and_pickles_keep_fields_and_attributes(clone):
     c = clone(r)
     assert c is not r and type(c) is FindingRecord
     assert (c.word, c.offset, c.length, c.type_, c.extra) == ("3米", 5, 2, ["length"], {"k": 1})
+
+
+# --- the fields as data: vars() and as_dict -------------------------------------------
+
+def record_types():
+    from tavin.nlp.ner.measure_recognizer.quantity_canonizer import CanonizedFinding
+    from tavin.nlp.ner.measure_recognizer.quantity_finder import QuantityFinding
+    from tavin.nlp.ner.moment_finder.moment_finder import DateTimeFinding, RangeTimeFinding
+    from tavin.nlp.ner.numeral_finder.numeral_finder import NumeralFinding
+
+    # (type, constructor arguments, its fields in the order they are set)
+    return [
+        (FindingRecord, ("3米", 5, 2, "length"),
+         {"word": "3米", "offset": 5, "length": 2, "type_": "length"}),
+        (QuantityFinding, ("3米", 5, 2, "length", "3米", "米"),
+         {"word": "3米", "offset": 5, "length": 2, "type_": "length", "normalized": "3米", "unit": "米"}),
+        (CanonizedFinding, ("3千米", 0, 3, "length", "千米", 3000.0, "米"),
+         {"word": "3千米", "offset": 0, "length": 3, "type_": "length", "unit": "千米",
+          "normalized_value": 3000.0, "normalized_unit": "米"}),
+        (CanonizedFinding, ("5元", 0, 2, "currency", ""),     # the two defaults
+         {"word": "5元", "offset": 0, "length": 2, "type_": "currency", "unit": "",
+          "normalized_value": None, "normalized_unit": None}),
+        (NumeralFinding, ("五", 1, 1, {"value": "5"}, "number"),   # resolution before type_ in the call
+         {"word": "五", "offset": 1, "length": 1, "type_": "number", "resolution": {"value": "5"}}),
+        (DateTimeFinding, ("明天", 0, 2, "date", "2020-01-16"),
+         {"word": "明天", "offset": 0, "length": 2, "type_": "date", "value": "2020-01-16"}),
+        (RangeTimeFinding, ("2016年以前", 0, 7, "daterange", None, "2016-01-01"),
+         {"word": "2016年以前", "offset": 0, "length": 7, "type_": "daterange", "dur_start": None,
+          "dur_end": "2016-01-01"}),
+    ]
+
+
+@pytest.mark.parametrize("cls,args,fields", record_types(), ids=lambda x: x.__name__ if isinstance(x, type) else "")
+def test_vars_gives_the_fields_in_order_as_a_plain_class_does(cls, args, fields):
+    r = cls(*args)
+    assert list(vars(r).items()) == list(fields.items())
+    assert vars(r) is r.__dict__
+    r.word = "改"                       # one storage: an attribute and vars() agree both ways
+    vars(r)["offset"] = 99
+    assert vars(r)["word"] == "改" and r.offset == 99
+    assert weakref.ref(r)() is r       # plain instances take weak references
+
+
+def test_records_the_recognizers_return_give_their_fields():
+    from tavin.nlp.ner import MomentFinder, NumeralFinder, QuantityCanonizer, QuantityFinder
+
+    reference = datetime.datetime(2020, 1, 15, 9, 0)
+    texts = ["长5米，花了一千二百五十元，明天到后天"]
+    got = {
+        "QuantityFinder": QuantityFinder().recognize_many(texts)[0],
+        "QuantityCanonizer": QuantityCanonizer().normalize(texts[0]),
+        "NumeralFinder": NumeralFinder().recognize(texts[0]),
+        "MomentFinder": MomentFinder().recognize_many(texts, reference=reference)[0],
+    }
+    assert [vars(r) for r in got["QuantityCanonizer"]][0] == {
+        "word": "5米", "offset": 1, "length": 2, "type_": "length", "unit": "米",
+        "normalized_value": 5.0, "normalized_unit": "米"}
+    assert vars(got["NumeralFinder"][-1]) == {
+        "word": "一千二百五十元", "offset": 6, "length": 7, "type_": "currency",
+        "resolution": {"value": "1250", "unit": "Chinese yuan", "isoCurrency": "CNY"}}
+    assert [vars(r) for r in got["MomentFinder"]] == [{
+        "word": "明天到后天", "offset": 14, "length": 5, "type_": "daterange",
+        "dur_start": "2020-01-16", "dur_end": "2020-01-17"}]
+    for name, records in got.items():
+        assert records, name
+        for r in records:
+            assert list(vars(r))[:4] == ["word", "offset", "length", "type_"], name
+
+
+def test_init_of_a_base_sets_the_bases_fields_and_goes_through_setattr():
+    from tavin.nlp.ner.measure_recognizer.quantity_finder import QuantityFinding
+
+    seen = []
+
+    class Watched(QuantityFinding):
+        def __setattr__(self, name, value):
+            seen.append(name)
+            super().__setattr__(name, value)
+
+    Watched("3米", 5, 2, "length", "3米", "米")
+    assert seen == ["word", "offset", "length", "type_", "normalized", "unit"]
+    q = QuantityFinding("3米", 5, 2, "length", "3米", "米")
+    FindingRecord.__init__(q, "4米", 6, 2, "length")         # FindingRecord's own four arguments
+    assert vars(q) == {"word": "4米", "offset": 6, "length": 2, "type_": "length", "normalized": "3米", "unit": "米"}
+    with pytest.raises(TypeError):
+        FindingRecord.__init__(q, "4米", 6, 2, "length", "4米", "米")
+
+
+class Slotted(FindingRecord):
+    __slots__ = ("score",)
+
+
+@pytest.mark.parametrize("clone", [copy.copy, copy.deepcopy, lambda r: pickle.loads(pickle.dumps(r))])
+def test_a_subclass_with_slots_copies_its_slots_and_fields(clone):
+    r = Slotted("3米", 5, 2, "length")
+    r.score = 0.5
+    c = clone(r)
+    assert type(c) is Slotted and vars(c) == vars(r) and c.score == 0.5
+
+
+def test_as_dict_of_a_record_a_list_and_a_batch():
+    from tavin.nlp.ner import NumeralFinder
+    from tavin.nlp.ner.numeral_finder.numeral_finder import NumeralFinding
+
+    r = NumeralFinding("五", 1, 1, {"value": "5", "list": [1]}, "number")
+    r.note = "加上的"
+    d = as_dict(r)
+    assert d == {"word": "五", "offset": 1, "length": 1, "type_": "number",
+                 "resolution": {"value": "5", "list": [1]}, "note": "加上的"}
+    d["resolution"]["list"].append(2)        # a copy: the record keeps its own value
+    d["word"] = "六"
+    assert r.resolution == {"value": "5", "list": [1]} and r.word == "五"
+    assert as_dict([r, r]) == [as_dict(r)] * 2 and as_dict((r,)) == [as_dict(r)]
+    assert as_dict([]) == []
+    batch = NumeralFinder().recognize_many(["五个", "", "三"])
+    assert as_dict(batch) == [[{"word": "五", "offset": 0, "length": 1, "type_": "number",
+                                "resolution": {"value": "5"}}], [],
+                              [{"word": "三", "offset": 0, "length": 1, "type_": "number",
+                                "resolution": {"value": "3"}}]]
+
+
+@pytest.mark.parametrize("bad", ["五", 5, None, {"word": "五"}, [FindingRecord("w", 0, 1, "t"), "x"]])
+def test_as_dict_refuses_what_is_no_record(bad):
+    with pytest.raises(TypeError, match="as_dict"):
+        as_dict(bad)
+
+
+def test_as_dict_goes_to_json_and_pandas_as_it_is():
+    import tavin.nlp.ner as ner
+
+    assert ner.as_dict is as_dict and "as_dict" not in ner.__all__
+    records = ner.QuantityCanonizer().normalize("长5米，重3公斤")
+    assert json.loads(json.dumps(as_dict(records))) == as_dict(records)
+    pd = pytest.importorskip("pandas")
+    frame = pd.DataFrame(as_dict(records))
+    assert list(frame.columns) == ["word", "offset", "length", "type_", "unit", "normalized_value",
+                                   "normalized_unit"]
+    assert frame["normalized_value"].tolist() == [5.0, 3.0] and frame["offset"].dtype.kind == "i"

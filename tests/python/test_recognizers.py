@@ -10,7 +10,7 @@ from tavin.nlp.ner import recognizers
 
 
 @pytest.mark.parametrize("asked,names", [
-    (None, ("quantities", "numerals", "moments")),
+    (None, ("entities",)),
     ("numerals", ("numerals",)),                               # one name as a str, not its letters
     ("moments,quantities", ("moments", "quantities")),         # the command line's form, in its order
     (" numerals , moments ,", ("numerals", "moments")),
@@ -41,16 +41,20 @@ def test_each_row_gives_the_records_of_its_call():
     texts = ["长5米，花了一千二百五十元", "", "明天下午三点开会"]
     calls = recognizers.batch_calls(recognizers.NAMES, threads=2, reference=reference)
     assert tuple(calls) == recognizers.NAMES
-    records = {"quantities": {"CanonizedFinding"}, "measures": {"QuantityFinding"},
+    records = {"entities": {"Entity"}, "quantities": {"CanonizedFinding"}, "measures": {"QuantityFinding"},
                "numerals": {"NumeralFinding"}, "moments": {"DateTimeFinding", "RangeTimeFinding"}}
     assert set(records) == set(recognizers.NAMES)
     for name, call in calls.items():
         results = call(texts)
         assert len(results) == len(texts) and results[1] == []
         assert {type(r).__name__ for found in results for r in found} <= records[name], name
-    words = {name: [[r.word for r in found] for found in call(texts)] for name, call in calls.items()}
+    words = {name: [[r.word for r in found] for found in call(texts)] for name, call in calls.items()
+             if name != "entities"}
     assert words["quantities"][0] == words["measures"][0] == ["5米", "一千二百五十元"]
     assert words["numerals"][0] == ["5", "一千二百五十", "一千二百五十元"]
+    assert [(e.kind, e.text) for e in calls["entities"](texts)[0]] == [("dimension", "5米"), ("money", "一千二百五十元")]
+    (entity,) = calls["entities"](texts)[2]
+    assert (entity.kind, entity.value["value"]) == ("datetime", "2020-01-16T15:00:00")
     (moment,) = calls["moments"](texts)[2]
     assert moment.value == "2020-01-16 15:00:00"        # the reference given, not today
     single = recognizers.single_calls(["moments", "numerals"], reference=reference)

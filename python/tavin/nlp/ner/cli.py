@@ -43,6 +43,7 @@ import re
 import sys
 import time
 
+from tavin.nlp.ner.finding_record import as_dict
 from tavin.nlp.ner.recognizers import NAMES as RECOGNIZERS
 from tavin.nlp.ner.recognizers import available_recognizers, batch_calls, select  # noqa: F401 (re-exported)
 from tavin.nlp.ner.recognizers import single_calls as _single_calls
@@ -76,8 +77,14 @@ _getters: dict = {}
 
 
 def record_fields(record) -> dict:
-    """Returns the fields of a result record of the package's recognizers as a JSON-ready dict."""
+    """Returns the fields of a result record of the package's recognizers (or
+    of an entity) as a JSON-ready dict."""
     kind = _getters.get(type(record))
+    if kind is None and not hasattr(record, "type_"):  # an entity, written as the core writes it
+        fields = as_dict(record)
+        if not fields.get("alternatives"):
+            fields.pop("alternatives", None)
+        return fields
     if kind is None:
         names = tuple(n for n in _FIELDS if hasattr(record, n))
         keys = tuple("type" if n == "type_" else n for n in names)
@@ -200,8 +207,8 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument("--output-key", default="entities", metavar="KEY",
                         help="the key the findings go under in JSON Lines (default: entities)")
     parser.add_argument("--recognizers", type=parse_recognizers, default=None, metavar="LIST",
-                        help=f"instead of entities, the records of these recognizers, comma-separated, "
-                             f"from {','.join(RECOGNIZERS)} (JSON Lines only)")
+                        help=f"the records of these recognizers, comma-separated, from {','.join(RECOGNIZERS)} "
+                             "(default: entities; others write JSON Lines only)")
     parser.add_argument("--threads", type=parse_threads, default=None, metavar="N",
                         help="threads to recognize on (default: the machine's cores)")
     parser.add_argument("--max-line-bytes", type=parse_size, default=MAX_LINE_BYTES, metavar="N",
@@ -532,6 +539,9 @@ class EntityWriter:
         self.parquet = None
         self.file_heads = {}
         self.threads = args.threads
+        # The engine's models are built here, on a first text, not inside
+        # the first chunk.
+        _entity_finder.jsonl([""], [b"{"], "x", False, None, 1)
 
     def start(self) -> None:
         if self.args.format == "csv":
@@ -694,7 +704,7 @@ class RecordWriter:
             found = findings[id(line)]
             value = {name: [record_fields(r) for r in found[name]] for name in self.names}
             for name in self.names:
-                stats.found.update(f"{name} {r.type_}" for r in found[name])
+                stats.found.update(f"{name} {r.type_ if hasattr(r, 'type_') else r.kind}" for r in found[name])
             if line.fields is not None:
                 head = line.head
                 pieces.append(head + (b", " if head.rstrip() != b"{" else b"") + to_json(self.args.output_key)
@@ -769,26 +779,33 @@ def summary(stats: Stats, seconds: float) -> str:
 
 
 class _Html:
-    """--html: the findings of every line, kept for the page written at the end."""
+    """--html: the page of the view, written as the lines go (the view's
+    PageWriter), so that memory stays flat; opened before anything is read."""
 
-    def __init__(self, path, names):
-        self.path, self.names, self.documents = path, names, []
+    def __init__(self, path, names, args):
+        from tavin.nlp.ner import display
+
+        self.path = path
+        self.calls = batch_calls(names, args.threads, args.reference)
         try:
             self.stream = open(path, "w", encoding="utf-8", errors="surrogateescape")
+            self.page = display.PageWriter(self.stream, names)
         except OSError as e:
             raise OutputError(f"cannot write {path}: {e.strerror or e}") from None
 
-    def add(self, chunk, args) -> None:
+    def add(self, chunk) -> None:
         good = [line for line in chunk if line.error is None]
-        calls = batch_calls(self.names, args.threads, args.reference)
-        results = {n: call([line.query for line in good]) for n, call in calls.items()}
-        self.documents += [(line.text, {n: results[n][i] for n in self.names}) for i, line in enumerate(good)]
+        texts = [line.query for line in good]
+        results = {n: call(texts) for n, call in self.calls.items()}
+        try:
+            for i, line in enumerate(good):
+                self.page.add(line.text, {n: results[n][i] for n in self.calls}, number=line.number)
+        except OSError as e:
+            raise OutputError(f"cannot write {self.path}: {e.strerror or e}") from None
 
     def close(self) -> None:
-        from tavin.nlp.ner import display
-
         try:
-            self.stream.write(display.page(self.documents, self.names))
+            self.page.close()
             self.stream.close()
         except OSError as e:
             raise OutputError(f"cannot write {self.path}: {e.strerror or e}") from None
@@ -811,7 +828,7 @@ def main(argv=None) -> int:
     args = parser.parse_args(argv)
     if args.reference_field is not None and args.field is None:
         parser.error("--reference-field needs --field (it names a field of JSON Lines input)")
-    if args.recognizers is not None and args.format != "jsonl":
+    if args.recognizers not in (None, ("entities",)) and args.format != "jsonl":
         parser.error("--recognizers writes JSON Lines; csv and parquet rows are entities")
     if args.output_key in ("file", "line", "text") and args.field is None:
         parser.error(f"--output-key {args.output_key!r} is a key of the output itself")
@@ -827,7 +844,8 @@ def main(argv=None) -> int:
         if not args.quiet:
             print(message, file=sys.stderr)
 
-    names = args.recognizers
+    # The entities alone are the default, written by the core whether named or not.
+    names = None if args.recognizers in (None, ("entities",)) else args.recognizers
     sources = []
     out = None
     html = None
@@ -840,11 +858,9 @@ def main(argv=None) -> int:
         refuse_input_as_output(sources, outputs)
         out.open()
         if args.html:
-            # The page shows the recognizers' records (by default those the
-            # view shows by default).
             from tavin.nlp.ner import display
 
-            html = _Html(args.html, names or tuple(display.DEFAULT_RECOGNIZERS))
+            html = _Html(args.html, names or tuple(display.DEFAULT_RECOGNIZERS), args)
         writer = EntityWriter(args, out) if names is None else RecordWriter(args, out, names)
         writer.start()
     except UsageError as e:
@@ -878,7 +894,11 @@ def main(argv=None) -> int:
                 report(f"tavin-ner: {line.file}:{line.number}: {line.error}")
 
     # The core works on one chunk (without the interpreter lock) while this
-    # thread reads the next and writes the one before.
+    # thread reads the next and writes the one before. The worker takes the
+    # lock back when its chunk is done; a short switch interval lets it have
+    # the lock at once rather than wait out this thread's 5 ms turn, during
+    # which its threads would sit idle.
+    sys.setswitchinterval(1e-4)
     in_flight = 1
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=in_flight)
     pending = collections.deque()
@@ -887,7 +907,7 @@ def main(argv=None) -> int:
             work = writer.encode(chunk)
             pending.append((chunk, pool.submit(writer.compute, work)))
             if html is not None:
-                html.add(chunk, args)
+                html.add(chunk)
             if len(pending) > in_flight:
                 done_chunk, done = pending.popleft()
                 writer.write(done.result(), stats)
@@ -911,6 +931,9 @@ def main(argv=None) -> int:
             _quiet_stdout()
         print(f"tavin-ner: {e}", file=sys.stderr)
         return 2
+    except KeyboardInterrupt:
+        print("tavin-ner: interrupted", file=sys.stderr)
+        return 130
     finally:
         pool.shutdown(wait=True, cancel_futures=True)
         if progress is not None:

@@ -1,20 +1,24 @@
 import datetime
-from typing import Any, Dict, Hashable, Iterable, List, Optional, Sequence, Tuple
+from typing import Any, Dict, Hashable, Iterable, List, Optional, Sequence, Tuple, Union
 
-__all__ = ["FIELDS", "recognize", "findings_of"]
+__all__ = ["FIELDS", "recognize", "findings_of", "meta"]
 
 FIELDS: Tuple[str, ...]
 
 def findings_of(
-    ids: Sequence[Hashable],
+    ids: Iterable[Hashable],
     texts: Iterable[str],
-    recognizers: Sequence[str],
+    recognizers: Union[str, Sequence[str]],
     reference: Optional[datetime.datetime] = ...,
     threads: Optional[int] = ...,
+    sources: Optional[Iterable[Optional[str]]] = ...,
 ) -> List[Dict[str, Any]]: ...
+def meta(index: Any = ..., text_id: Any = ...) -> Any: ...
 def recognize(
     bag_or_series: Any,
-    recognizers: Optional[Sequence[str]] = ...,
+    recognizers: Union[None, str, Sequence[str]] = ...,
     reference: Optional[datetime.datetime] = ...,
-    threads: Optional[int] = ...,
+    threads: int = ...,
+    *,
+    include_path: bool = ...,
 ) -> Any: ...

@@ -1,15 +1,43 @@
 import datetime
 import os
-from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, Mapping, Optional, Sequence, TextIO, Tuple, Union
 
-__all__ = ["Page", "render", "page", "value_text", "unit_text", "DEFAULT_RECOGNIZERS"]
+__all__ = ["Page", "PageWriter", "render", "page", "value_text", "unit_text", "DEFAULT_RECOGNIZERS"]
 
 DEFAULT_RECOGNIZERS: Tuple[str, ...]
 PAGE_CHARS: int
 
-def colour(type_name: str) -> str: ...
-def value_text(record: Any) -> str: ...
-def unit_text(record: Any) -> str: ...
+_Names = Union[str, Iterable[str]]
+
+def colour(kind: str) -> str: ...
+def duration_text(iso: str) -> str: ...
+def seconds_text(seconds: Any) -> str: ...
+def value_text(found: Any) -> str: ...
+def unit_text(found: Any) -> str: ...
+
+class PageWriter:
+    out: TextIO
+    names: Tuple[str, ...]
+    labels: Dict[str, str]
+    title: str
+    fragment: bool
+    only_with_findings: bool
+    max_texts: Optional[int]
+    token: str
+    texts: int
+    shown: int
+    findings: int
+    not_shown: int
+    kinds: Dict[str, int]
+    pages: int
+    def __init__(
+        self, out: TextIO, recognizers: _Names = ..., title: str = ..., *,
+        only_with_findings: bool = ..., max_texts: Optional[int] = ..., fragment: bool = ...,
+    ) -> None: ...
+    def __enter__(self) -> "PageWriter": ...
+    def __exit__(self, *exc: Any) -> None: ...
+    def add(self, text: str, found: Optional[Mapping[str, Sequence[Any]]], number: Any = ...) -> None: ...
+    def close(self) -> None: ...
 
 class Page(str):
     """An HTML page (a str) that notebooks show in place and that saves itself."""
@@ -17,10 +45,13 @@ class Page(str):
     def save(self, path: Union[str, os.PathLike[str]]) -> None: ...
 
 def page(
-    documents: Sequence[Tuple[str, Optional[Mapping[str, Sequence[Any]]]]],
-    recognizers: Sequence[str] = ...,
+    documents: Iterable[Tuple[str, Optional[Mapping[str, Sequence[Any]]]]],
+    recognizers: _Names = ...,
     title: str = ...,
     fragment: bool = ...,
+    *,
+    only_with_findings: bool = ...,
+    max_texts: Optional[int] = ...,
 ) -> Page: ...
 def render(
     text_or_texts: Union[str, Iterable[str]],
@@ -28,4 +59,7 @@ def render(
     reference: Optional[datetime.datetime] = ...,
     threads: Optional[int] = ...,
     title: str = ...,
+    *,
+    only_with_findings: bool = ...,
+    max_texts: Optional[int] = ...,
 ) -> Page: ...

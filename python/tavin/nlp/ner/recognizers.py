@@ -2,13 +2,14 @@
 
     from tavin.nlp.ner import recognizers
 
-    names = recognizers.select("quantities,numerals")      # ("quantities", "numerals")
+    names = recognizers.select("entities,numerals")        # ("entities", "numerals")
     calls = recognizers.batch_calls(names, threads=4, reference=None)
     calls["numerals"](["他花了一千二百五十元"])              # one list of records per text
 
-One row per recognizer: the name the tools use, the call it stands for, and
-whether it runs when none is named. Every tool reads this table, so a
-recognizer added here is offered by all of them at once.
+One row per recognizer: the name the tools use, the call it stands for, the
+label the view gives its findings, and whether it runs when none is named
+(the entities alone). Every tool reads this table, so a recognizer added here
+is offered by all of them at once.
 """
 from __future__ import annotations
 
@@ -25,9 +26,16 @@ class Recognizer:
 
     name: str        # as the tools name it: --recognizers, recognizers=[...], the output's keys
     call: str        # the call whose records it gives, as a user would write it
+    label: str       # what the view names its findings by ("" for none beyond their kind)
     default: bool    # runs when no recognizer is named
     # open(threads, reference) -> call(texts) -> one list of records per text
     open: Callable
+
+
+def _entities(threads, reference):
+    from tavin.nlp.ner import entities_many
+
+    return lambda texts: entities_many(texts, reference=reference, threads=threads)
 
 
 def _quantities(threads, reference):
@@ -59,10 +67,11 @@ def _moments(threads, reference):
 
 
 TABLE = (
-    Recognizer("quantities", "QuantityCanonizer().normalize", True, _quantities),
-    Recognizer("numerals", "NumeralFinder().recognize", True, _numerals),
-    Recognizer("moments", "MomentFinder().recognize", True, _moments),
-    Recognizer("measures", "QuantityFinder().recognize", False, _measures),
+    Recognizer("entities", "tavin.nlp.ner.entities", "", True, _entities),
+    Recognizer("quantities", "QuantityCanonizer().normalize", "QuantityCanonizer", False, _quantities),
+    Recognizer("numerals", "NumeralFinder().recognize", "NumeralFinder", False, _numerals),
+    Recognizer("moments", "MomentFinder().recognize", "MomentFinder", False, _moments),
+    Recognizer("measures", "QuantityFinder().recognize", "QuantityFinder", False, _measures),
 )
 NAMES = tuple(r.name for r in TABLE)
 DEFAULT = tuple(r.name for r in TABLE if r.default)

@@ -12,6 +12,7 @@ _Names = Union[None, str, Iterable[str]]
 class Recognizer:
     name: str
     call: str
+    label: str
     default: bool
     open: Callable[[Optional[int], Optional[datetime.datetime]], _BatchCall]
 

@@ -1,11 +1,8 @@
 from typing import Any, Dict, Iterable, List, Optional
 
-from typing_extensions import disjoint_base
-
 from tavin.nlp.ner.finding_record import FindingRecord
 from tavin.nlp.ner.measure_recognizer.quantity_finder import QuantityFinder
 
-@disjoint_base
 class CanonizedFinding(FindingRecord):
     unit: Any
     normalized_value: Optional[float]

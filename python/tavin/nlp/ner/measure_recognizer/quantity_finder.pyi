@@ -1,10 +1,7 @@
 from typing import Any, Dict, Iterable, List, Optional, Sequence
 
-from typing_extensions import disjoint_base
-
 from tavin.nlp.ner.finding_record import FindingRecord
 
-@disjoint_base
 class QuantityFinding(FindingRecord):
     """返回数据格式"""
     normalized: Any

@@ -1,17 +1,13 @@
 from datetime import datetime
 from typing import Any, Iterable, List, Optional, Union
 
-from typing_extensions import disjoint_base
-
 from tavin.nlp.ner.engine import Culture as Culture, recognize_datetime as recognize_datetime
 from tavin.nlp.ner.finding_record import FindingRecord
 
-@disjoint_base
 class DateTimeFinding(FindingRecord):
     value: Any
     def __init__(self, word: Any, offset: Any, length: Any, type_: Any, value: Any) -> None: ...
 
-@disjoint_base
 class RangeTimeFinding(FindingRecord):
     dur_start: Any  # None for a range open at its start (2016年以前)
     dur_end: Any    # None for a range open at its end (三点以后)

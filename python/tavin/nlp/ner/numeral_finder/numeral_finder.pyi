@@ -1,11 +1,8 @@
 from typing import Any, Dict, Iterable, List, Optional
 
-from typing_extensions import disjoint_base
-
 from tavin.nlp.ner.engine import Model, NumberRecognizer, NumberWithUnitRecognizer
 from tavin.nlp.ner.finding_record import FindingRecord
 
-@disjoint_base
 class NumeralFinding(FindingRecord):
     resolution: Any
     def __init__(self, word: Any, offset: Any, length: Any, resolution: Any, type_: Any) -> None: ...
