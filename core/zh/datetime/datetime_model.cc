@@ -25,8 +25,13 @@ class DateTimeModel final : public Model {
     const std::u32string_view text = sentence.raw();
     const datetime::Words& words = datetime::Words::get();
     bool anchored = false;
+    // (2019 07 05: digits parted by spaces are a date with no other anchor)
+    const auto spaced_digits = [&](std::size_t i) {
+      return text[i] == U' ' && i > 0 && i + 1 < text.size() && text[i - 1] >= U'0' && text[i - 1] <= U'9' &&
+             text[i + 1] >= U'0' && text[i + 1] <= U'9';
+    };
     for (std::size_t i = 0; i < text.size() && !anchored; ++i)
-      anchored = words.may_anchor(text[i]) || datetime::calendar::holiday_prefix(text.substr(i)) > 0;
+      anchored = words.may_anchor(text[i]) || spaced_digits(i) || datetime::calendar::holiday_prefix(text.substr(i)) > 0;
     if (!anchored) return {};
     const std::u32string_view folded = sentence.text().grammar();
     const datetime::Integers ints(sentence);

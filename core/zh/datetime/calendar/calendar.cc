@@ -87,7 +87,7 @@ Holiday::Rule rule_by_id(std::string_view id) {
   static constexpr std::pair<std::string_view, Rule> kRules[] = {
       {"gregorian", Rule::gregorian},   {"lunar", Rule::lunar},
       {"lunar_new_year_eve", Rule::lunar_new_year_eve}, {"solar_term", Rule::solar_term},
-      {"nth_weekday", Rule::nth_weekday},
+      {"nth_weekday", Rule::nth_weekday},           {"easter", Rule::easter},
   };
   for (const auto& [name, rule] : kRules)
     if (name == id) return rule;
@@ -113,6 +113,8 @@ const Holidays& holidays() {
       if (h.contains("term")) holiday.term = solar_term_by_id(h.at("term").get<std::string>());
       holiday.weekday = h.value("weekday", 0u);
       holiday.nth = h.value("nth", 0);
+      holiday.offset = h.value("offset", 0);
+      holiday.period_days = h.value("period_days", 1);
       for (const auto& form : h.at("forms")) out.names.add(text::from_utf8(form.get<std::string>()), out.entries.size());
       out.entries.push_back(std::move(holiday));
     }
@@ -143,6 +145,15 @@ const Eras& eras() {
 std::optional<std::chrono::year_month_day> valid(std::chrono::year_month_day date) {
   if (!date.ok()) return std::nullopt;
   return date;
+}
+
+// Easter Sunday of a Gregorian year (the anonymous Gregorian computus).
+std::chrono::year_month_day easter_sunday(int y) {
+  const int a = y % 19, b = y / 100, c = y % 100, d = b / 4, e = b % 4, f = (b + 8) / 25, g = (b - f + 1) / 3;
+  const int h = (19 * a + b - d - g + 15) % 30, i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
+  const int m = (a + 11 * h + 22 * l) / 451;
+  const int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
+  return std::chrono::year(y) / static_cast<unsigned>(month) / static_cast<unsigned>(day);
 }
 
 }  // namespace
@@ -177,6 +188,9 @@ std::optional<std::chrono::year_month_day> holiday_date(const Holiday& h, int ye
       if (!date.ok()) return std::nullopt;
       return year_month_day(date);
     }
+    case Holiday::Rule::easter:
+      if (year < 1583) return std::nullopt;  // the Gregorian computus only
+      return year_month_day(sys_days(easter_sunday(year)) + days(h.offset));
   }
   return std::nullopt;
 }

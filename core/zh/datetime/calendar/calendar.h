@@ -47,7 +47,7 @@ std::optional<std::chrono::year_month_day> solar_term_date(int year, SolarTerm t
 
 // A named holiday and the rule that dates it.
 struct Holiday {
-  enum class Rule { gregorian, lunar, lunar_new_year_eve, solar_term, nth_weekday };
+  enum class Rule { gregorian, lunar, lunar_new_year_eve, solar_term, nth_weekday, easter };
   std::string name;       // the canonical name, UTF-8: "中秋节"
   std::string timex_name; // the library's English key where it is known ("MidAutumnFestival"), else ""
   Rule rule = Rule::gregorian;
@@ -56,6 +56,8 @@ struct Holiday {
   SolarTerm term = SolarTerm::qingming;  // solar_term
   unsigned weekday = 0;   // nth_weekday: 0 = Sunday .. 6 = Saturday
   int nth = 0;            // nth_weekday: 1..5, or -1 for the last
+  int offset = 0;         // easter: days from Easter Sunday (Good Friday is -2)
+  int period_days = 1;    // the days of its holiday period (国庆假期: 7), the day itself first
 };
 
 // Returns the holiday that `name` names (any of its written forms: 中秋,

@@ -70,7 +70,29 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, holiday(p));
   keep_longest(best, part_of_now(p));
   keep_longest(best, season(p));
+  keep_longest(best, working_day(p));
   return best;
+}
+
+// 下个工作日, 上一个工作日: the next or last day from Monday to Friday. A
+// working day is a weekday: the make-up working days and the holidays the
+// State Council moves each year are not modelled. Avoids: 工作日 alone (a
+// kind of day), 三个工作日 (a count).
+std::optional<Parsed<DateX>> Grammar::working_day(std::size_t p) const {
+  int sign = 0;
+  if (at(p) == U'下') sign = 1;
+  else if (at(p) == U'上') sign = -1;
+  else return std::nullopt;
+  std::size_t q = p + 1;
+  if (at(q) == U'一') ++q;
+  if (at(q) == U'个' || at(q) == U'個') ++q;
+  auto w = match(w_.working_day_words, q);
+  if (!w) return std::nullopt;
+  Day d = today_;
+  do d += days{sign};
+  while (iso_weekday(d) > 5);
+  if (!in_range(d)) return std::nullopt;
+  return Parsed<DateX>{concrete_day(d), q + w.length};
 }
 
 // After a month or a year: [的] 上旬 | 中旬 | 下旬 | 初 | 底 | 末 (of a month),
@@ -145,24 +167,43 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
     parts.push_back(n);
     q = n->end;
     const char32_t c = at(q);
-    if (parts.size() == 3 || !(c == U'-' || c == U'/' || c == U'.') || (sep && c != sep) || !is_digit(at(q + 1))) break;
+    // 2019 07 05: spaces part a date only after a year of four digits
+    const bool space = c == U' ' && parts.size() < 3 && parts[0]->digits == 4 && (!sep || sep == U' ') &&
+                       is_digit(at(q + 1)) && integer(q + 1) && integer(q + 1)->digits == 2;
+    if (parts.size() == 3 || !(c == U'-' || c == U'/' || c == U'.' || space) || (sep && c != sep) ||
+        !is_digit(at(q + 1)))
+      break;
     sep = c;
     ++q;
   }
+  if (sep == U' ' && parts.size() < 3) return std::nullopt;
   if (parts.size() < 2 || is_digit(at(q)) || at(q) == U':' || (at(q) == sep && is_digit(at(q + 1))))
     return std::nullopt;
+  // 4/5G, 3.5mm, 2/3a: a number of a name or a measure, not a date
+  const auto letter = [](char32_t c) { return c < 0x80 && std::isalpha(static_cast<unsigned char>(c)); };
+  if (letter(at(q)) || (p > 0 && letter(t_[p - 1]))) return std::nullopt;
   DateX x;
   const auto fits = [](const Integer* n, int lo, int hi) { return n->digits <= 2 && n->value >= lo && n->value <= hi; };
   if (parts.size() == 3) {
+    // The orders: year first (2016-11-07, 2016/11/7, 2016.11.07, 2016 11 07,
+    // and with two digits each, 12-11-10 and 07.05.19); four-digit year last,
+    // day first (3-7-2019, 07.05.2019, 1/2/2020), or month first where the
+    // day-first reading cannot be a date (12/25/2019).
     const Integer *a = parts[0], *b = parts[1], *c = parts[2];
     if (a->digits == 4 && fits(b, 1, 12) && fits(c, 1, 31)) {
       x.y = static_cast<int>(a->value);
-    } else if (a->digits == 2 && sep == U'-' && fits(b, 1, 12) && fits(c, 1, 31)) {
+    } else if (a->digits == 2 && sep != U' ' && fits(b, 1, 12) && fits(c, 1, 31)) {
       x.y = two_digit_year(static_cast<int>(a->value));
-    } else if (sep == U'/' && c->digits == 4 && fits(a, 1, 31) && fits(b, 1, 12)) {
+    } else if (c->digits == 4 && fits(a, 1, 31) && fits(b, 1, 12)) {
       x.y = static_cast<int>(c->value);
       x.m = static_cast<int>(b->value);
       x.d = static_cast<int>(a->value);
+      if (x.y < kFirstYear) return std::nullopt;
+      return Parsed<DateX>{x, q};
+    } else if (c->digits == 4 && fits(a, 1, 12) && fits(b, 13, 31)) {
+      x.y = static_cast<int>(c->value);
+      x.m = static_cast<int>(a->value);
+      x.d = static_cast<int>(b->value);
       if (x.y < kFirstYear) return std::nullopt;
       return Parsed<DateX>{x, q};
     } else {
@@ -177,6 +218,8 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
   const bool dot_day = sep == U'.' && (at(q) == U'日' || at(q) == U'号' || at(q) == U'號') &&
                        !(at(q + 1) == U'志' || at(q + 1) == U'记' || at(q + 1) == U'記' || at(q + 1) == U'元');
   if ((sep != U'/' && !dot_day) || !fits(parts[0], 1, 12) || !fits(parts[1], 1, 31)) return std::nullopt;
+  // 3/4英寸, 1/2杯: a fraction before a measure
+  if (sep == U'/' && match(w_.measures_after_fraction, q)) return std::nullopt;
   x.m = static_cast<int>(parts[0]->value);
   x.d = static_cast<int>(parts[1]->value);
   return Parsed<DateX>{x, dot_day ? q + 1 : q};
@@ -213,18 +256,55 @@ std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
       }
     }
   }
+  // 公元1年, 公元2021年: any year of the common era
+  if (std::size_t e = word(p, U"公元"); e != npos) {
+    const Integer* n = integer(spaces(e));
+    if (n && n->value >= kFirstYear && n->value <= kLastYear && at(spaces(n->end)) == U'年')
+      return Parsed<int>{static_cast<int>(n->value), spaces(n->end) + 1};
+    return std::nullopt;
+  }
   const Integer* n = integer(p);
   if (!n || !starts_number(p)) return std::nullopt;
   const std::size_t q = spaces(n->end);
   if (at(q) != U'年') return std::nullopt;
   if (n->digits == 4 && n->value >= kFirstYear) return Parsed<int>{static_cast<int>(n->value), q + 1};
+  // 两千零九年, 二千零一十年: a year in Chinese numerals with their scales, the 零 saying it is one
+  if (n->chinese && n->digits == 0 && n->value >= 1000 && n->value <= 2999 &&
+      t_.substr(p, n->end - p).find_first_of(U"零〇") != std::u32string_view::npos)
+    return Parsed<int>{static_cast<int>(n->value), q + 1};
   if (n->digits == 2) {
     const bool leading_zero = t_[p] == U'0' || t_[p] == U'零' || t_[p] == U'〇';
+    const int y = two_digit_year(static_cast<int>(n->value));
     bool lunar = false;
-    if (leading_zero || month(spaces(q + 1), &lunar))
-      return Parsed<int>{two_digit_year(static_cast<int>(n->value)), q + 1};
+    // (实行了13年的, 经过20年的: a count after a verb, whatever follows it)
+    const bool after_verb = p > 0 && std::u32string_view(U"了过過这這那近约約达達满滿共历歷逾长長整足").find(t_[p - 1]) != npos;
+    if (leading_zero || month(spaces(q + 1), &lunar) || (!after_verb && two_digit_year_context(q + 1, y)))
+      return Parsed<int>{y, q + 1};
   }
   return std::nullopt;
+}
+
+// After <NN>年: what makes two digits a year rather than a count of years:
+// a part of the year (21年上半年, 98年底, 21年第一季度, 21年Q1), a holiday
+// (21年春节), or 的 and a thing of that year (21年的销量, 98年的冬天), for a
+// year no later than next year. Avoids: 10年的经验 and 30年的历史 (a length
+// of time: the nouns that a count of years qualifies are listed in the data),
+// 工期10年 (no context).
+bool Grammar::two_digit_year_context(std::size_t q, int y) const {
+  if (y > year_of(today_) + 1 || y < year_of(today_) - 40) return false;
+  if (calendar::holiday_prefix(t_.substr(q)) > 0) return true;
+  if (at(q) == U'的') {
+    const std::size_t r = spaces(q + 1);
+    if (match(w_.seasons, r)) return true;
+    if (r >= t_.size() || match(w_.counted_year_nouns, r)) return false;
+    const char32_t c = t_[r];
+    // 21年的 and then a noun, not a number or a word of time (10年的3倍, 10年的时间)
+    return !(is_digit(c) || is_chinese_numeral(c) || w_.may_anchor(c) || c < 0x80);
+  }
+  for (std::u32string_view w : {U"上半年", U"下半年", U"前半年", U"后半年", U"年底", U"年初", U"年末", U"年中", U"底", U"初", U"末"})
+    if (word(q, w) != npos) return true;
+  if (at(q) == U'第' || at(q) == U'q') return year_part(q, y).has_value();
+  return false;
 }
 
 // <1..12>月: 11月, 十一月, 12 月份; 正月 and 腊月 (lunar). Avoids: 13月, 两个月 (a count).
@@ -254,14 +334,26 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
     }
     return std::nullopt;
   }
+  if (after_month && at(p) == U' ') {
+    // 2001 年 12 月 1 日: a spaced day needs its 日
+    const std::size_t q = spaces(p);
+    const Integer* n = integer(q);
+    if (!n || n->chinese) return std::nullopt;
+    const char32_t c = at(spaces(n->end));
+    if (!(c == U'日' || c == U'号' || c == U'號')) return std::nullopt;
+    p = q;
+  }
   const auto n = small_number(p);
   if (!n || n->value < 1 || n->value > 31 || n->digits > 2) return std::nullopt;
-  const char32_t c = at(n->end);
+  // (2001 年 12 月 1 日: spaces between the numbers and their words, as some texts set them)
+  const std::size_t mark = after_month && !n->chinese ? spaces(n->end) : n->end;
+  const char32_t c = at(mark);
   if (c == U'日' || c == U'号' || c == U'號') {
-    if (!after_month && c != U'日') return std::nullopt;
+    // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点
+    if (!after_month && c != U'日' && !time(mark + 1, true)) return std::nullopt;
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
-    if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(n->end + 1)) != npos) return std::nullopt;
-    return Parsed<int>{static_cast<int>(n->value), n->end + 1};
+    if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(mark + 1)) != npos) return std::nullopt;
+    return Parsed<int>{static_cast<int>(n->value), mark + 1};
   }
   if (after_month && !n->chinese) {
     // 3月15发布: a day of one or two digits after a month, where what follows
@@ -407,6 +499,13 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
     if (best) return best;
     x.to_today = *m.value == 0;
     return Parsed<DateX>{x, p + m.length};
+  }
+  // 本季度, 这一季, 上个季度: today's quarter, or the one before or after it
+  if (auto m = match(w_.relative_quarters, p)) {
+    const Day this_quarter = Day{std::chrono::year{year_of(today_)} / ((month_of(today_) - 1) / 3 * 3 + 1) / 1};
+    const Day s = add_months(this_quarter, 3 * *m.value), e = add_months(s, 3);
+    if (!in_range(s) || !in_range(e)) return std::nullopt;
+    return Parsed<DateX>{span(s, e, interval_timex(s, e, Unit::month), Unit::month), p + m.length};
   }
   if (auto m = match(w_.relative_months, p)) {
     const Day first = add_months(today_ - days{day_of(today_) - 1}, *m.value);
@@ -718,7 +817,46 @@ std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
   x.kind = DateX::Kind::holiday;
   x.holiday = h;
   x.lunar = h->rule == calendar::Holiday::Rule::lunar || h->rule == calendar::Holiday::Rule::lunar_new_year_eve;
+  if (auto period = holiday_period(x, q + len)) return period;
   return Parsed<DateX>{x, q + len};
+}
+
+// <holiday> 假期 | 长假 | 期间 | 黄金周 [第N天] and <holiday> 第N天: 国庆假期,
+// 五一假期, 春节期间, 国庆假期第二天, 国庆节第三天 (the holiday's statutory
+// period, data/zh/holidays.json, and a day of it). A holiday with no year
+// names the period that holds today, else the next one.
+std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t q) const {
+  const auto& h = *static_cast<const calendar::Holiday*>(x.holiday);
+  std::size_t end = q;
+  bool period = false;
+  if (auto w = match(w_.holiday_period_words, q)) {
+    end = q + w.length;
+    period = true;
+  }
+  int nth = 0;
+  if (at(end) == U'第')
+    if (auto n = small_number(end + 1); n && n->value >= 1 && n->value <= h.period_days && at(n->end) == U'天') {
+      nth = static_cast<int>(n->value);
+      end = n->end + 1;
+    }
+  if (!period && !nth) return std::nullopt;
+  const std::vector<DateAlt> alts = resolve(x);
+  std::optional<Day> first;
+  for (const DateAlt& a : alts) {
+    if (!a.s) continue;
+    first = a.s;
+    if (*a.s <= today_ && today_ < *a.s + days{h.period_days}) break;  // the period of today
+    if (*a.s >= today_) break;                                          // else the next
+  }
+  if (!first) return std::nullopt;
+  if (nth) {
+    const Day d = *first + days{nth - 1};
+    if (!in_range(d)) return std::nullopt;
+    return Parsed<DateX>{concrete_day(d), end};
+  }
+  const Day e = *first + days{h.period_days};
+  if (!in_range(e)) return std::nullopt;
+  return Parsed<DateX>{span(*first, e, interval_timex(*first, e, Unit::day)), end};
 }
 
 // [<century>世纪 | 上世纪 | 本世纪] <N>十年代 | <NN>年代, and a century on its
@@ -743,6 +881,8 @@ std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
       word(n->end, U"年代") == npos) {
     if (!x.century || (x.century - 1) * 100 < kFirstYear || x.century * 100 > kLastYear) return std::nullopt;
     x.decade = -1;  // the whole century
+    // 21世纪出版社, 新世纪广场: a name that begins with a century
+    if (match(w_.not_after_century, q)) return std::nullopt;
     return Parsed<DateX>{x, q};
   }
   if (x.century && (x.century - 1) * 100 + n->value < kFirstYear) return std::nullopt;

@@ -39,6 +39,8 @@ std::optional<Parsed<DurationX>> Grammar::duration(std::size_t p) const {
 std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
   // 第二天 is the next day, not a length of two days
   if (p > 0 && t_[p - 1] == U'第') return std::nullopt;
+  // 最后一天 is the last day (of what the text names), not a length of one day
+  if (p > 1 && t_[p - 2] == U'最' && (t_[p - 1] == U'后' || t_[p - 1] == U'後')) return std::nullopt;
   DurationX d;
   std::size_t q = p, end = npos;
   bool first = true;
@@ -50,14 +52,32 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       amount = 0.5;
       half_first = true;
       ++r;
+    } else if (const Decimal* dec = ints_.decimal_at(r); dec && (!first || starts_number(r))) {
+      // 8.5小时, 三点五天, 三分之一小时: the number as the number scan read it
+      amount = dec->value;
+      r = spaces(dec->end);
     } else {
       const auto n = small_number(r);
       if (!n || (first && !starts_number(r))) break;
       amount = static_cast<double>(n->value);
+      if (n->chinese && n->digits == 2) {
+        // 三四天, 七八个月: two neighbouring digits are a rough count, the
+        // smaller kept; other digits written one by one count nothing
+        const int a = static_cast<int>(n->value / 10), b = static_cast<int>(n->value % 10);
+        if (b != a + 1 || a == 0) break;
+        amount = a;
+        d.mod = "approx";
+      }
       r = spaces(n->end);
+      // 10多分钟, 十几天, 十余年: more than the number says
+      if ((at(r) == U'多' || at(r) == U'几' || at(r) == U'幾' || at(r) == U'余' || at(r) == U'餘') && first) {
+        d.mod = "more";
+        r = r + 1;
+      }
       if ((at(r) == U'个' || at(r) == U'個') && at(r + 1) == U'半') {
         amount += 0.5;
         r += 2;
+        half_first = true;
       }
       if (n->digits == 4 || (n->digits == 2 && (t_[n->start] == U'0' || t_[n->start] == U'零'))) {
         if (at(r) == U'年') break;  // 2016年, 07年: years
@@ -65,6 +85,13 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
     }
     auto unit = match(w_.duration_units, r);
     if (!unit && !first) unit = match(w_.duration_units_in_chain, r);
+    // 三个半月: after 个半 a bare 月 counts months
+    static const std::string kMonths = "M";
+    if (!unit && half_first && amount > 0.5 && at(r) == U'月') unit = {1, &kMonths};
+    // 八分二十秒: 分 opens a length only where seconds follow (十分 alone is "very")
+    if (!unit && first && at(r) == U'分' && word(r, U"分之") == npos)
+      if (const auto sec = small_number(spaces(r + 1)); sec && at(spaces(sec->end)) == U'秒')
+        unit = match(w_.duration_units_in_chain, r);
     if (!unit) break;
     const std::size_t after = r + unit.length;
     if (auto blocked = match(w_.not_after_duration_unit, r); blocked && blocked.length == unit.length) {
@@ -99,7 +126,9 @@ std::optional<Found> Grammar::duration_found(std::size_t p) const {
   auto d = duration(p);
   if (!d) return std::nullopt;
   const double s = duration_seconds(d->value);
-  return Found{p, d->end, "duration", one(point_value(duration_timex(d->value), "duration", number_text(s)))};
+  Value::Map m = point_value(duration_timex(d->value), "duration", number_text(s));
+  if (d->value.mod) m.insert(m.begin() + 1, {"Mod", Value(d->value.mod)});
+  return Found{p, d->end, "duration", one(std::move(m))};
 }
 
 // <duration>前|后: 5年前, 三天后, 2分钟前, 2小时后; 前|过去|最近 <duration>
@@ -166,8 +195,47 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
     if (auto d = duration(spaces(p + rw.length)); d && d->value.largest >= Unit::hour)
       return window(p, *d, sign, true);
   }
-  if (auto ww = match(w_.window_words, p)) {
-    if (auto d = duration(spaces(p + ww.length))) return window(p, *d, *ww.value, false);
+  // (最后一天, 最近 aside: 最后 is "the last", no window after now)
+  // (楼下两天: 上 and 下 that end a word of place)
+  if (auto ww = match(w_.window_words, p);
+      ww && !(p > 0 && (t_[p - 1] == U'最' ||
+                        (ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') &&
+                         w_.place_before_up_down.find(t_[p - 1]) != std::u32string::npos))) &&
+      // (上半年, 下半月: halves of this year, this month)
+      !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'半')) {
+    auto d = duration(spaces(p + ww.length));
+    // 上一周, 下一个月, 上一年: one week, month or year said that way is the calendar's one before or after
+    if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'一' && d->value.largest == d->value.smallest &&
+        !d->value.mod) {
+      const int sign = *ww.value;
+      DateX x;
+      x.concrete = true;
+      if (d->value.largest == Unit::week && d->value.amount[2] == 1) {
+        const Day monday = monday_of(today_) + days{7 * sign};
+        if (!in_range(monday) || !in_range(monday + days{7})) return std::nullopt;
+        const auto [wy, wn] = iso_week_of(monday);
+        x.kind = DateX::Kind::span;
+        x.s = monday;
+        x.e = monday + days{7};
+        x.timex = pad(wy, 4) + "-W" + pad(wn, 2);
+        x.unit = Unit::week;
+      } else if (d->value.largest == Unit::month && d->value.amount[1] == 1) {
+        const Day first = add_months(today_ - days{day_of(today_) - 1}, sign);
+        x.kind = DateX::Kind::month;
+        x.y = year_of(first);
+        x.m = month_of(first);
+      } else if (d->value.largest == Unit::year && d->value.amount[0] == 1) {
+        x.kind = DateX::Kind::year;
+        x.y = year_of(today_) + sign;
+        if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+      } else {
+        return window(p, *d, sign, false);
+      }
+      return point_found(p, Parsed<PointX>{PointX{x, std::nullopt}, d->end});
+    }
+    // (用上7个小时: 上 and 下 with hours are verbs' complements, no window)
+    if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && d->value.smallest >= Unit::hour) return std::nullopt;
+    if (d) return window(p, *d, *ww.value, false);
   }
   auto d = duration(p);
   if (!d) return std::nullopt;
@@ -216,12 +284,41 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   if (auto wd = weekday_name(q)) {
     std::string timex = "XXXX-WXX-" + std::to_string(wd->value);
     std::size_t end = wd->end;
+    // 每周一至周五: every week, those days
+    if (auto link = match(w_.range_links, end))
+      if (auto last = weekday_name(end + link.length); last && last->value > wd->value)
+        return Found{p, last->end, "set",
+                     one(point_value("(" + timex + ",XXXX-WXX-" + std::to_string(last->value) + ",P" +
+                                         std::to_string(last->value - wd->value) + "D)",
+                                     "set", "not resolved"))};
     if (auto t = time(end); t && t->value.clock) {
       timex += clock_alts(*t->value.clock).front().timex;
       end = t->end;
     }
     return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
   }
+  // 每晚, 每天晚上, 每天早上: a part of every day
+  {
+    std::size_t r = q;
+    if (at(r) == U'天' || at(r) == U'日') r = r + 1;
+    auto part = day_part(r);
+    auto short_part = r == q ? match(w_.day_parts_after_date, q) : decltype(match(w_.day_parts_after_date, q)){};
+    if (part || (short_part && *short_part.value != "EM")) {
+      // 每晚八点, 每天晚上八点: that time of every day
+      if (auto t = time(r); t && t->value.clock)
+        return Found{p, t->end, "set", one(point_value(clock_alts(*t->value.clock).front().timex, "set", "not resolved"))};
+      if (part && !part->value->code.empty())
+        return Found{p, part->end, "set", one(point_value("T" + part->value->code, "set", "not resolved"))};
+      if (short_part)
+        return Found{p, q + short_part.length, "set", one(point_value("T" + *short_part.value, "set", "not resolved"))};
+    }
+  }
+  // 每个工作日下午三点: a time on every weekday (a working day alone is a
+  // kind of day, no set: 每个工作日都要打卡)
+  if (auto w = match(w_.working_day_words, (at(q) == U'个' || at(q) == U'個') ? q + 1 : q))
+    if (auto t = time(spaces((at(q) == U'个' || at(q) == U'個' ? q + 1 : q) + w.length)); t && t->value.clock)
+      return Found{p, t->end, "set",
+                   one(point_value("XXXX-WXX-WD" + clock_alts(*t->value.clock).front().timex, "set", "not resolved"))};
   // 每月1号, 每月15日: that day of every month
   if (word(q, U"月") != npos || word(q, U"个月") != npos) {
     const std::size_t r = q + (at(q) == U'月' ? 1 : 2);
@@ -257,9 +354,16 @@ std::optional<Found> Grammar::set(std::size_t p) const {
 }
 
 // 现在, 马上, 刚刚: the reference itself.
+// 马上 and 立刻 are adverbs ("at once": 马上出发) and stand for a time only
+// before one (马上一年了, 马上就三点): what follows them decides.
 std::optional<Found> Grammar::now_word(std::size_t p) const {
   auto m = match(w_.now_words, p);
   if (!m) return std::nullopt;
+  if (*m.value == "FUTURE_REF") {
+    std::size_t q = p + m.length;
+    while (q < t_.size() && std::u32string_view(U"就要又到是快").find(t_[q]) != npos) ++q;
+    if (!duration(q) && !point(q)) return std::nullopt;
+  }
   return Found{p, p + m.length, "datetime", one(point_value(*m.value, "datetime", format_datetime(ref_)))};
 }
 

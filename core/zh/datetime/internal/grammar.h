@@ -104,6 +104,9 @@ struct DurationX {
   double amount[7] = {0, 0, 0, 0, 0, 0, 0};  // Unit order
   Unit largest = Unit::second;
   Unit smallest = Unit::year;
+  // "more" for a count that says more than it (10多分钟, 十几天), "approx"
+  // for a pair of counts (三四天: the smaller kept); nullptr for an exact one
+  const char* mod = nullptr;
 };
 
 // A finding with its resolved values, ready to become a Result.
@@ -148,6 +151,8 @@ class Grammar {
   std::optional<Parsed<DateX>> half_of_now(std::size_t p) const;
   std::optional<Parsed<DateX>> decade(std::size_t p) const;
   std::optional<Parsed<DateX>> holiday(std::size_t p) const;
+  std::optional<Parsed<DateX>> working_day(std::size_t p) const;
+  std::optional<Parsed<DateX>> holiday_period(const DateX& holiday, std::size_t q) const;
   std::optional<Parsed<DateX>> year_part(std::size_t p, int y) const;
   std::optional<Parsed<DateX>> month_part(std::size_t p, const DateX& month) const;
   std::optional<Parsed<DateX>> part_of(std::size_t p, const DateX& base) const;
@@ -155,6 +160,7 @@ class Grammar {
   std::optional<Parsed<DateX>> season(std::size_t p) const;
   std::optional<Parsed<int>> weekday_name(std::size_t p) const;  // 周三 -> 3
   int two_digit_year(int yy) const;
+  bool two_digit_year_context(std::size_t q, int y) const;
 
   // resolve.cc
   std::vector<DateAlt> resolve(const DateX& d) const;
@@ -165,6 +171,7 @@ class Grammar {
   std::optional<Parsed<ClockX>> clock(std::size_t p, bool qualified = false) const;
   std::optional<Parsed<TimeX>> time(std::size_t p, bool after_date = false) const;
   std::optional<Parsed<const DayPart*>> day_part(std::size_t p) const;
+  std::optional<Parsed<TimeX>> short_part_clock(std::size_t p) const;
   static ClockX with_part(ClockX c, const DayPart& part);
 
   // duration_rules.cc
@@ -183,6 +190,9 @@ class Grammar {
   std::optional<Found> modified(std::size_t p) const;
   std::optional<Found> approximate(std::size_t p) const;
   std::optional<Found> join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
+  std::optional<Found> range_from_now(std::size_t p, std::size_t q) const;
+  std::optional<Found> decade_range(std::size_t p, std::size_t q, int century) const;
+  std::optional<Found> weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
 
   std::u32string_view t_;
   const Integers& ints_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -117,6 +118,12 @@ Integers::Integers(const Sentence& sentence) : sentence_(sentence), folded_(sent
   const std::vector<NumberSpan>& spans = sentence.numbers();
   items_.reserve(spans.size());
   for (const NumberSpan& span : spans) {
+    // 8.5, 三点五, 三分之一: kept whole as well, for the lengths of time they count
+    if (!span.integer && folded.substr(span.start, span.end - span.start).find_first_of(U"/:-,") == std::u32string_view::npos) {
+      char* rest = nullptr;
+      const double v = std::strtod(span.value.c_str(), &rest);
+      if (rest && *rest == '\0' && v > 0 && v < 1e6) decimals_.push_back(Decimal{span.start, span.end, v});
+    }
     std::size_t piece_start = span.start;
     for (std::size_t i = span.start; i <= span.end; ++i) {
       if (i < span.end && !splits_number(folded[i])) continue;
@@ -148,6 +155,12 @@ Integers::Integers(const Sentence& sentence) : sentence_(sentence), folded_(sent
   if (items_.empty()) return;
   at_.assign(folded.size(), -1);
   for (std::size_t i = 0; i < items_.size(); ++i) at_[items_[i].start] = static_cast<std::int32_t>(i);
+}
+
+const Decimal* Integers::decimal_at(std::size_t pos) const {
+  const auto it = std::lower_bound(decimals_.begin(), decimals_.end(), pos,
+                                   [](const Decimal& d, std::size_t p) { return d.start < p; });
+  return it != decimals_.end() && it->start == pos ? &*it : nullptr;
 }
 
 const Integer* Integers::at(std::size_t pos) const {

@@ -33,6 +33,12 @@ struct Integer {
   bool chinese = false;   // written in Chinese numerals
 };
 
+// A number with a decimal or fractional part written in the text.
+struct Decimal {
+  std::size_t start = 0, end = 0;
+  double value = 0;
+};
+
 // The whole numbers of a sentence: those its number scan reads, with a
 // decimal or fraction it reads across 点 . / : split into its whole parts
 // (九点二十 is the hour 9 and the minute 20, 12/1 is 12 and 1), and runs of
@@ -51,6 +57,10 @@ class Integers {
   // 周三), or nullopt.
   std::optional<Integer> small_chinese_number(std::size_t pos) const;
 
+  // Returns the number with a decimal or fractional part that starts at
+  // `pos` (8.5, 三点五, 三分之一), as the number scan read it, or nullptr.
+  const Decimal* decimal_at(std::size_t pos) const;
+
  private:
   std::optional<Integer> read_piece(std::size_t start, std::size_t end, const std::string* scanned) const;
 
@@ -58,6 +68,7 @@ class Integers {
   std::u32string_view folded_;        // the sentence's grammar form
   std::vector<Integer> items_;        // ordered by start, non-overlapping
   std::vector<std::int32_t> at_;      // per position: the index of the number starting there, or -1
+  std::vector<Decimal> decimals_;     // ordered by start; few, so searched in order
 };
 
 // Returns true when `c` is a character a Chinese numeral is written with

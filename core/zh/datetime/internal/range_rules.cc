@@ -191,7 +191,11 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
       continue;
     }
     const Instant s = Instant{*a.s} + seconds{h1 * 3600}, e = Instant{*a.s} + seconds{h2 == 24 ? 86399 : h2 * 3600};
-    f.values.push_back(range_value(a.timex + "T" + t.part, "datetimerange", format_datetime(s), format_datetime(e)));
+    // the small hours (今天凌晨) have no code of their own: the hours as an interval
+    std::string timex = t.part == "EM" ? "(" + a.timex + "T" + pad(h1, 2) + "," + a.timex + "T" + pad(h2, 2) + ",PT" +
+                                             std::to_string(h2 - h1) + "H)"
+                                       : a.timex + "T" + t.part;
+    f.values.push_back(range_value(std::move(timex), "datetimerange", format_datetime(s), format_datetime(e)));
   }
   return f;
 }
@@ -206,11 +210,37 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
       if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
     }
     if (y.kind == K::month && x.kind == K::month && !y.y && x.y) y.y = x.y;
+    // 20至40年代, 从二十年代到四十年代: from the start of one decade to the end of a later one of the same century
+    if (x.kind == K::decade && y.kind == K::decade && x.decade >= 0 && y.decade > x.decade) {
+      if (!x.century) x.century = y.century;
+      f.type = "daterange";
+      for (const DateAlt& b : resolve(y)) {
+        if (!b.s || !b.e) continue;
+        const Day s = Day{std::chrono::year{year_of(*b.s) - 10 * (y.decade - x.decade)} / 1 / 1};
+        if (!in_range(s)) continue;
+        const std::string timex =
+            y.century ? "(" + format_date(s) + "," + format_date(*b.e) + "," + span_timex(s, *b.e, Unit::year) + ")"
+                      : "(XX" + std::to_string(x.decade) + "0-01-01,XX" + std::to_string((y.decade + 1) % 10) +
+                            "0-01-01,P" + std::to_string(10 * (y.decade - x.decade + 1)) + "Y)";
+        f.values.push_back(range_value(timex, "daterange", format_date(s), format_date(*b.e)));
+      }
+      if (f.values.empty()) return std::nullopt;
+      return f;
+    }
+    // 从1988年到1997年底: from a year to the end of a later one, the whole of both
+    if (x.kind == K::year && y.kind == K::part && y.unit == Unit::year && y.part->mod == "end" && y.y > x.y &&
+        x.y >= kFirstYear && y.y < kLastYear) {
+      const Day s = Day{std::chrono::year{x.y} / 1 / 1}, e = Day{std::chrono::year{y.y + 1} / 1 / 1};
+      f.type = "daterange";
+      f.values = one(range_value("(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, Unit::year) + ")",
+                                 "daterange", format_date(s), format_date(e)));
+      return f;
+    }
     const bool years = x.kind == K::year && y.kind == K::year;
     const bool months = x.kind == K::month && y.kind == K::month;
     const bool x_point = point_kind(x.kind) || years || months;
     if (!x_point || !(point_kind(y.kind) || years || months)) return std::nullopt;
-    if (x.kind == K::weekday || y.kind == K::weekday) return std::nullopt;
+    if (x.kind == K::weekday || y.kind == K::weekday) return weekday_range(start, x, y, end);
     const Unit unit = years ? Unit::year : months ? Unit::month : Unit::day;
     const char* unknown = years ? "PXY" : months ? "PXM" : "PXD";
     f.type = "daterange";
@@ -277,14 +307,28 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
     }
     return f;
   }
-  if (!a.date) return std::nullopt;
+  if (!a.date && !b.date) return std::nullopt;
   f.type = "datetimerange";
-  for (const DateAlt& da : resolve(*a.date)) {
+  // 十点到后天六点: a start with no day is today's
+  const DateX start_day = a.date ? *a.date : [&] {
+    DateX d;
+    d.kind = DateX::Kind::day;
+    d.concrete = true;
+    d.s = today_;
+    return d;
+  }();
+  for (const DateAlt& da : resolve(start_day)) {
     if (!da.s) return std::nullopt;
     DateAlt db = da;
     if (b.date) {
       // An end with no year takes the start's, or the next one when it would come first.
       DateX y = *b.date;
+      // 1月8日20时—9日20时: an end day with no month is in the start's month
+      if (y.kind == DateX::Kind::day && !y.concrete && !y.m && !y.y && a.date && a.date->kind == DateX::Kind::day &&
+          a.date->m) {
+        y.m = a.date->m;
+        y.y = a.date->y;
+      }
       const bool open_year = y.kind == DateX::Kind::day && !y.y && !y.concrete && y.m;
       if (open_year) y.y = year_of(*da.s);
       auto bdates = resolve(y);
@@ -312,14 +356,107 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
   return f;
 }
 
+// <N>至<M>年代: 20至40年代, 三十到五十年代 (the first decade takes 年代 from
+// the second), of the century said before them or of none.
+std::optional<Found> Grammar::decade_range(std::size_t p, std::size_t q, int century) const {
+  const auto n = small_number(q);
+  if (!n || n->value % 10 != 0 || n->value < 10 || n->value > 90 || !(n->digits == 2 || n->digits == 0)) return std::nullopt;
+  const std::size_t r = spaces(n->end);
+  auto link = match(w_.range_links, r);
+  if (!link) return std::nullopt;
+  const std::size_t s = spaces(r + link.length);
+  auto b = point(s);
+  if (!b || !b->value.date || b->value.date->kind != DateX::Kind::decade || b->value.time) return std::nullopt;
+  DateX first;
+  first.kind = DateX::Kind::decade;
+  first.decade = static_cast<int>(n->value / 10);
+  DateX last = *b->value.date;
+  if (last.decade <= first.decade) return std::nullopt;
+  if (century && !last.century) last.century = century;
+  return join(p, PointX{first, std::nullopt}, PointX{last, std::nullopt}, b->end);
+}
+
+// 从现在到十一点, 现在到明天中午12点: from the reference to a clock (the
+// first of its readings still to come today) or to a date's clock.
+std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const {
+  auto now = match(w_.now_words, q);
+  if (!now || *now.value != "PRESENT_REF") return std::nullopt;
+  const std::size_t r = spaces(q + now.length);
+  auto link = match(w_.range_links, r);
+  if (!link) return std::nullopt;
+  auto b = point(spaces(r + link.length));
+  if (!b || !b->value.time || !b->value.time->clock) return std::nullopt;
+  Day day = today_;
+  std::string day_timex = format_date(today_);
+  if (b->value.date) {
+    auto alts = resolve(*b->value.date);
+    if (alts.empty() || !alts.front().s) return std::nullopt;
+    day = *alts.front().s;
+    day_timex = alts.front().timex;
+  }
+  std::optional<ClockAlt> clock;
+  for (const ClockAlt& c : clock_alts(*b->value.time->clock))
+    if (Instant{day} + seconds{c.seconds} > ref_) {
+      clock = c;
+      break;
+    }
+  if (!clock) return std::nullopt;
+  const Instant e = Instant{day} + seconds{clock->seconds};
+  return Found{p, b->end, "datetimerange",
+               one(range_value("(PRESENT_REF," + day_timex + clock->timex + "," + clock_span_timex(
+                                   std::chrono::duration_cast<seconds>(e - ref_)) + ")",
+                               "datetimerange", format_datetime(ref_), format_datetime(e)))};
+}
+
+// Two days of which one or both are weekdays with no week said: 周一至周五,
+// 星期二到星期四 (this week's, the end in the next week when it comes
+// first: 周五到周一), 下周一到周三 (the end in the start's week), 周五到下周二
+// (the start in the end's week or the one before).
+std::optional<Found> Grammar::weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const {
+  using K = DateX::Kind;
+  const auto concrete_day = [](const DateX& d) { return d.kind == K::day && d.concrete; };
+  Day a, b;
+  std::string at, bt;
+  if (x.kind == K::weekday && y.kind == K::weekday) {
+    a = monday_of(today_) + days{x.wd - 1};
+    b = monday_of(today_) + days{y.wd - 1};
+    if (b < a) b += days{7};
+    at = "XXXX-WXX-" + std::to_string(x.wd);
+    bt = "XXXX-WXX-" + std::to_string(y.wd);
+  } else if (concrete_day(x) && y.kind == K::weekday) {
+    a = x.s;
+    b = monday_of(a) + days{y.wd - 1};
+    if (b < a) b += days{7};
+    at = format_date(a);
+    bt = format_date(b);
+  } else if (x.kind == K::weekday && concrete_day(y)) {
+    b = y.s;
+    a = monday_of(b) + days{x.wd - 1};
+    if (b < a) a -= days{7};
+    at = format_date(a);
+    bt = format_date(b);
+  } else {
+    return std::nullopt;
+  }
+  if (!in_range(a) || !in_range(b)) return std::nullopt;
+  return Found{start, end, "daterange",
+               one(range_value("(" + at + "," + bt + "," + span_timex(a, b, Unit::day) + ")", "daterange",
+                               format_date(a), format_date(b)))};
+}
+
 // [从] <point> 到|至|-|~ <point> | <point> 和 <point> 之间: 从一月十日到十二日,
 // 1995-1997年, 下午5:00到6:00, 早上五到六点, 三月和九月之间. Avoids: 3-5 (no date
 // or time on either side), 1995-1997 (a year needs 年 at the end).
 std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
+  if (auto f = range_from_now(p, q)) return f;
   std::optional<Parsed<PointX>> a = point(q);
   // A bare first end that takes its unit from the second: 1995-1997年, 早上五到六点.
+  if (auto f = decade_range(p, q, 0)) return f;
+  // 上世纪20至40年代: a century said once for both decades
+  if (a && a->value.date && a->value.date->kind == DateX::Kind::decade && a->value.date->decade < 0)
+    if (auto f = decade_range(p, a->end, a->value.date->century)) return f;
   std::optional<Parsed<PointX>> bare;
   if (const Integer* n = integer(q); n && starts_number(q)) {
     if (n->digits == 4) {
@@ -359,7 +496,10 @@ std::optional<Found> Grammar::range(std::size_t p) const {
             continue;
           }
         }
-        keep_longest(best, join(p, first->value, b->value, b->end));
+        // 九点到十点之间, 明天三点到五点之间: the span between the two
+        const std::size_t e = spaces(b->end);
+        auto between = match(w_.between_words, e);
+        keep_longest(best, join(p, first->value, b->value, between ? e + between.length : b->end));
       }
     }
     if (auto and_word = match(w_.and_words, r)) {
@@ -391,6 +531,8 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
   if (!pt) return std::nullopt;
   const std::size_t r = spaces(pt->end);
   auto sm = match(w_.suffix_mods, r);
+  // 次日起床, 明天起飞: 起 that begins a verb is no bound
+  if (sm && sm.length == 1 && (t_[r] == U'起') && match(w_.not_after_since_qi, r + 1)) sm = {};
   if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
   std::size_t start = p, end = pt->end;
   Mod mod = pre;
@@ -424,6 +566,8 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
     for (const DateAlt& a : resolve(*x.date)) {
       std::optional<Day> bound;
       if (is_point) bound = a.s;
+      // 3月底前, 截至年底: by the end of the part named, not its start
+      else if (x.date->kind == DateX::Kind::part && x.date->part->mod == "end") bound = a.e;
       else bound = (mod == Mod::after || mod == Mod::until) ? a.e : a.s;
       if (!bound) return std::nullopt;
       f.values.push_back(entry(a.timex, "daterange", is_point ? "datetimepoint" : "datetimerange", a.lunar, lower,
@@ -493,6 +637,7 @@ std::optional<Found> Grammar::approximate(std::size_t p) const {
   if (!f) return std::nullopt;
   for (Value& v : f->values) {
     Value::Map m = *v.map();
+    if (find_entry(m, "Mod")) m.erase(m.begin() + 1);  // 十几天左右: about, not more
     m.insert(m.begin() + 1, {"Mod", Value("approx")});
     v = Value(std::move(m));
   }

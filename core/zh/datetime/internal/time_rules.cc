@@ -14,7 +14,11 @@ bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 ClockX Grammar::with_part(ClockX c, const DayPart& part) {
   c.ambiguous = false;
-  if (part.clock == "pm") {
+  if (part.clock == "pm" && part.code == "EV") {
+    // 晚上八点 is 20:00, 晚上12点 midnight, 晚上两点 the small hours after it
+    if (c.h >= 5 && c.h < 12) c.h += 12;
+    else if (c.h == 12) c.h = 0;
+  } else if (part.clock == "pm") {
     if (c.h < 12) c.h += 12;
   } else if (part.clock == "am") {
     if (c.h == 12) c.h = 0;
@@ -89,7 +93,10 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     detailed = true;
   } else if (const Integer* m = integer(q); m && dian && !(m->value <= 59 && (!m->digits || m->digits <= 2))) {
     return std::nullopt;  // 一点零零零, 3点1415: a decimal, not a clock
-  } else if (m && m->value <= 59 && (!m->digits || m->digits <= 2)) {
+  } else if (const std::optional<Integer> mm = m ? std::optional<Integer>(*m) : small_number(q);
+             mm && mm->value <= 59 && (!mm->digits || mm->digits <= 2)) {
+    // (the number scan leaves 十分 alone, a word of its own, "very": after an hour it is ten minutes)
+    m = &*mm;
     std::size_t r = m->end;
     const bool fen = at(r) == U'分' && word(r, U"分之") == npos;
     if (fen || (dian && (m->value >= 10 || m->digits == 2) && !is_digit(at(r)) && at(r) != U'.')) {
@@ -97,7 +104,7 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
       q = fen ? r + 1 : r;
       if (fen && (at(q) == U'钟' || at(q) == U'鐘')) ++q;
       detailed = true;
-      if (const Integer* s = integer(q); s && s->value <= 59 && at(s->end) == U'秒') {
+      if (const auto s = small_number(q); s && s->value <= 59 && at(s->end) == U'秒') {
         c.s = static_cast<int>(s->value);
         q = s->end + 1;
       }
@@ -106,6 +113,10 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     }
   }
   if (at(q) == U'整') {
+    ++q;
+    detailed = true;
+  } else if (at(q) == U'多' && c.mi < 0 && dian && (qualified || !h->chinese) && !is_chinese_numeral(at(q + 1))) {
+    // 下午三点多, 3点多: a little past the hour, read as the hour (一点多 alone is "a little more")
     ++q;
     detailed = true;
   }
@@ -118,8 +129,11 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     if (h->chinese && h->value < 10 && !qualified) return std::nullopt;
   }
   if (!detailed && h->chinese) {
-    if (match(w_.not_clock_after_dian, q)) return std::nullopt;
-    if (p > 0 && match(w_.not_clock_before_number, p - 1).length == 1) return std::nullopt;
+    // (两点之间 is between two points; 九点到十点之间 ends a range of hours)
+    if (match(w_.not_clock_after_dian, q) && !(p > 0 && match(w_.range_links, p - 1).length == 1))
+      return std::nullopt;
+    // (快一点, 早一点: "a little"; after a part of the day, 今晚七点, the hour)
+    if (!qualified && p > 0 && match(w_.not_clock_before_number, p - 1).length == 1) return std::nullopt;
   }
   if (c.h == 24) c.h = 0;
   c.ambiguous = c.h >= 1 && c.h <= 12;
@@ -135,7 +149,30 @@ std::optional<Parsed<TimeX>> Grammar::time(std::size_t p, bool after_date) const
     return Parsed<TimeX>{TimeX{std::nullopt, part->value->code}, part->end};
   }
   if (auto c = clock(p, after_date)) return Parsed<TimeX>{TimeX{c->value, ""}, c->end};
-  return std::nullopt;
+  return short_part_clock(p);
+}
+
+// 早 | 晚 <clock>: 晚7点, 早八点半, 周五晚7点 (the one-character parts of the
+// day, which read a clock as 早上 and 晚上 do). Avoids: 早一点 and 晚一点 ("a
+// little earlier", "later"), 最晚8点 and 较早9点 (the latest, an earlier hour:
+// no part of the day), 晚会 and 早餐 (no clock).
+std::optional<Parsed<TimeX>> Grammar::short_part_clock(std::size_t p) const {
+  auto part = match(w_.day_parts_after_date, p);
+  if (!part) return std::nullopt;
+  if (p > 0 && std::u32string_view(U"最较較更太很稍").find(t_[p - 1]) != npos) return std::nullopt;
+  auto c = clock(p + part.length, true);
+  if (!c) return std::nullopt;
+  const std::size_t digits_end = p + part.length;
+  if (is_chinese_numeral(at(digits_end)) && c->value.h == 1 && c->value.mi < 0 && c->end == digits_end + 2)
+    return std::nullopt;
+  const DayPart* dp = nullptr;
+  for (const auto& [w, d] : w_.day_parts.words())
+    if (d.code == *part.value) {
+      dp = &d;
+      break;
+    }
+  if (!dp) return std::nullopt;
+  return Parsed<TimeX>{TimeX{with_part(c->value, *dp), ""}, c->end};
 }
 
 }  // namespace tavin::zh::datetime

@@ -41,6 +41,7 @@ Words load_words() {
   read_map(j.at("relative_days"), w.relative_days);
   read_map(j.at("relative_years"), w.relative_years);
   read_map(j.at("relative_months"), w.relative_months);
+  read_map(j.at("relative_quarters"), w.relative_quarters);
   read_map(j.at("week_offsets"), w.week_offsets);
   read_map(j.at("weekday_names"), w.weekday_names);
   for (const auto& [k, v] : j.at("relative_day_parts").items())
@@ -64,6 +65,13 @@ Words load_words() {
   read_set(j.at("within_words"), w.within_words);
   read_set(j.at("since_words"), w.since_words);
   read_set(j.at("given_name_chars"), w.given_name_chars);
+  read_set(j.at("counted_year_nouns"), w.counted_year_nouns);
+  read_set(j.at("holiday_period_words"), w.holiday_period_words);
+  read_set(j.at("working_day_words"), w.working_day_words);
+  read_set(j.at("measures_after_fraction"), w.measures_after_fraction);
+  w.place_before_up_down = u32(j.at("place_before_up_down").get<std::string>());
+  read_set(j.at("not_after_since_qi"), w.not_after_since_qi);
+  read_set(j.at("not_after_century"), w.not_after_century);
   read_map(j.at("century_words"), w.century_words);
   for (const auto* key : {"month_parts", "year_parts"})
     for (const auto& [k, v] : j.at(key).items())
@@ -99,6 +107,7 @@ Words load_words() {
   add_first(w.relative_day_parts);
   add_first(w.relative_years);
   add_first(w.relative_months);
+  add_first(w.relative_quarters);
   add_first(w.week_words);
   add_first(w.day_parts);
   add_first(w.now_words);
@@ -120,9 +129,11 @@ Words load_words() {
   add_start(w.relative_day_parts);
   add_start(w.relative_years);
   add_start(w.relative_months);
+  add_start(w.relative_quarters);
   add_start(w.week_offsets);
   add_start(w.week_words);
   add_start(w.day_parts);
+  add_start(w.day_parts_after_date);
   add_start(w.now_words);
   add_start(w.lunar_markers);
   add_start(w.lunar_months);
@@ -135,6 +146,7 @@ Words load_words() {
   add_start(w.not_dates);
   add_start(w.seasons);
   add_start(w.century_words);
+  w.starters_.insert(U'公');  // 公元2021年
   for (char32_t c : std::u32string(U"从從每半初第q")) w.starters_.insert(c);
   return w;
 }

@@ -86,7 +86,7 @@ struct PartOf {
 enum class Mod { none, before, after, since, until };
 
 struct Words {
-  WordTable<int> relative_days, relative_years, relative_months, week_offsets, weekday_names;
+  WordTable<int> relative_days, relative_years, relative_months, relative_quarters, week_offsets, weekday_names;
   WordTable<RelativeDayPart> relative_day_parts;
   WordSet week_words;
   char32_t weekend_word = U'末';
@@ -102,7 +102,8 @@ struct Words {
   WordTable<Mod> suffix_mods, prefix_mods;
   WordTable<PartOf> month_parts, year_parts;
   WordTable<int> century_words;
-  WordSet given_name_chars;
+  std::u32string place_before_up_down;
+  WordSet holiday_period_words, working_day_words, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_century;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();

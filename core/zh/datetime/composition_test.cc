@@ -1,0 +1,706 @@
+// The date-time grammar as a composition of parts: each table builds its
+// sentences from the parts of one family (a number and a unit of time; a
+// date, a part of the day and a clock; two ends of a range; the fields of a
+// numeric date) and computes what they stand for here, with <chrono> and the
+// reference of the case, independently of the rules. Each family ends with
+// the texts it must not read.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/text/utf.h"
+#include "core/zh/datetime/datetime_model.h"
+
+namespace tavin::zh {
+namespace {
+
+using namespace std::chrono;
+
+// Wednesday 2020-01-15 10:00, far from any day the tests run on.
+const local_seconds kRef = local_days{year{2020} / 1 / 15} + hours{10};
+const local_days kToday = local_days{year{2020} / 1 / 15};
+
+std::vector<Result> parse(const std::string& text, local_seconds reference = kRef) {
+  static const auto model = make_datetime_model();
+  ParseContext context;
+  context.reference = reference;
+  return model->parse(text::from_utf8(text), context);
+}
+
+std::string str(const Value::Map& m, const char* key) {
+  const Value* v = find_entry(m, key);
+  return v && v->string() ? *v->string() : "";
+}
+
+// The one finding of `text`, covering all of it, or a failure saying what came back.
+std::optional<Value::Map> whole(const std::vector<Result>& results, const std::string& text, const char* type) {
+  if (results.size() != 1) {
+    std::string found;
+    for (const Result& r : results) found += " [" + text::to_utf8(r.text) + "]";
+    ADD_FAILURE() << results.size() << " findings:" << found;
+    return std::nullopt;
+  }
+  const Result& r = results.front();
+  EXPECT_EQ(text::to_utf8(r.text), text);
+  EXPECT_EQ(r.type_name, std::string("datetimeV2.") + type);
+  const Value* values = r.resolution.entry("values");
+  if (!values || !values->list() || values->list()->empty()) {
+    ADD_FAILURE() << "no values";
+    return std::nullopt;
+  }
+  return *values->list()->front().map();
+}
+
+std::string fmt_day(local_days d) {
+  const year_month_day ymd{d};
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()));
+  return b;
+}
+
+std::string fmt_time(local_seconds t) {
+  const local_days d = floor<days>(t);
+  const hh_mm_ss hms{t - d};
+  char b[32];
+  std::snprintf(b, sizeof b, "%s %02d:%02d:%02d", fmt_day(d).c_str(), static_cast<int>(hms.hours().count()),
+                static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
+  return b;
+}
+
+std::string fmt_clock(int h, int m) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d:%02d:00", h, m);
+  return b;
+}
+
+// 1..99 in Chinese numerals, 两 for a count of 2 where `count` says so.
+std::string chinese(int n, bool count = false) {
+  static const char* digit[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  if (n == 2 && count) return "两";
+  if (n < 10) return digit[n];
+  std::string s = n / 10 == 1 ? "" : digit[n / 10];
+  s += "十";
+  if (n % 10) s += digit[n % 10];
+  return s;
+}
+
+// A year written digit by digit in Chinese: 一九九七, 二〇二六.
+std::string chinese_digits(int y) {
+  static const char* digit[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  std::string s;
+  for (char c : std::to_string(y)) s += digit[c - '0'];
+  return s;
+}
+
+std::string number(double v) {
+  if (v == std::floor(v)) return std::to_string(static_cast<long long>(v));
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
+// ---- 1. Quantities of time ----------------------------------------------
+
+struct TimeUnit {
+  const char* word;      // as written after the number
+  const char* half_word; // after 个半 (两个半小时, 三个半月)
+  char letter;           // of the timex
+  bool clock;            // PT..., not P...
+  double seconds;
+};
+const TimeUnit kUnits[] = {
+    {"秒", nullptr, 'S', true, 1},           {"分钟", nullptr, 'M', true, 60},
+    {"小时", "小时", 'H', true, 3600},       {"个小时", "小时", 'H', true, 3600},
+    {"钟头", "钟头", 'H', true, 3600},       {"天", nullptr, 'D', false, 86400},
+    {"周", nullptr, 'W', false, 604800},     {"星期", "星期", 'W', false, 604800},
+    {"个礼拜", "礼拜", 'W', false, 604800},  {"个月", "月", 'M', false, 2592000},
+    {"年", nullptr, 'Y', false, 31536000},
+};
+
+struct Count {
+  std::string text;
+  double value;
+  const char* mod;  // "" exact, "more", "approx"
+};
+
+// Every number form before every unit: digits, decimals, Chinese numerals,
+// halves, rough counts.
+TEST(Composition, QuantitiesOfTime) {
+  // (三点五 is left out: before 分钟 it also reads as the clock 三点五分)
+  std::vector<Count> counts = {{"8.5", 8.5, ""}, {"1.5", 1.5, ""}, {"0.5", 0.5, ""}, {"2.5", 2.5, ""},
+                               {"12", 12, ""}, {"10多", 10, "more"}, {"十几", 10, "more"},
+                               {"二十多", 20, "more"}, {"三四", 3, "approx"}, {"七八", 7, "approx"}};
+  for (int n : {3, 11, 25, 40}) counts.push_back({chinese(n, true), static_cast<double>(n), ""});
+  counts.push_back({"两", 2, ""});
+  for (const TimeUnit& u : kUnits) {
+    std::vector<Count> forms = counts;
+    if (u.half_word) {
+      forms.push_back({std::string("两个半") + u.half_word, 2.5, ""});
+      forms.push_back({std::string("一个半") + u.half_word, 1.5, ""});
+    }
+    for (const Count& c : forms) {
+      const bool unit_in_text = c.text.find("个半") != std::string::npos;
+      const std::string text = unit_in_text ? c.text : c.text + u.word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse("持续" + text + "以上"), text, "duration");
+      if (!v) continue;
+      const std::string timex = std::string(u.clock ? "PT" : "P") + number(c.value) + u.letter;
+      EXPECT_EQ(str(*v, "timex"), timex);
+      EXPECT_EQ(str(*v, "value"), number(c.value * u.seconds));
+      EXPECT_EQ(str(*v, "Mod"), c.mod);
+    }
+  }
+}
+
+// Lengths of two or three units: 八分二十秒, 一小时二十分, 两年零三个月.
+TEST(Composition, CompoundQuantities) {
+  for (int a : {1, 2, 8, 12})
+    for (int b : {3, 20, 45}) {
+      struct Pair {
+        std::string text, timex;
+        long long seconds;
+      };
+      const std::string ca = chinese(a, true), cb = chinese(b);
+      const Pair pairs[] = {
+          {ca + "分" + cb + "秒", "PT" + std::to_string(a) + "M" + std::to_string(b) + "S", a * 60LL + b},
+          {ca + "小时" + cb + "分", "PT" + std::to_string(a) + "H" + std::to_string(b) + "M", a * 3600LL + b * 60},
+          {std::to_string(a) + "小时" + std::to_string(b) + "分钟", "PT" + std::to_string(a) + "H" + std::to_string(b) + "M",
+           a * 3600LL + b * 60},
+          {ca + "天零" + cb + "小时", "P" + std::to_string(a) + "DT" + std::to_string(b) + "H", a * 86400LL + b * 3600},
+      };
+      for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.text);
+        std::optional<Value::Map> v = whole(parse(p.text), p.text, "duration");
+        if (!v) continue;
+        EXPECT_EQ(str(*v, "timex"), p.timex);
+        EXPECT_EQ(str(*v, "value"), std::to_string(p.seconds));
+      }
+    }
+  // years and months: 两年零三个月
+  std::optional<Value::Map> v = whole(parse("两年零三个月"), "两年零三个月", "duration");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(str(*v, "timex"), "P2Y3M");
+}
+
+// What lies that far from now: <quantity> 后 | 前 | 以后 | 之前.
+TEST(Composition, RelativeToNow) {
+  struct Span {
+    std::string text;
+    seconds length;
+  };
+  const Span hours_[] = {{"1.5小时", seconds{5400}}, {"两个半小时", seconds{9000}}, {"10分钟", seconds{600}},
+                         {"半小时", seconds{1800}},  {"三个钟头", seconds{10800}}, {"0.5小时", seconds{1800}}};
+  for (const Span& s : hours_)
+    for (auto [word, sign] : {std::pair{"后", 1}, std::pair{"以后", 1}, std::pair{"前", -1}, std::pair{"之前", -1}}) {
+      const std::string text = s.text + word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kRef + sign * s.length));
+    }
+  struct DaySpan {
+    std::string text;
+    days offset;
+  };
+  const DaySpan days_[] = {{"三天", days{3}}, {"两周", days{14}}, {"10天", days{10}}, {"两个星期", days{14}}};
+  for (const DaySpan& s : days_)
+    for (auto [word, sign] : {std::pair{"后", 1}, std::pair{"前", -1}}) {
+      const std::string text = s.text + word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "date");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_day(kToday + sign * s.offset));
+    }
+  // months: 两个半月以后 is two months and fifteen days on
+  std::optional<Value::Map> v = whole(parse("两个半月以后"), "两个半月以后", "date");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(str(*v, "value"), fmt_day(local_days{year{2020} / 3 / 15} + days{15}));
+}
+
+TEST(Composition, NotQuantities) {
+  for (const char* text : {"三点五天", "三点五个小时"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(whole(parse(text), text, "duration"));
+  }
+  for (const char* text : {"这件事十分重要", "三分之一的人", "最后一天", "十分", "分秒必争", "三四个人", "第二天性"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.duration") << text::to_utf8(r.text);
+  }
+}
+
+// ---- 2. A point is date x part of day x clock ---------------------------
+
+struct DatePart {
+  std::string text;
+  local_days day;
+};
+
+struct Clock {
+  std::string text;
+  int h, m;
+};
+
+// The clock forms of an hour and a minute: digits, Chinese numerals, 点 时 :,
+// 半, 一刻, 三刻, 十分, 整.
+std::vector<Clock> clocks(int h) {
+  const std::string ch = chinese(h, true), d = std::to_string(h);
+  return {{d + "点", h, 0},         {ch + "点", h, 0},          {d + ":30", h, 30},       {ch + "点半", h, 30},
+          {ch + "点一刻", h, 15},   {ch + "点三刻", h, 45},     {ch + "点十分", h, 10},   {d + "点整", h, 0},
+          {ch + "点二十五分", h, 25}, {d + "时", h, 0}};
+}
+
+// How a part of the day reads an hour: as written (am), after noon (pm), or
+// in the evening, where 晚上八点 is 20:00 but 晚上两点 the small hours.
+enum class Reading { am, pm, evening };
+struct DayPartWord {
+  const char* text;
+  Reading reading;
+};
+const DayPartWord kParts[] = {{"早上", Reading::am}, {"上午", Reading::am},      {"凌晨", Reading::am},
+                              {"下午", Reading::pm}, {"晚上", Reading::evening}, {"晚", Reading::evening},
+                              {"早", Reading::am}};
+
+int hour_of(Reading r, int h) {
+  if (r == Reading::pm) return h < 12 ? h + 12 : h;
+  if (r == Reading::evening) return h >= 5 && h < 12 ? h + 12 : h == 12 ? 0 : h;
+  return h;
+}
+
+TEST(Composition, DatePartClock) {
+  const local_days monday = kToday - days{2};
+  const DatePart dates[] = {{"今天", kToday},
+                            {"明天", kToday + days{1}},
+                            {"后天", kToday + days{2}},
+                            {"昨天", kToday - days{1}},
+                            {"2020年3月5日", local_days{year{2020} / 3 / 5}},
+                            {"下周五", monday + days{7 + 4}},
+                            {"聽日", kToday + days{1}},
+                            {"2020年国庆节", local_days{year{2020} / 10 / 1}},
+                            {"2021年春节", local_days{year{2021} / 2 / 12}},
+                            {"", kToday}};
+  for (const DatePart& date : dates)
+    for (const DayPartWord& part : kParts)
+      for (int h : {2, 7, 9, 11}) {
+        if (std::string(part.text) == "凌晨" && h > 5) continue;
+        for (const Clock& c : clocks(h)) {
+          const std::string text = date.text + part.text + c.text;
+          SCOPED_TRACE(text);
+          const int hour = hour_of(part.reading, c.h);
+          std::optional<Value::Map> v = whole(parse(text), text, date.text.empty() ? "time" : "datetime");
+          if (!v) continue;
+          if (date.text.empty()) EXPECT_EQ(str(*v, "value"), fmt_clock(hour, c.m));
+          else EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{date.day} + hours{hour} + minutes{c.m}));
+        }
+      }
+}
+
+// A date with a part of the day and no clock: the part's span of that day.
+TEST(Composition, DateAndPartOfDay) {
+  struct Span {
+    const char* text;
+    int from, to;
+  };
+  const Span parts[] = {{"上午", 8, 12}, {"下午", 12, 16}, {"晚上", 16, 20}, {"凌晨", 0, 6}};
+  const DatePart dates[] = {{"今天", kToday}, {"明天", kToday + days{1}}, {"2020年2月14日", local_days{year{2020} / 2 / 14}}};
+  for (const DatePart& d : dates)
+    for (const Span& p : parts) {
+      const std::string text = d.text + p.text;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{d.day} + hours{p.from}));
+      EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{d.day} + hours{p.to}));
+    }
+}
+
+TEST(Composition, NotPoints) {
+  for (const char* text : {"晚一点再说", "早一点到", "最晚8点到", "凌晨", "晚会", "早餐", "两点之间直线最短", "一时说不出话",
+                           "马上出发", "立刻回家", "他顿时明白", "一度很流行"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text))
+      EXPECT_TRUE(r.type_name == "datetimeV2.time" && text::to_utf8(r.text) == "8点") << text::to_utf8(r.text);
+  }
+}
+
+// ---- 3. Ranges and bounds -----------------------------------------------
+
+// Two clocks, the part of the day and the date said once for both.
+TEST(Composition, ClockRanges) {
+  for (const DayPartWord& part : {DayPartWord{"下午", Reading::pm}, DayPartWord{"晚上", Reading::evening},
+                                  DayPartWord{"上午", Reading::am}})
+    for (auto [h1, h2] : {std::pair{1, 3}, std::pair{5, 6}, std::pair{7, 8}, std::pair{9, 11}})
+      for (const char* link : {"到", "至", "-"})
+        for (const char* between : {"", "之间"}) {
+          const std::string texts[] = {
+              part.text + chinese(h1, true) + "点十分" + link + chinese(h2, true) + "点" + between,
+              part.text + std::to_string(h1) + link + std::to_string(h2) + "点" + between,
+          };
+          const int minutes_[] = {10, 0};
+          for (int k = 0; k < 2; ++k) {
+            if (std::string(link) == "-" && k == 1) continue;  // 下午7-8点 reads as a part of the day's numbers
+            const std::string& text = texts[k];
+            SCOPED_TRACE(text);
+            std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+            if (!v) continue;
+            EXPECT_EQ(str(*v, "start"), fmt_clock(hour_of(part.reading, h1), minutes_[k]));
+            EXPECT_EQ(str(*v, "end"), fmt_clock(hour_of(part.reading, h2), 0));
+          }
+        }
+  // the date said once: 明天下午三点到五点之间
+  std::optional<Value::Map> v = whole(parse("明天下午三点到五点之间"), "明天下午三点到五点之间", "datetimerange");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{15}));
+  EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{kToday + days{1}} + hours{17}));
+  // mixed ends: a clock with no day is today's
+  v = whole(parse("十点到后天六点"), "十点到后天六点", "datetimerange");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(str(*v, "start"), fmt_time(kRef));
+  EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{kToday + days{2}} + hours{6}));
+  v = whole(parse("从现在到十一点"), "从现在到十一点", "datetimerange");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(str(*v, "start"), fmt_time(kRef));
+  EXPECT_EQ(str(*v, "end"), fmt_time(kRef + hours{1}));
+}
+
+// Weekday ranges: this week's, or the week the other end names.
+TEST(Composition, WeekdayRanges) {
+  static const char* names[] = {"", "一", "二", "三", "四", "五", "六", "日"};
+  const local_days monday = kToday - days{2};
+  for (const char* week : {"周", "星期", "礼拜", "週"})
+    for (int a = 1; a <= 6; ++a)
+      for (int b = a + 1; b <= 7; ++b) {
+        for (const char* link : {"到", "至"}) {
+          struct Form {
+            std::string text;
+            local_days s, e;
+          };
+          const Form forms[] = {
+              {std::string(week) + names[a] + link + week + names[b], monday + days{a - 1}, monday + days{b - 1}},
+              {std::string("下") + week + names[a] + link + week + names[b], monday + days{7 + a - 1},
+               monday + days{7 + b - 1}},
+              {std::string("上") + week + names[a] + link + week + names[b], monday + days{-7 + a - 1},
+               monday + days{-7 + b - 1}},
+          };
+          for (const Form& f : forms) {
+            SCOPED_TRACE(f.text);
+            std::optional<Value::Map> v = whole(parse(f.text), f.text, "daterange");
+            if (!v) continue;
+            EXPECT_EQ(str(*v, "start"), fmt_day(f.s));
+            EXPECT_EQ(str(*v, "end"), fmt_day(f.e));
+          }
+        }
+        const std::string every = std::string("每") + week + names[a] + "至" + week + names[b];
+        SCOPED_TRACE(every);
+        std::optional<Value::Map> v = whole(parse(every), every, "set");
+        if (v) EXPECT_EQ(str(*v, "value"), "not resolved");
+      }
+}
+
+TEST(Composition, YearRanges) {
+  for (auto [a, b] : {std::pair{2019, 2021}, std::pair{1995, 1997}, std::pair{2000, 2010}})
+    for (const std::string& text :
+         {"从" + std::to_string(a) + "到" + std::to_string(b) + "年", std::to_string(a) + "年到" + std::to_string(b) + "年",
+          std::to_string(a) + "年至" + std::to_string(b) + "年", chinese_digits(a) + "年至" + chinese_digits(b) + "年"}) {
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), std::to_string(a) + "-01-01");
+      EXPECT_EQ(str(*v, "end"), std::to_string(b) + "-01-01");
+      EXPECT_EQ(str(*v, "timex"),
+                "(" + std::to_string(a) + "-01-01," + std::to_string(b) + "-01-01,P" + std::to_string(b - a) + "Y)");
+    }
+}
+
+// Decades: the first takes 年代 and the century from the second end.
+TEST(Composition, DecadeRanges) {
+  for (auto [a, b] : {std::pair{2, 4}, std::pair{3, 5}, std::pair{6, 9}})
+    for (const char* link : {"至", "到", "-"}) {
+      const std::string texts[] = {std::to_string(a * 10) + link + std::to_string(b * 10) + "年代",
+                                   chinese(a * 10) + link + chinese(b * 10) + "年代",
+                                   "上世纪" + std::to_string(a * 10) + link + std::to_string(b * 10) + "年代",
+                                   "二十世纪" + chinese(a * 10) + link + chinese(b * 10) + "年代"};
+      for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+        if (!v) continue;
+        EXPECT_EQ(str(*v, "start"), std::to_string(1900 + a * 10) + "-01-01");
+        EXPECT_EQ(str(*v, "end"), std::to_string(1910 + b * 10) + "-01-01");
+      }
+    }
+}
+
+// ---- 4. Windows around now ------------------------------------------------
+
+TEST(Composition, WindowsWithACount) {
+  struct Word {
+    const char* text;
+    int sign;
+  };
+  for (const Word& w : {Word{"上", -1}, Word{"过去", -1}, Word{"最近", -1}, Word{"近", -1}, Word{"前", -1},
+                        Word{"下", 1}, Word{"未来", 1}, Word{"后", 1}})
+    for (int n : {2, 3, 5})
+      for (auto [unit, days_each] : {std::pair{"天", 1}, std::pair{"周", 7}, std::pair{"个星期", 7}}) {
+        for (const std::string& count : {chinese(n, true), std::to_string(n)}) {
+          const std::string text = w.text + count + unit;
+          SCOPED_TRACE(text);
+          std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+          if (!v) continue;
+          const local_days s = w.sign < 0 ? kToday - days{n * days_each} : kToday + days{1};
+          const local_days e = w.sign < 0 ? kToday : kToday + days{1 + n * days_each};
+          EXPECT_EQ(str(*v, "start"), fmt_day(s));
+          EXPECT_EQ(str(*v, "end"), fmt_day(e));
+        }
+      }
+}
+
+// 上 and 下 that are no window: of places (楼下两天), of halves (上半年), of
+// verbs with hours (用上7个小时).
+TEST(Composition, NotWindows) {
+  for (auto [text, found, type] : {std::tuple{"楼下两天", "两天", "duration"}, std::tuple{"能用上7个小时", "7个小时", "duration"},
+                                   std::tuple{"上半年", "上半年", "daterange"}}) {
+    SCOPED_TRACE(text);
+    const auto results = parse(text);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(text::to_utf8(results.front().text), found);
+    EXPECT_EQ(results.front().type_name, std::string("datetimeV2.") + type);
+  }
+}
+
+// ---- 5. Years and numeric dates -------------------------------------------
+
+TEST(Composition, NumericDates) {
+  for (auto [y, m, d] : {std::tuple{2019, 7, 5}, std::tuple{2019, 12, 25}, std::tuple{2016, 2, 29}, std::tuple{2021, 10, 3}}) {
+    char b[16][32];
+    std::vector<std::string> forms;
+    std::snprintf(b[0], 32, "%04d-%02d-%02d", y, m, d);
+    std::snprintf(b[1], 32, "%04d/%d/%d", y, m, d);
+    std::snprintf(b[2], 32, "%04d.%02d.%02d", y, m, d);
+    std::snprintf(b[3], 32, "%04d %02d %02d", y, m, d);
+    std::snprintf(b[4], 32, "%02d-%02d-%04d", d, m, y);  // day first with the year last
+    std::snprintf(b[5], 32, "%02d.%02d.%04d", d, m, y);
+    std::snprintf(b[6], 32, "%d/%d/%04d", d, m, y);
+    std::snprintf(b[7], 32, "%02d-%02d-%02d", y % 100, m, d);  // two digits each: the year first
+    for (int i = 0; i < 8; ++i) forms.push_back(b[i]);
+    if (d > 12) {  // month first only where day first is no date
+      std::snprintf(b[8], 32, "%d/%d/%04d", m, d, y);
+      forms.push_back(b[8]);
+    }
+    const std::string expected = fmt_day(local_days{year{y} / m / d});
+    for (const std::string& text : forms) {
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse("会议" + text + "召开"), text, "date");
+      if (v) EXPECT_EQ(str(*v, "value"), expected);
+    }
+  }
+}
+
+TEST(Composition, Years) {
+  struct Row {
+    std::string text, found;
+    int y;
+  };
+  std::vector<Row> rows;
+  for (int y : {1997, 2009, 2026, 1949})
+    rows.push_back({chinese_digits(y) + "年的报告", chinese_digits(y) + "年", y});
+  for (int yy : {9, 15, 21})
+    for (const char* after : {"的销量", "上半年", "年底", "第一季度"}) {
+      char b[8];
+      std::snprintf(b, sizeof b, "%02d", yy);
+      const std::string found = std::string(b) + "年" + (std::string(after) == "的销量" ? "" : after);
+      rows.push_back({std::string(b) + "年" + after, found, 2000 + yy});
+    }
+  rows.push_back({"两千零九年的报告", "两千零九年", 2009});
+  rows.push_back({"公元1年", "公元1年", 1});
+  rows.push_back({"公元2021年", "公元2021年", 2021});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const auto results = parse(r.text);
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(text::to_utf8(results.front().text), r.found);
+    const Value::Map& v = *results.front().resolution.entry("values")->list()->front().map();
+    char start[16];
+    std::snprintf(start, sizeof start, "%04d-", r.y);
+    EXPECT_EQ(str(v, "start").substr(0, 5), start);
+  }
+}
+
+// A count of years stays a count; a date that does not exist gives no date;
+// numbers of names and versions are no dates.
+TEST(Composition, NotYearsNorDates) {
+  for (const char* text : {"10年的经验", "工期10年", "30年的历史", "这10年的变化", "实行了13年的政策", "经过20年的积累"}) {
+    SCOPED_TRACE(text);
+    const auto results = parse(text);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results.front().type_name, "datetimeV2.duration");
+  }
+  for (const char* text : {"移动4/5G网络", "版本号5.3", "升级到v2.1.3版本", "请检查:192.168.255.255", "25点", "13月",
+                           "公元前500年", "99999年", "21世纪出版社", "win10系统", "3/4英寸"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  // a day that does not exist is never given as a date
+  for (const char* text : {"2019-02-30", "30.02.2019", "2019年2月30日", "2月30日"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text))
+      for (const Value& v : *r.resolution.entry("values")->list()) EXPECT_EQ(str(*v.map(), "value"), "not resolved");
+  }
+}
+
+// ---- 6, 8. Words for days said from today, and their Cantonese twins --------
+
+TEST(Composition, DaysSaidFromToday) {
+  struct Row {
+    const char* text;
+    const char* type;
+    std::string start;
+  };
+  const Row rows[] = {
+      {"明天", "date", fmt_day(kToday + days{1})},   {"聽日", "date", fmt_day(kToday + days{1})},
+      {"琴日", "date", fmt_day(kToday - days{1})},   {"昨日", "date", fmt_day(kToday - days{1})},
+      {"次日", "date", fmt_day(kToday + days{1})},
+      {"這一季", "daterange", "2020-01-01"},          {"本季度", "daterange", "2020-01-01"},
+      {"上个季度", "daterange", "2019-10-01"},        {"下季度", "daterange", "2020-04-01"},
+      {"下個禮拜", "daterange", "2020-01-20"},        {"呢個禮拜", "daterange", "2020-01-13"},
+      {"这周", "daterange", "2020-01-13"},            {"这个月", "daterange", "2020-01-01"},
+      {"今個月", "daterange", "2020-01-01"},          {"出年", "daterange", "2021-01-01"},
+      {"上一周", "daterange", "2020-01-06"},          {"下一个月", "daterange", "2020-02-01"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::optional<Value::Map> v = whole(parse(r.text), r.text, r.type);
+    if (v) EXPECT_EQ(str(*v, std::string(r.type) == "date" ? "value" : "start"), r.start);
+  }
+  // 次日起床: the day, not a bound
+  std::optional<Value::Map> v = whole(parse("次日起床"), "次日", "date");
+  ASSERT_TRUE(v);
+}
+
+// Traditional characters read wherever their simplified twins do: the same
+// sentence in both scripts gives the same values.
+TEST(Composition, TraditionalTwins) {
+  const std::pair<const char*, const char*> twins[] = {
+      {"两个半小时", "兩個半小時"},     {"下周一到周三", "下週一到週三"},   {"明天下午五点十分", "明天下午五點十分"},
+      {"三个月后", "三個月後"},         {"每周一至周五", "每週一至週五"},   {"一个半钟头", "一個半鐘頭"},
+      {"过去三天", "過去三天"},         {"国庆假期", "國慶假期"},           {"晚上七点到九点之间", "晚上七點到九點之間"},
+      {"上个礼拜三", "上個禮拜三"},     {"下个月", "下個月"},               {"这个季度", "這個季度"},
+      {"明天", "聽日"},                 {"昨天", "琴日"},
+  };
+  for (const auto& [simplified, traditional] : twins) {
+    SCOPED_TRACE(traditional);
+    const auto a = parse(simplified), b = parse(traditional);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b.front().type_name, a.front().type_name);
+    EXPECT_EQ(b.front().resolution, a.front().resolution);
+  }
+}
+
+// Words that point back to a time already named give nothing of their own;
+// a part of every day is a set; a bound before the end of a period is its end.
+TEST(Composition, AnaphoraSetsAndBoundsOfParts) {
+  for (const char* text : {"入住当天前台说", "鲁宾当天在吹风会上", "当月的销量", "配上年画", "第二天就走了"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  std::optional<Value::Map> v = whole(parse("当天下午"), "下午", "timerange");
+  v = whole(parse("比上年增长"), "上年", "daterange");
+  if (v) EXPECT_EQ(str(*v, "start"), "2019-01-01");
+  struct Set {
+    const char* text;
+    const char* timex;
+  };
+  for (const Set& set : {Set{"每晚", "TEV"}, Set{"每天晚上", "TEV"}, Set{"每早", "TMO"}, Set{"每天下午", "TAF"},
+                         Set{"每晚八点", "T20"}, Set{"每天早上七点半", "T07:30"}}) {
+    SCOPED_TRACE(set.text);
+    v = whole(parse(set.text), set.text, "set");
+    if (v) EXPECT_EQ(str(*v, "timex"), set.timex);
+  }
+  struct Bound {
+    const char* text;
+    const char* end;
+  };
+  for (const Bound& b : {Bound{"2020年3月底前", "2020-04-01"}, Bound{"截至年底", "2021-01-01"}, Bound{"1997年10月底前", "1997-11-01"}}) {
+    SCOPED_TRACE(b.text);
+    v = whole(parse(b.text), b.text, "daterange");
+    if (v) EXPECT_EQ(str(*v, "end"), b.end);
+  }
+}
+
+// ---- 7. Holidays, their periods, working days --------------------------------
+
+// Easter by an independent count: the Sunday after the first full moon on or
+// after 21 March, checked on known years.
+TEST(Composition, HolidaysAndTheirPeriods) {
+  struct Easter {
+    int y;
+    unsigned m, d;
+  };
+  for (const Easter& e : {Easter{2019, 4, 21}, Easter{2020, 4, 12}, Easter{2021, 4, 4}, Easter{2024, 3, 31},
+                          Easter{2025, 4, 20}, Easter{2038, 4, 25}}) {
+    const local_days sunday{year{e.y} / e.m / e.d};
+    for (auto [name, offset] : {std::pair{"复活节", 0}, std::pair{"耶稣受难节", -2}, std::pair{"復活節星期一", 1}}) {
+      const std::string text = std::to_string(e.y) + "年" + name;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "date");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_day(sunday + days{offset}));
+    }
+  }
+  // periods: the holiday first, its statutory length; a day of it
+  struct Period {
+    const char* name;
+    unsigned m, d;
+    int length;
+  };
+  for (const Period& h : {Period{"国庆", 10, 1, 7}, Period{"国庆节", 10, 1, 7}, Period{"五一", 5, 1, 5},
+                          Period{"劳动节", 5, 1, 5}, Period{"元旦", 1, 1, 3}})
+    for (const char* word : {"假期", "长假", "期间"}) {
+      const local_days first{year{2021} / h.m / h.d};
+      const std::string text = std::string("2021年") + h.name + word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (v) {
+        EXPECT_EQ(str(*v, "start"), fmt_day(first));
+        EXPECT_EQ(str(*v, "end"), fmt_day(first + days{h.length}));
+      }
+      for (int n = 1; n <= h.length; ++n) {
+        const std::string nth = text + "第" + chinese(n) + "天";
+        SCOPED_TRACE(nth);
+        std::optional<Value::Map> day = whole(parse(nth), nth, "date");
+        if (day) EXPECT_EQ(str(*day, "value"), fmt_day(first + days{n - 1}));
+      }
+    }
+  // no year: the period to come (the reference is in January)
+  std::optional<Value::Map> v = whole(parse("五一假期"), "五一假期", "daterange");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(str(*v, "start"), "2020-05-01");
+}
+
+TEST(Composition, WorkingDays) {
+  for (int offset = 0; offset < 7; ++offset) {
+    const local_days today = kToday + days{offset};
+    const local_seconds ref = local_seconds{today} + hours{9};
+    local_days next = today + days{1}, last = today - days{1};
+    while (weekday{next}.iso_encoding() > 5) next += days{1};
+    while (weekday{last}.iso_encoding() > 5) last -= days{1};
+    for (auto [text, day] : {std::pair{"下个工作日", next}, std::pair{"下一个工作日", next}, std::pair{"上个工作日", last}}) {
+      SCOPED_TRACE(std::string(text) + " from " + fmt_day(today));
+      std::optional<Value::Map> v = whole(parse(text, ref), text, "date");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_day(day));
+    }
+  }
+  std::optional<Value::Map> v = whole(parse("每个工作日下午三点"), "每个工作日下午三点", "set");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(str(*v, "timex"), "XXXX-WXX-WDT15");
+  for (const char* text : {"工作日", "每个工作日都要打卡", "三个工作日"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
+}  // namespace
+}  // namespace tavin::zh
