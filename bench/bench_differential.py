@@ -4,6 +4,7 @@
     bash bench/run.sh differential                      # the date-time model, both corpora
     bash bench/run.sh differential --models all         # and the number and unit models
     bash bench/run.sh differential --sample 150 --seed 1 --models datetime --sample-out judge.md
+    new/.venv/bin/python bench/bench_differential.py --peers-cache P.json --results /tmp/after --against /tmp/before
 
 Runs our DateTimeModel (with `--models numbers` or `all`: the number, ordinal, percentage,
 currency, age, temperature and dimension models) over the corpora, and the same models of
@@ -43,9 +44,16 @@ matches (see FAMILY_RULES and number_family for the exact patterns):
 Writes bench/results/differential-<model>.jsonl (one row per sentence where we disagree with
 either port: the sentence, the three sides' findings and the disagreeing groups) and a
 summary (agreement rates, counts per kind and family, sentences per second of each side)
-to stdout and to --json. `--sample N --seed S` then draws N disagreeing sentences from
-those lists (no new run) and writes a markdown table to judge by hand; `--score FILE`
-counts the R (right) and W (wrong) marks of a judged table per side.
+to stdout and to --json.
+
+`--sample N --seed S` draws N disagreeing sentences from those lists (no new run), ranked
+by a hash of the seed and each sentence's place, so that runs of two builds draw the same
+sentences where both disagree, and writes a markdown table to judge by hand; `--score
+FILE` counts the R (right) and W (wrong) marks of a judged table per side.
+`--peers-cache FILE` keeps the ports' findings (they depend only on the sentences, the
+reference time and the ports' pins) so that a run of another build of ours need not run
+them again; `--against DIR` compares with an earlier run's folder: counts before and
+after, and differential-changes-<model>.jsonl, the sentences where our findings changed.
 
 Speed: ours is timed in this process, single-threaded, a loop of `parse` over the corpus;
 each port process is timed from here per chunk, so its figure includes the pipe and JSON
@@ -58,11 +66,11 @@ from __future__ import annotations
 import argparse
 import datetime
 import decimal
+import hashlib
 import json
 import os
 import pathlib
 import queue
-import random
 import re
 import shutil
 import subprocess
@@ -103,7 +111,7 @@ def number_text(value: Any) -> Any:
         except decimal.InvalidOperation:
             return value
         if d.is_finite():
-            return format(d.normalize(), "f") if d == d.to_integral_value() or abs(d.adjusted()) < 20 else str(d)
+            return format(d.normalize(), "f")
     return value
 
 
@@ -167,11 +175,9 @@ def kind_of(g: dict[str, list[dict]]) -> Optional[str]:
         return "one_port"
     if (not j and sets_equal(o, p)) or (not p and sets_equal(o, j)):
         return "with_one"
-    spans = {(f["start"], f["end"]) for side in SIDES for f in g[side]}
-    present = [side for side in SIDES if g[side]]
-    same_spans = all({(f["start"], f["end"]) for f in g[s]} == {(f["start"], f["end"]) for f in o}
-                     for s in present)
-    return "value" if same_spans and len(spans) >= 1 else "span"
+    spans = lambda side: {(f["start"], f["end"]) for f in g[side]}
+    same_spans = all(spans(side) == spans("ours") for side in SIDES if g[side])
+    return "value" if same_spans else "span"
 
 
 # ---------------------------------------------------------------- families
@@ -331,7 +337,7 @@ def run_port(make: Callable[[], Any], processes: int, jobs: list[tuple[str, str,
              label: str) -> tuple[dict, dict, dict, dict]:
     """Runs every job (model, corpus, sentences) on `processes` port processes, chunk by chunk.
 
-    Returns (model -> corpus -> findings per sentence, model -> corpus -> {index: error},
+    Returns (model -> corpus -> the port's results per sentence, model -> corpus -> {index: error},
     model -> busy seconds summed over processes, info of the port).
     """
     work: queue.Queue = queue.Queue()
@@ -369,7 +375,7 @@ def run_port(make: Callable[[], Any], processes: int, jobs: list[tuple[str, str,
                 with lock:
                     busy[model] += seconds
                     for i, rs in enumerate(results):
-                        found[model][corpus][at + i] = [finding(model, r) for r in rs]
+                        found[model][corpus][at + i] = rs  # as the port gave them: see finding()
                     for i, e in errs.items():
                         errors[model][corpus][at + i] = e
                     done[0] += 1
@@ -388,6 +394,41 @@ def run_port(make: Callable[[], Any], processes: int, jobs: list[tuple[str, str,
     if failures:
         raise RuntimeError(f"{label}: {failures[0]!r}")
     return found, errors, busy, info
+
+
+def cache_key(corpora: dict[str, list[str]], reference: str) -> dict:
+    """What the ports' findings depend on: the sentences, the reference time and the ports' versions."""
+    digest = lambda lines: hashlib.sha256("\n".join(lines).encode("utf-8")).hexdigest()
+    versions = {"js": (BENCH_DIR / "package-lock.json").read_text(encoding="utf-8"),
+                "py": (BENCH_DIR / "requirements-peers.txt").read_text(encoding="utf-8")}
+    return {"reference": reference, "corpora": {c: digest(s) for c, s in corpora.items()},
+            "ports": hashlib.sha256(json.dumps(versions, sort_keys=True).encode()).hexdigest()}
+
+
+def save_peers(path: pathlib.Path, key: dict, peers: dict) -> None:
+    """Keeps the ports' results as they gave them, so that a change to the comparison still applies."""
+    data = {"format": 2, "key": key, "sides": {side: {"found": found, "errors": errors, "busy": busy, "info": info}
+                                  for side, (found, errors, busy, info) in peers.items()}}
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(data, ensure_ascii=False))
+
+
+def load_peers(path: pathlib.Path, key: dict, models: list[str], sides: list[str]) -> Optional[dict]:
+    """Returns the ports' saved findings when they were made from the same input and cover the run."""
+    if not path.exists():
+        return None
+    data = json.loads(path.read_text(encoding="utf-8"))
+    if data.get("format") != 2 or data.get("key") != key or any(s not in data["sides"] for s in sides):
+        return None
+    out = {}
+    for side in sides:
+        d = data["sides"][side]
+        if any(m not in d["found"] or set(d["found"][m]) != set(key["corpora"]) for m in models):
+            return None
+        errors = {m: {c: {int(i): e for i, e in errs.items()} for c, errs in by.items()}
+                  for m, by in d["errors"].items()}
+        out[side] = (d["found"], errors, d["busy"], d["info"])
+    return out
 
 
 # ---------------------------------------------------------------- comparing
@@ -480,6 +521,66 @@ def jsonable(c: dict) -> dict:
     return json.loads(json.dumps(c, default=dict))
 
 
+def compare_runs(before_dir: pathlib.Path, after_dir: pathlib.Path, models: list[str], after: dict
+                 ) -> list[pathlib.Path]:
+    """Prints what changed from an earlier run (same corpora and ports) to this one, per model.
+
+    A sentence missing from a list is one where we agreed with both ports, so our findings
+    there equal theirs: every sentence's findings before and after are known. Writes
+    differential-changes-<model>.jsonl: each sentence whose findings of ours changed, with
+    "fixed" (we now agree with both ports), "broken" (we agreed before, not now) or "changed".
+    """
+    before = json.loads((before_dir / "differential.json").read_text(encoding="utf-8"))
+    written = []
+    for model in models:
+        if model not in before.get("models", {}):
+            print(f"\n{model}: not in {before_dir}")
+            continue
+        def rows_of(folder: pathlib.Path) -> dict:
+            path = folder / f"differential-{model}.jsonl"
+            with open(path, encoding="utf-8") as f:
+                return {(r["corpus"], r["index"]): r for r in map(json.loads, filter(str.strip, f))}
+        was, now = rows_of(before_dir), rows_of(after_dir)
+        changes = []
+        for k in sorted(set(was) | set(now)):
+            a, b = was.get(k), now.get(k)
+            ours_a = a["ours"] if a else b["js"]
+            ours_b = b["ours"] if b else a["js"]
+            if sets_equal(ours_a, ours_b):
+                continue
+            status = "fixed" if not b else "broken" if not a else "changed"
+            r = b or a
+            changes.append({"model": model, "corpus": k[0], "index": k[1], "sentence": r["sentence"], "status": status,
+                            "ours_before": ours_a, "ours_after": ours_b, "js": r["js"], "py": r["py"]})
+        path = after_dir / f"differential-changes-{model}.jsonl"
+        with open(path, "w", encoding="utf-8") as out:
+            for c in changes:
+                out.write(json.dumps(c, ensure_ascii=False) + "\n")
+        written.append(path)
+        tb, ta = before["models"][model]["total"], after["models"][model]["total"]
+        pct = lambda t, k: 100 * t["agree_active"].get(k, 0) / max(t["active"], 1)
+        print(f"\n== {model}: before {before_dir} -> after")
+        print(f"{'':<34}{'before':>10}{'after':>10}")
+        for label, f in (("disagreeing sentences", lambda t: t["disagreeing_sentences"]),
+                         ("our findings", lambda t: t["found"].get("ours", 0)),
+                         ("agree with js % (active)", lambda t: f"{pct(t, 'ours=js'):.1f}"),
+                         ("agree with py % (active)", lambda t: f"{pct(t, 'ours=py'):.1f}"),
+                         ("agree with both % (active)", lambda t: f"{pct(t, 'all'):.1f}")):
+            print(f"{label:<34}{f(tb):>10}{f(ta):>10}")
+        for k in KINDS:
+            print(f"{'groups ' + k:<34}{tb['kinds'].get(k, 0):>10}{ta['kinds'].get(k, 0):>10}")
+        print(f"{'family (groups before -> after)':<34}" + "".join(f"{k:>14}" for k in KINDS))
+        for fam in sorted(set(tb["families"]) | set(ta["families"]),
+                          key=lambda f: -sum(ta["families"].get(f, {}).values())):
+            b_, a_ = tb["families"].get(fam, {}), ta["families"].get(fam, {})
+            print(f"{fam:<34}" + "".join(f"{str(b_.get(k, 0)) + '->' + str(a_.get(k, 0)):>14}" for k in KINDS))
+        counts = Counter(c["status"] for c in changes)
+        print(f"sentences where our findings changed: {len(changes)} (fixed {counts['fixed']}, "
+              f"broken {counts['broken']}, changed {counts['changed']}); listed in {path}")
+        after["models"][model]["against"] = {"before": str(before_dir), "changes": dict(counts)}
+    return written
+
+
 # ---------------------------------------------------------------- judging sample
 
 def show_finding(model: str, f: dict) -> str:
@@ -506,10 +607,13 @@ def write_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path
     for p in paths:
         with open(p, encoding="utf-8") as f:
             rows.extend(json.loads(line) for line in f if line.strip())
-    rows.sort(key=lambda r: (r["model"], r["corpus"], r["index"]))
-    picked = random.Random(seed).sample(rows, min(n, len(rows)))
+    # Each sentence's place in the draw depends only on the seed and where the sentence is,
+    # so two runs (before and after a change) draw the same sentences wherever both disagree:
+    # their samples pair up, and only the sentences whose findings changed need judging again.
+    rank = lambda r: hashlib.sha256(f"{seed}:{r['model']}:{r['corpus']}:{r['index']}".encode()).hexdigest()
+    picked = sorted(rows, key=rank)[:n]
     lines = [f"# {title}", "",
-             f"{len(picked)} of {len(rows)} disagreeing sentences, seed {seed}, from "
+             f"{len(picked)} of {len(rows)} disagreeing sentences, drawn by hash with seed {seed}, from "
              + ", ".join(p.name for p in paths) + ". Only the disagreeing groups are shown.", "",
              "| # | model | corpus:line | sentence | kind / family | ours | js | py | ours ok | js ok | py ok | note |",
              "|---|---|---|---|---|---|---|---|---|---|---|---|"]
@@ -600,6 +704,11 @@ def main() -> int:
     parser.add_argument("--sample", type=int, help="draw N disagreeing sentences from the saved lists (no run)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--sample-out", type=pathlib.Path, help="markdown file of the sample")
+    parser.add_argument("--peers-cache", type=pathlib.Path,
+                        help="keep the ports' findings in this file and read them from it when the corpora, "
+                             "the reference time and the ports' pins are the same (the ports are deterministic)")
+    parser.add_argument("--against", type=pathlib.Path,
+                        help="a folder of an earlier run's lists and summary: print what changed since")
     parser.add_argument("--score", type=pathlib.Path, help="count the marks of a judged sample table (no run)")
     args = parser.parse_args()
     models = model_list(args.models)
@@ -635,33 +744,42 @@ def main() -> int:
     peers: dict[str, tuple] = {}
     infos: dict[str, dict] = {}
     empty = ({m: {c: [[] for _ in s] for c, s in corpora.items()} for m in models}, {}, {}, {})
-    runners = []
-    if not args.no_js:
-        runners.append(("js", JsPortAdapter, args.js_processes))
-    if not args.no_py:
-        if not PEER_PYTHON.exists():
-            subprocess.run(["bash", str(BENCH_DIR / "setup_peers.sh")], check=True)
-        runners.append(("py", PyPort, args.py_processes))
-    threads = []
-    failures: dict[str, BaseException] = {}
+    wanted = [side for side, off in (("js", args.no_js), ("py", args.no_py)) if not off]
+    key = cache_key(corpora, args.reference)
+    cached = load_peers(args.peers_cache, key, models, wanted) if args.peers_cache else None
+    if cached:
+        peers.update(cached)
+        print(f"  ports' findings read from {args.peers_cache}", file=sys.stderr, flush=True)
+    else:
+        runners = []
+        if "js" in wanted:
+            runners.append(("js", JsPortAdapter, args.js_processes))
+        if "py" in wanted:
+            if not PEER_PYTHON.exists():
+                subprocess.run(["bash", str(BENCH_DIR / "setup_peers.sh")], check=True)
+            runners.append(("py", PyPort, args.py_processes))
+        threads = []
+        failures: dict[str, BaseException] = {}
 
-    def run(side: str, make: Any, processes: int) -> None:
-        t0 = time.perf_counter()
-        try:
-            peers[side] = run_port(make, processes, jobs, args.reference, side)
-        except BaseException as e:  # noqa: BLE001
-            failures[side] = e
-        print(f"  {side}: {time.perf_counter() - t0:.1f} s on {processes} processes", file=sys.stderr, flush=True)
+        def run(side: str, make: Any, processes: int) -> None:
+            t0 = time.perf_counter()
+            try:
+                peers[side] = run_port(make, processes, jobs, args.reference, side)
+            except BaseException as e:  # noqa: BLE001
+                failures[side] = e
+            print(f"  {side}: {time.perf_counter() - t0:.1f} s on {processes} processes", file=sys.stderr, flush=True)
 
-    for side, make, processes in runners:
-        threads.append(threading.Thread(target=run, args=(side, make, processes)))
-        threads[-1].start()
-    for t in threads:
-        t.join()
-    if failures:
-        for side, e in failures.items():
-            print(f"{side} port failed: {e}", file=sys.stderr)
-        return 1
+        for side, make, processes in runners:
+            threads.append(threading.Thread(target=run, args=(side, make, processes)))
+            threads[-1].start()
+        for t in threads:
+            t.join()
+        if failures:
+            for side, e in failures.items():
+                print(f"{side} port failed: {e}", file=sys.stderr)
+            return 1
+        if args.peers_cache:
+            save_peers(args.peers_cache, key, peers)
     for side in ("js", "py"):
         if side not in peers:
             peers[side] = empty
@@ -681,8 +799,9 @@ def main() -> int:
         path = args.results / f"differential-{model}.jsonl"
         with open(path, "w", encoding="utf-8") as out:
             for corpus, sentences in corpora.items():
-                sides = {"ours": ours[model][corpus], "js": peers["js"][0][model][corpus],
-                         "py": peers["py"][0][model][corpus]}
+                sides = {"ours": ours[model][corpus]}
+                for side in ("js", "py"):
+                    sides[side] = [[finding(model, r) for r in rs] for rs in peers[side][0][model][corpus]]
                 errors = {s: peers[s][1].get(model, {}).get(corpus, {}) for s in ("js", "py")}
                 rows, counts = compare(model, corpus, sentences, sides, errors)
                 counts["disagreeing_sentences"] = len(rows)
@@ -696,6 +815,8 @@ def main() -> int:
         print(f"{total['disagreeing_sentences']} disagreeing sentences listed in {path}")
         summary["models"][model] = {"corpora": jsonable(per_corpus), "total": jsonable(total),
                                     "sentences_per_second": speed[model]}
+    if args.against:
+        written += compare_runs(args.against, args.results, models, summary)
     json_path = args.json or args.results / "differential.json"
     json_path.write_text(json.dumps(summary, ensure_ascii=False, indent=1))
     written.append(json_path)
