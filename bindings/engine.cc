@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/errors.h"
 #include "bindings/common/objects.h"
 #include "bindings/common/parse.h"
 #include "bindings/common/plain_class.h"
@@ -166,15 +167,12 @@ PyObject* parse_with(const tavin::zh::Model& model, PyObject* query, const tavin
     PyErr_Format(PyExc_TypeError, "query must be str, not %.200s", Py_TYPE(query)->tp_name);
     return nullptr;
   }
-  const std::u32string text = tavin::py::to_u32(query);
-  std::vector<tavin::zh::Result> results;
   try {
-    results = tavin::py::parse_text(model, text, context);
-  } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
+    return to_python(tavin::py::parse_text(model, tavin::py::to_u32(query), context));
+  } catch (...) {
+    tavin::py::set_current_error();
     return nullptr;
   }
-  return to_python(results);
 }
 
 // Reads the `options` of recognize_datetime (an int of flags, 0 for the

@@ -21,6 +21,8 @@
 
 #include "bindings/common/batch.h"
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/errors.h"
+#include "bindings/common/gil.h"
 #include "bindings/common/overrides.h"
 #include "bindings/common/parse.h"
 #include "bindings/common/plain_class.h"
@@ -54,7 +56,7 @@ std::mutex g_construction;
 
 std::unique_lock<std::mutex> lock_construction() {
   std::unique_lock<std::mutex> lock(g_construction, std::defer_lock);
-  pybind::gil_scoped_release release;
+  tavin::py::ReleasedGil release;
   lock.lock();
   return lock;
 }
@@ -271,7 +273,11 @@ pybind::object recognize_all(pybind::handle self, pybind::handle text, pybind::h
 pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind::handle threads,
                             pybind::handle reference) {
   if (!tavin::py::check_not_one_text(iterable.ptr(), "recognize_many")) throw pybind::error_already_set();
-  const pybind::list texts(pybind::reinterpret_borrow<pybind::object>(iterable));  // read once, even from a generator
+  // Read once, even from a generator, into a tuple of the batch's own: a
+  // list of the caller's may change while the batch runs (from a replaced
+  // recognize, or another thread while the engine runs without the GIL).
+  const pybind::tuple texts = pybind::reinterpret_steal<pybind::tuple>(PySequence_Tuple(iterable.ptr()));
+  if (!texts) throw pybind::error_already_set();
   const unsigned n = tavin::py::read_threads(threads);
   tavin::zh::ParseContext context;
   if (!tavin::py::read_reference(reference.ptr(), context)) throw pybind::error_already_set();
@@ -281,8 +287,10 @@ pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind
   if (!in) {
     pybind::object recognize = self.attr("recognize");
     pybind::list out;
-    for (pybind::handle t : texts)
+    for (pybind::handle t : texts) {
       out.append(reference.is_none() ? recognize(t) : recognize(t, pybind::arg("reference") = reference));
+      if (PyErr_CheckSignals() != 0) throw pybind::error_already_set();  // Ctrl-C between texts
+    }
     return out;
   }
   context.reference = tavin::zh::reference_or_now(context);
@@ -375,12 +383,8 @@ template <typename Body>
 PyObject* guarded(Body&& body) {
   try {
     return body().release().ptr();
-  } catch (pybind::error_already_set& e) {
-    e.restore();
-  } catch (pybind::builtin_exception& e) {
-    e.set_error();
-  } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
+  } catch (...) {
+    tavin::py::set_current_error();
   }
   return nullptr;
 }

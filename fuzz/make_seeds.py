@@ -59,6 +59,17 @@ def main():
                                                       ".5", "5.", "0x10", "1__0", "\u3000 3 ", "١٢٣"]])
     write("fuzz_word_list", [(ROOT / "python/tavin/nlp/ner/data/recognizer_word.json").read_bytes(),
                              json.dumps({"link_words": ["-"], "modify": {}, "pat": {}}).encode()])
+    write("fuzz_batch", batch_seeds(utf8, reference))
+
+
+def batch_seeds(utf8, reference):
+    """Lists of eight sentences: threads, flags, failing item, repeats, row,
+    then the reference; the flags cycle through the failures."""
+    seeds = []
+    for k, start in enumerate(range(0, len(utf8), 12)):
+        head = bytes([k % 5, (k * 7) % 32, 5 + k % 20, k % 16, k % 8])
+        seeds.append(head + reference + b"\n".join(utf8[start:start + 8]))
+    return seeds
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "bindings/common/gil.h"
 #include "bindings/common/text.h"
 #include "core/parallel/parallel_for.h"
 
@@ -54,7 +55,10 @@ std::u32string Texts::code_points(std::size_t i) const { return to_u32(items_[i]
 pybind::list one_by_one(pybind::handle self, const char* method, pybind::handle texts) {
   pybind::object call = self.attr(method);
   pybind::list out;
-  for (pybind::handle t : pybind::iter(pybind::reinterpret_borrow<pybind::object>(texts))) out.append(call(t));
+  for (pybind::handle t : pybind::iter(pybind::reinterpret_borrow<pybind::object>(texts))) {
+    out.append(call(t));
+    if (PyErr_CheckSignals() != 0) throw pybind::error_already_set();  // Ctrl-C between texts
+  }
   return out;
 }
 
@@ -70,32 +74,56 @@ HeldFinder hold_finder(pybind::handle finder) {
 
 void run_batch(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& compute,
                const std::function<void(std::size_t)>& deliver, const std::function<void(std::size_t)>& release) {
-  // The thread state is saved and restored by hand around each delivery: an
-  // error raised while delivering is caught with the GIL held and leaves
-  // this function only once the GIL is held again.
-  struct Released {
-    PyThreadState* state = PyEval_SaveThread();
-    ~Released() { PyEval_RestoreThread(state); }
-  } released;
-  parallel::parallel_for_ordered(count, threads, compute, [&](std::size_t begin, std::size_t end) {
-    PyEval_RestoreThread(released.state);
-    // A delivery makes records, lists and strings by the thousand, and none
-    // of them forms a cycle: the collector is paused over it rather than
-    // walking every object the program holds each few hundred records. It is
-    // set back before the GIL is let go, so no other thread runs without it.
-    const int collecting = PyGC_Disable();
+  // The GIL is taken back around each delivery and poll: an error raised
+  // there is caught with the GIL held and leaves this function only once the
+  // GIL is held again.
+  ReleasedGil released;
+  // Runs `with_gil` with the GIL held; what it throws is rethrown once the
+  // GIL is let go again.
+  auto holding_gil = [&](auto&& with_gil) {
+    released.take();
     std::exception_ptr failure;
     try {
-      for (std::size_t i = begin; i < end; ++i) deliver(i);
+      with_gil();
     } catch (...) {
       failure = std::current_exception();
     }
-    if (collecting) PyGC_Enable();
-    released.state = PyEval_SaveThread();
+    released.give();
     if (failure) std::rethrow_exception(failure);
-  }, release ? [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) release(i);
-  } : std::function<void(std::size_t, std::size_t)>());
+  };
+  try {
+    parallel::parallel_for_ordered(
+        count, threads, compute,
+        [&](std::size_t begin, std::size_t end) {
+          holding_gil([&] {
+            // A delivery makes records, lists and strings by the thousand, and
+            // none of them forms a cycle: the collector is paused over it rather
+            // than walking every object the program holds each few hundred
+            // records. It is set back before the GIL is let go, so no other
+            // thread runs without it.
+            const int collecting = PyGC_Disable();
+            struct Restore {
+              int collecting;
+              ~Restore() {
+                if (collecting) PyGC_Enable();
+              }
+            } restore{collecting};
+            for (std::size_t i = begin; i < end; ++i) deliver(i);
+          });
+        },
+        release ? [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) release(i);
+        } : std::function<void(std::size_t, std::size_t)>(),
+        // Ctrl-C (or any signal handler that raises) stops the batch within
+        // the pool's polling interval, not after every result is built.
+        [&] {
+          holding_gil([] {
+            if (PyErr_CheckSignals() != 0) throw pybind::error_already_set();
+          });
+        });
+  } catch (const InterpreterExiting&) {
+    wait_for_exit();  // the pool stopped and joined: nothing runs on this batch's behalf
+  }
 }
 
 pybind::list prepared_batch(std::size_t count, unsigned threads, const Prepare& prepare, const BuildContext& context,
@@ -119,6 +147,14 @@ pybind::list prepared_batch(std::size_t count, unsigned threads, const Prepare& 
       // Freed by the workers, which the batch does not wait on, not by the
       // thread that holds the GIL.
       [&](std::size_t i) { prepared[i] = Prepared(); });
+  // A slot the pool never delivered would be a NULL item the caller's first
+  // look at crashes on: a fault of the pool, raised as one.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (PyList_GET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i)) == nullptr) {
+      PyErr_Format(PyExc_SystemError, "batch result %zu was not delivered", i);
+      throw pybind::error_already_set();
+    }
+  }
   return out;
 }
 

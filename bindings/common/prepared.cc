@@ -77,10 +77,14 @@ std::pair<std::uint8_t, bool> storage_of(std::u32string_view s) {
   return {4, false};
 }
 
+// Stores the code units of `s` at `out`, which need not be aligned for a
+// unit: a key's units start one byte past its width, an odd address.
 template <typename Unit>
 void pack(std::u32string_view s, char* out) {
-  Unit* units = reinterpret_cast<Unit*>(out);
-  for (std::size_t i = 0; i < s.size(); ++i) units[i] = static_cast<Unit>(s[i]);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto unit = static_cast<Unit>(s[i]);
+    std::memcpy(out + i * sizeof(Unit), &unit, sizeof(Unit));
+  }
 }
 
 Py_UCS4 max_char_of(std::uint8_t width, bool ascii) {

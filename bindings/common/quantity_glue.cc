@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/gil.h"
 #include "bindings/common/objects.h"
 #include "bindings/common/record.h"
 #include "bindings/common/text.h"
@@ -226,7 +227,7 @@ quantity::Findings library_findings(const FinderState& state, const HeldModel& m
                                     const quantity::Value& tag, Crossing& crossing) {
   if (model.native && PyUnicode_CheckExact(sent.ptr())) {
     const std::u32string text = to_u32(sent.ptr());
-    pybind::gil_scoped_release release;
+    tavin::py::ReleasedGil release;
     return state.finder.library().parse(*model.native, text, tag);
   }
   pybind::object results = model.object.attr("parse")(sent);
@@ -254,7 +255,7 @@ quantity::Findings run_pipeline(pybind::handle self, const FinderState& state, p
   LibraryInputs inputs;
   inputs.read(self, state, sent, crossing);
   const std::u32string text = to_u32(sent.ptr());
-  pybind::gil_scoped_release release;
+  tavin::py::ReleasedGil release;
   return state.finder.recognize(text, inputs.currency, inputs.age);
 }
 

@@ -2,6 +2,7 @@
 // (so their errors are the host's), the models asked for, the dimensions
 // compiled in the core, and the native state put in the instance's slot.
 #include "bindings/common/engine_handle.h"
+#include "bindings/common/gil.h"
 #include "bindings/common/objects.h"
 #include "bindings/common/text.h"
 #include "bindings/quantity_finder/finder_methods.h"
@@ -75,7 +76,7 @@ void construct(pybind::object self) {
     w.pat[i] = words_of(self.attr((name + "_pat").c_str()), "pat." + name);
   }
   SharedFinderState state = call_core([&w] {
-    pybind::gil_scoped_release release;
+    tavin::py::ReleasedGil release;
     return std::make_shared<FinderState>(w);
   });
   for (auto [held, name] : {std::pair{&state->percentage, "percentage_model"}, {&state->currency, "currency_model"},

@@ -1,5 +1,6 @@
 // The dimensions of QuantityFinder: the pattern dimensions, the library-backed
 // ones, the caller's own patterns (_recognize, _match) and _get_metrometers.
+#include "bindings/common/gil.h"
 #include "bindings/common/objects.h"
 #include "bindings/common/text.h"
 #include "bindings/quantity_finder/finder_methods.h"
@@ -49,7 +50,7 @@ pybind::list scan(pybind::handle self, const FinderState& state, const regex::Re
   const Value tag = crossing.value_of(metrometer);
   const std::u32string text = to_u32(sent.ptr());
   Findings found = call_core([&] {
-    pybind::gil_scoped_release release;
+    tavin::py::ReleasedGil release;
     regex::Subject s(text);
     return state.finder.match(pattern, s, tag);
   });
@@ -75,7 +76,7 @@ pybind::object pattern_dimension(pybind::handle self, const PatternOp& op, pybin
   const std::u32string text = to_u32(sent.ptr());
   Findings found;
   {
-    pybind::gil_scoped_release release;
+    tavin::py::ReleasedGil release;
     regex::Subject s(text);
     found = state->finder.find(op.dimension, s);
   }
@@ -156,7 +157,7 @@ pybind::object get_metrometers(pybind::handle self, pybind::handle sent) {
   const std::u32string text = to_u32(sent.ptr());
   std::vector<Findings> lists;
   {
-    pybind::gil_scoped_release release;
+    tavin::py::ReleasedGil release;
     regex::Subject s(text);
     lists = state->finder.metrometers(s, inputs.currency, inputs.age);
   }

@@ -1,4 +1,5 @@
 // The merging stages of QuantityFinder and recognize, which runs them.
+#include "bindings/common/gil.h"
 #include "bindings/common/objects.h"
 #include "bindings/common/text.h"
 #include "bindings/quantity_finder/finder_methods.h"
@@ -42,7 +43,7 @@ pybind::list run_stage(pybind::handle self, pybind::handle records, unsigned fie
   Findings in = crossing.read_records(records, fields);
   Findings out;
   {
-    pybind::gil_scoped_release release;
+    tavin::py::ReleasedGil release;
     out = Stage(std::move(in));
   }
   return to_list(crossing, out);
@@ -69,7 +70,7 @@ pybind::dict link_word_index(pybind::handle self, pybind::handle sent) {
   const std::u32string text = to_u32(sent.ptr());
   quantity::LinkWordIndex index;
   {
-    pybind::gil_scoped_release release;
+    tavin::py::ReleasedGil release;
     regex::Subject s(text);
     index = state->finder.link_words_in(s);
   }
@@ -150,7 +151,7 @@ pybind::object add_qualifier(pybind::handle self, pybind::object results, pybind
   Findings after = before;
   std::optional<std::size_t> failed;
   try {
-    pybind::gil_scoped_release release;
+    tavin::py::ReleasedGil release;
     quantity::add_qualifier(after, text, q);
   } catch (const quantity::ValueTypeError& e) {
     failed = e.index;

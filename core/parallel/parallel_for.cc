@@ -2,14 +2,40 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace tavin::parallel {
+
+namespace {
+
+// Starts up to `wanted` threads running `work` and returns those the system
+// gave: past an address-space or process limit a thread fails to start, and
+// the batch then runs on the threads it has (the calling thread among them).
+template <typename Work>
+std::vector<std::jthread> start_threads(unsigned wanted, const Work& work) {
+  std::vector<std::jthread> pool;
+  pool.reserve(wanted);
+  for (unsigned t = 0; t < wanted; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  return pool;
+}
+
+// How often the calling thread of an ordered batch calls its `poll`.
+constexpr std::chrono::milliseconds kPollInterval{50};
+
+}  // namespace
 
 unsigned hardware_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
@@ -39,9 +65,7 @@ void parallel_for(std::size_t count, unsigned threads, const std::function<void(
       }
     }
   };
-  std::vector<std::jthread> pool;
-  pool.reserve(n - 1);
-  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+  std::vector<std::jthread> pool = start_threads(n - 1, work);
   work();
   pool.clear();  // joins
   if (failure) std::rethrow_exception(failure);
@@ -49,11 +73,24 @@ void parallel_for(std::size_t count, unsigned threads, const std::function<void(
 
 void parallel_for_ordered(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body,
                           const std::function<void(std::size_t, std::size_t)>& deliver,
-                          const std::function<void(std::size_t, std::size_t)>& release) {
+                          const std::function<void(std::size_t, std::size_t)>& release,
+                          const std::function<void()>& poll) {
   const unsigned n = threads_for(count, threads);
   if (count == 0) return;
+  auto last_poll = std::chrono::steady_clock::now();
+  // Calls poll when kPollInterval has passed since the last call.
+  auto poll_due = [&] {
+    if (!poll) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_poll < kPollInterval) return;
+    last_poll = now;
+    poll();
+  };
   if (n == 1) {
-    for (std::size_t i = 0; i < count; ++i) body(i);
+    for (std::size_t i = 0; i < count; ++i) {
+      body(i);
+      poll_due();
+    }
     deliver(0, count);
     if (release) release(0, count);
     return;
@@ -83,6 +120,16 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
     changed.notify_all();
     releasable.notify_all();
   };
+  // Runs f(); returns false, the batch stopped, when it throws.
+  auto attempt = [&](auto&& f) {
+    try {
+      f();
+      return true;
+    } catch (...) {
+      fail(std::current_exception());
+      return false;
+    }
+  };
   // Releases the oldest delivered range not yet released, if there is one;
   // `lock` holds m on entry and on return.
   auto release_one = [&](std::unique_lock<std::mutex>& lock) {
@@ -93,14 +140,16 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
     lock.lock();
     return true;
   };
-  // Computes chunk `c` and marks it done; false when a body threw.
-  auto compute = [&](std::size_t c) {
-    try {
-      for (auto [i, end] = items_of(c); i < end; ++i) body(i);
-    } catch (...) {
-      fail(std::current_exception());
+  // Computes chunk `c` and marks it done; false when a body (or, on the
+  // calling thread, poll) threw.
+  auto compute = [&](std::size_t c, bool caller) {
+    if (!attempt([&] {
+          for (auto [i, end] = items_of(c); i < end; ++i) {
+            body(i);
+            if (caller) poll_due();
+          }
+        }))
       return false;
-    }
     std::lock_guard lock(m);
     done[c] = 1;
     changed.notify_all();
@@ -116,7 +165,7 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
       if (next < chunks) {
         const std::size_t c = next++;
         lock.unlock();
-        if (!compute(c)) return;
+        if (!compute(c, false)) return;
         lock.lock();
         continue;
       }
@@ -126,42 +175,46 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
       --idle;
     }
   };
-  std::vector<std::jthread> pool;
-  pool.reserve(n - 1);
-  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
-
+  std::vector<std::jthread> pool = start_threads(n - 1, work);
   std::size_t delivered = 0;  // chunks handed to deliver
-  while (delivered < chunks) {
-    std::unique_lock lock(m);
-    if (stop) break;
-    if (done[delivered]) {
-      std::size_t upto = delivered;
-      while (upto < chunks && done[upto]) ++upto;
-      lock.unlock();
-      const std::size_t begin = items_of(delivered).first, end = items_of(upto - 1).second;
-      try {
-        deliver(begin, end);
-      } catch (...) {
-        fail(std::current_exception());
-        break;
-      }
-      delivered = upto;
-      lock.lock();
-      delivered_ranges.emplace_back(begin, end);
-      // One idle thread is enough, and waking none costs the caller nothing.
-      if (idle) releasable.notify_one();
-    } else if (next < chunks) {
-      const std::size_t c = next++;
-      lock.unlock();
-      if (!compute(c)) break;
-    } else {
-      changed.wait(lock, [&] { return stop || done[delivered]; });
-    }
-  }
   {
-    std::lock_guard lock(m);
-    finished = true;
-    releasable.notify_all();
+    // However the caller leaves (the end, or an exception from anything it
+    // calls), the pool stops before it is joined, so no worker waits for a
+    // delivery that will not come.
+    struct Finish {
+      std::mutex& m;
+      bool& stop;
+      bool& finished;
+      std::condition_variable& releasable;
+      ~Finish() {
+        std::lock_guard lock(m);
+        stop = finished = true;
+        releasable.notify_all();
+      }
+    } finish{m, stop, finished, releasable};
+    while (delivered < chunks) {
+      if (!attempt(poll_due)) break;
+      std::unique_lock lock(m);
+      if (stop) break;
+      if (done[delivered]) {
+        std::size_t upto = delivered;
+        while (upto < chunks && done[upto]) ++upto;
+        lock.unlock();
+        const std::size_t begin = items_of(delivered).first, end = items_of(upto - 1).second;
+        if (!attempt([&] { deliver(begin, end); })) break;
+        delivered = upto;
+        lock.lock();
+        delivered_ranges.emplace_back(begin, end);
+        // One idle thread is enough, and waking none costs the caller nothing.
+        if (idle) releasable.notify_one();
+      } else if (next < chunks) {
+        const std::size_t c = next++;
+        lock.unlock();
+        if (!compute(c, true)) break;
+      } else {
+        changed.wait_for(lock, kPollInterval, [&] { return stop || done[delivered]; });
+      }
+    }
   }
   pool.clear();  // joins
   // What the pool left (after a failure, or the last ranges) is released here.

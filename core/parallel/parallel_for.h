@@ -31,7 +31,8 @@ unsigned threads_for(std::size_t items, unsigned requested);
 // Calls body(i) for every i in [0, count) on threads_for(count, threads)
 // threads, the calling thread among them, and returns when all are done.
 // If a call throws, the items not yet started are skipped and the first
-// exception is rethrown on the calling thread.
+// exception is rethrown on the calling thread. Threads the system refuses to
+// start are done without.
 void parallel_for(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body);
 
 // Calls body(i) for every i in [0, count) as parallel_for does, and on the
@@ -47,8 +48,17 @@ void parallel_for(std::size_t count, unsigned threads, const std::function<void(
 // freeing the items' results costs is not spent on the thread that delivers
 // (the one a batch waits on). Every delivered range is released before the
 // function returns, also when it throws; `release` itself must not throw.
+//
+// `poll()`, when given, is called on the calling thread between its items
+// and deliveries and while it waits, about every 50 ms, so that the caller
+// can stop a long batch (an interrupt) by throwing from it: the batch then
+// stops as when body throws.
+//
+// A thread the system refuses to start (an address-space or process limit)
+// is done without: the batch runs on the threads that started.
 void parallel_for_ordered(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body,
                           const std::function<void(std::size_t, std::size_t)>& deliver,
-                          const std::function<void(std::size_t, std::size_t)>& release = {});
+                          const std::function<void(std::size_t, std::size_t)>& release = {},
+                          const std::function<void()>& poll = {});
 
 }  // namespace tavin::parallel

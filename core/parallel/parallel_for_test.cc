@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <numeric>
 #include <set>
 #include <stdexcept>
@@ -166,6 +167,40 @@ TEST(ParallelForOrdered, ReleasesWhatWasDeliveredBeforeAFailure) {
                    }),
                std::runtime_error);
   EXPECT_EQ(released, delivered);
+}
+
+// A poll that throws (an interrupt) stops a long batch early, on the calling
+// thread, as a failing body does: what was delivered is released, nothing
+// more is computed once the pool has stopped.
+TEST(ParallelForOrdered, APollThatThrowsStopsTheBatch) {
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    const auto caller = std::this_thread::get_id();
+    constexpr std::size_t kCount = 100000;  // some 100 s of work
+    std::atomic<std::size_t> computed{0};
+    std::vector<char> delivered(kCount, 0), released(kCount, 0);
+    int polls = 0;
+    EXPECT_THROW(parallel_for_ordered(
+                     kCount, threads,
+                     [&](std::size_t) {
+                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       ++computed;
+                     },
+                     [&](std::size_t begin, std::size_t end) {
+                       for (std::size_t i = begin; i < end; ++i) delivered[i] = 1;
+                     },
+                     [&](std::size_t begin, std::size_t end) {
+                       for (std::size_t i = begin; i < end; ++i) released[i] = 1;
+                     },
+                     [&] {
+                       EXPECT_EQ(std::this_thread::get_id(), caller);
+                       if (++polls == 3) throw std::runtime_error("interrupt");
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(polls, 3);
+    EXPECT_LT(computed.load(), kCount / 10);
+    EXPECT_EQ(released, delivered);
+  }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ from tavin.nlp.ner import MomentFinder, NumeralFinder, QuantityCanonizer, Quanti
 SAMPLE = pathlib.Path(__file__).resolve().parents[2] / "samples" / "sentences.txt"
 FIELDS = ("word", "offset", "length", "type_", "normalized", "unit", "normalized_value", "normalized_unit",
           "resolution", "value", "dur_start", "dur_end")
-REFERENCE = datetime.datetime(2026, 12, 19, 9, 0)
+# Far from any day the tests run on, so that a batch that falls back to "now"
+# shows in its resolved values.
+REFERENCE = datetime.datetime(2020, 1, 15, 9, 0)
 
 TEXTS = SAMPLE.read_text(encoding="utf-8").splitlines() + [
     "",                                  # no finding, still one (empty) list
@@ -265,6 +267,20 @@ def test_moment_batch_without_a_reference_reads_the_clock_once():
     assert (before + datetime.timedelta(days=1)).date() <= day <= (after + datetime.timedelta(days=1)).date()
 
 
+@pytest.mark.parametrize("path", ["native", "one by one"])
+@pytest.mark.parametrize("threads", [None, 1, 4])
+def test_moment_batch_resolves_against_the_reference(path, threads):
+    finder = MomentFinder()
+    if path == "one by one":  # a method of the caller's: each text through recognize
+        own = type(finder)._get_results
+        finder = object.__new__(type("Mine", (type(finder),), {"_get_results": lambda self, r: own(self, r)}))
+        finder.culture = MomentFinder().culture
+    texts = ["明天八点", PROSE, "我明天下午三点到五点在北京开会"] * 40
+    found = finder.recognize_many(texts, threads, reference=REFERENCE)
+    assert [[(r.word, getattr(r, "value", None), getattr(r, "dur_start", None)) for r in one] for one in found] == [
+        [("明天八点", "2020-01-16 08:00:00", None)], [], [("明天下午三点到五点", None, "2020-01-16 15:00:00")]] * 40
+
+
 def test_moment_batch_goes_one_by_one_with_an_override_and_keeps_the_reference():
     calls = []
 
@@ -279,8 +295,8 @@ def test_moment_batch_goes_one_by_one_with_an_override_and_keeps_the_reference()
     assert calls == [("明天", REFERENCE), ("后天", REFERENCE)]
 
 
-@pytest.mark.parametrize("reference,error", [("2026-12-19", TypeError),
-                                             (datetime.datetime(2026, 1, 1, tzinfo=datetime.timezone.utc), ValueError)])
+@pytest.mark.parametrize("reference,error", [("2020-01-15", TypeError),
+                                             (datetime.datetime(2020, 1, 1, tzinfo=datetime.timezone.utc), ValueError)])
 def test_moment_batch_refuses_a_bad_reference(reference, error):
     with pytest.raises(error):
         MomentFinder().recognize_many(["明天"], reference=reference)

@@ -151,9 +151,11 @@ def test_datetime_reference_checks(reference, error):
     calls = [lambda: model.parse("明天", reference), lambda: model.parse("明天", reference=reference),
              lambda: e.recognize_datetime("明天", zh, 0, reference), lambda: e.recognize_datetime("明天", zh,
                                                                                               reference=reference)]
+    # Any reference given is 2016-11-07, far from the day the tests run on.
+    tomorrow = "2016-11-08" if reference is not None else (date.today() + timedelta(days=1)).isoformat()
     for call in calls:
         if error is None:
-            assert isinstance(call(), list)
+            assert [r.resolution["values"][0]["value"] for r in call()] == [tomorrow]
         else:
             with pytest.raises(error):
                 call()

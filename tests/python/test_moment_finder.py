@@ -14,7 +14,9 @@ from tavin.nlp.ner.finding_record import FindingRecord
 from tavin.nlp.ner.moment_finder import moment_finder as mf
 from tavin.nlp.ner.moment_finder.moment_finder import DateTimeFinding, MomentFinder, RangeTimeFinding
 
-REFERENCE = datetime(2026, 12, 19, 9, 0)
+# Far from any day the tests run on, so that a reading that falls back to
+# "now" shows in every resolved value.
+REFERENCE = datetime(2020, 1, 15, 9, 0)
 
 
 class Result:
@@ -40,11 +42,6 @@ def fields(record):
     return (type(record).__name__,) + tuple(getattr(record, n) for n in names)
 
 
-def engine_finds_dates():
-    return bool(engine.recognize_datetime("明天", engine.Culture.Chinese, 0, REFERENCE))
-
-
-needs_grammar = pytest.mark.skipif(not engine_finds_dates(), reason="the date-time model finds nothing yet")
 
 
 # --- records --------------------------------------------------------------------------------
@@ -299,7 +296,7 @@ def test_no_finding_gives_empty_lists_everywhere():
 @pytest.mark.parametrize("text, reference, error", [
     (None, None, TypeError),
     (b"\xe6\x98\x8e", None, TypeError),
-    ("明天", "2026-12-19", TypeError),
+    ("明天", "2020-01-15", TypeError),
     ("明天", REFERENCE.date(), TypeError),  # a date is not a datetime
     ("明天", REFERENCE.replace(tzinfo=timezone.utc), ValueError),  # an aware time would be misread as wall clock
     ("明天", REFERENCE.replace(tzinfo=timezone(timedelta(hours=8))), ValueError),
@@ -334,7 +331,26 @@ def test_a_datetime_subclass_is_a_reference():
     class Moment(datetime):
         pass
 
-    assert MomentFinder().recognize("", reference=Moment(2026, 12, 19, 9)) == []
+    assert [r.value for r in MomentFinder().recognize("明天", reference=Moment(2020, 1, 15, 9))] == ["2020-01-16"]
+
+
+@pytest.mark.parametrize("method, text, expected", [
+    ("recognize", "明天", ("明天", 0, 2, "date", "2020-01-16")),
+    ("recognize_date", "下周一", ("下周一", 0, 3, "date", "2020-01-20")),
+    ("recognize_date_time", "明天八点", ("明天八点", 0, 4, "datetime", "2020-01-16 08:00:00")),
+    ("recognize_date_time_dur", "明天八点到九点",
+     ("明天八点到九点", 0, 7, "datetimerange", "2020-01-16 08:00:00", "2020-01-16 09:00:00")),
+])
+def test_every_operation_resolves_against_the_reference(method, text, expected):
+    # Also through the module's function replaced by one that calls the engine.
+    for replaced in (False, True):
+        if replaced:
+            with pytest.MonkeyPatch.context() as patch:
+                patch.setattr(mf, "recognize_datetime", lambda *a, **k: engine.recognize_datetime(*a, **k))
+                got = getattr(MomentFinder(), method)(text, reference=REFERENCE)
+        else:
+            got = getattr(MomentFinder(), method)(text, reference=REFERENCE)
+        assert [fields(r)[1:] for r in got] == [expected], replaced
 
 
 def test_docstrings():
@@ -357,14 +373,12 @@ def test_module_loads_what_it_uses():
     assert mf.Culture is engine.Culture and mf.recognize_datetime is engine.recognize_datetime
 
 
-@needs_grammar
 def test_the_readme_sentence():
     got = MomentFinder().recognize("我明天下午三点到五点在北京开会", reference=REFERENCE)
     assert [fields(r) for r in got] == [
-        ("RangeTimeFinding", "明天下午三点到五点", 1, 9, "datetimerange", "2026-12-20 15:00:00", "2026-12-20 17:00:00")]
+        ("RangeTimeFinding", "明天下午三点到五点", 1, 9, "datetimerange", "2020-01-16 15:00:00", "2020-01-16 17:00:00")]
 
 
-@needs_grammar
 def test_engine_results_convert_as_the_python_path_does():
     text = "2016年以前，明天八点，三点到五点，下周一，三天"
     results = engine.recognize_datetime(text, engine.Culture.Chinese, 0, REFERENCE)
@@ -374,17 +388,15 @@ def test_engine_results_convert_as_the_python_path_does():
     assert len(MomentFinder().recognize(long_text, reference=REFERENCE)) == 200 * len(native)
 
 
-@needs_grammar
 def test_open_ranges_of_real_text_keep_the_other_findings():
     got = MomentFinder().recognize("2016年以前，自去年以来，明天", reference=REFERENCE)
     assert [(r.word, r.type_, getattr(r, "dur_start", "-"), getattr(r, "dur_end", "-")) for r in got] == [
         ("2016年以前", "daterange", None, "2016-01-01"),
-        ("自去年以来", "daterange", "2025-01-01", None),
+        ("自去年以来", "daterange", "2019-01-01", None),
         ("明天", "date", "-", "-"),
     ]
 
 
-@needs_grammar
 def test_threads_recognizing_at_once_get_the_serial_results():
     text = "2016年以前，明天八点，三点到五点，下周一，三天。" * 40  # long: parsed without the GIL
     finder = MomentFinder()

@@ -18,17 +18,40 @@ def test_glyph_tools_and_record_are_not_exported():
     importlib.import_module("tavin.nlp.ner.finding_record")
 
 
-def test_exports_follow_load_order():
-    order = ["QuantityFinder", "NumeralFinder", "MomentFinder", "QuantityCanonizer"]
-    assert [n for n in order if n in ner.__all__] == ner.__all__
-    for name in ner.__all__:
-        assert getattr(ner, name) is not None
+# Run in a fresh interpreter: one module imported before the package, then the
+# package; each name then means one object, whichever import made it first.
+IMPORTED_FIRST = r"""
+import importlib, sys
+first = importlib.import_module(sys.argv[1])
+import tavin.nlp.ner as ner
+from tavin.nlp.ner.finding_record import FindingRecord
+paths = {
+    "QuantityFinder": "tavin.nlp.ner.measure_recognizer.quantity_finder",
+    "QuantityCanonizer": "tavin.nlp.ner.measure_recognizer.quantity_canonizer",
+    "NumeralFinder": "tavin.nlp.ner.numeral_finder.numeral_finder",
+    "MomentFinder": "tavin.nlp.ner.moment_finder.moment_finder",
+}
+for name, path in paths.items():
+    module = sys.modules[path]
+    assert getattr(ner, name) is getattr(module, name), name
+    assert importlib.import_module(path) is module, path
+finding = ner.QuantityFinder().recognize("长5米")[0]
+assert isinstance(finding, FindingRecord), type(finding).__mro__
+assert ner.NumeralFinder() is ner.NumeralFinder() and ner.MomentFinder() is ner.MomentFinder()
+print("ok")
+"""
 
 
-def test_modules_load_once():
-    a = importlib.import_module("tavin.nlp.ner.finding_record")
-    b = importlib.import_module("tavin.nlp.ner.finding_record")
-    assert a is b
+@pytest.mark.parametrize("first", [
+    "tavin.nlp.ner.finding_record",
+    "tavin.nlp.ner.engine",
+    "tavin.nlp.ner.measure_recognizer.quantity_canonizer",
+    "tavin.nlp.ner.numeral_finder.numeral_finder",
+    "tavin.nlp.ner.moment_finder.moment_finder",
+])
+def test_a_module_imported_before_the_package_is_the_one_the_package_uses(first):
+    done = subprocess.run([sys.executable, "-c", IMPORTED_FIRST, first], capture_output=True, text=True, timeout=120)
+    assert (done.returncode, done.stdout) == (0, "ok\n"), done.stderr[-2000:]
 
 
 def test_exports_the_four_recognizers_in_load_order():

@@ -153,6 +153,8 @@ TEST(FindNumbers, AbbreviatedMagnitudes) {
             {"三百五", "三百五=350"},
             {"万一下雨", ""},                           // "in case"
             {"万一千万别去", ""},
+            {"万一千人", "一千=1000"},                  // a whole number follows: 万 abbreviates nothing
+            {"万一百元", "一百=100"},
             {"万两黄金", ""},                           // ten thousand taels
             {"沈万三", ""},                             // a name
             {"亿万富翁，万人空巷", ""},                 // scale words without a digit
