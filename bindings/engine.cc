@@ -352,6 +352,20 @@ void add_models(pybind::module_& m, Class& cls, tavin::zh::Recognizer recognizer
             ("Returns the " + name + " model.").c_str());
     const std::string function(row.function);
     const std::string doc = "Returns the " + name + " results of the model of `culture` on `query`.";
+    if (recognizer == tavin::zh::Recognizer::number_with_unit) {
+      // recognize_currency(query, culture, *, ranges=False), as NumberWithUnitRecognizer takes it.
+      m.def(
+          function.c_str(),
+          [model](pybind::handle query, pybind::handle culture, pybind::handle ranges) {
+            check_culture(culture);
+            tavin::zh::ParseContext context;
+            context.options = unit_options(ranges);
+            return steal(parse_with(*model, query.ptr(), context));
+          },
+          pybind::arg("query"), pybind::arg("culture"), pybind::kw_only(), pybind::arg("ranges") = false,
+          (doc + " With ranges=True, ranges, bounds and approximations come back as one result each.").c_str());
+      continue;
+    }
     if (!date_time) {
       m.def(
           function.c_str(),

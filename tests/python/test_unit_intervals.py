@@ -90,3 +90,20 @@ def test_a_quantity_finder_calls_a_ranged_model_through_its_parse():
     finder.currency_model = ranged.get_currency_model()
     words = [(r.word, r.type_, r.normalized) for r in finder.recognize("月薪8000-12000元")]
     assert words == [("8000-12000元", "currency", None)]
+
+
+@pytest.mark.parametrize("kind, text", [("currency", "2999元起"), ("age", "年满18周岁"), ("dimension", "三五米"),
+                                        ("currency", "几十块钱"), ("age", "18岁以上，60岁以下")])
+def test_module_functions_take_ranges_like_the_recognizers(kind, text):
+    function = getattr(e, f"recognize_{kind}")
+    as_records = [(r.text, r.start, r.end, r.resolution) for r in function(text, e.Culture.Chinese, ranges=True)]
+    assert as_records == found(ranged, kind, text)
+    plain_records = [(r.text, r.start, r.end, r.resolution) for r in function(text, e.Culture.Chinese)]
+    assert plain_records == found(plain, kind, text)
+
+
+def test_module_functions_check_ranges_as_the_recognizers_do():
+    with pytest.raises(TypeError, match="ranges must be bool"):
+        e.recognize_currency("5元", e.Culture.Chinese, ranges=1)
+    with pytest.raises(TypeError):
+        e.recognize_currency("5元", e.Culture.Chinese, True)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text/utf.h"
@@ -285,6 +286,54 @@ TEST(FindNumbers, ApproximationsAndSetPhrases) {
             {"单元格$A$1", "1=1"},
             {"万一，千万不要，一五一十", ""},
             {"我百分百确定", ""},                       // the percentage model reads 100%
+        },
+        find_numbers);
+}
+
+// How people write signs and decimal points beside the textbook forms: the
+// word for minus apart from its number, Arabic decimals after 零点, the
+// middle dot between digits; and the fixed terms whose numerals count nothing.
+TEST(FindNumbers, EverydayForms) {
+  // Signs: 负 with a space, before digits, groups and Chinese numerals.
+  for (const char* sign : {"负", "負"}) {
+    for (const auto& [number, value] : std::vector<std::pair<std::string, std::string>>{
+             {"35,000", "-35000"}, {"3.5", "-3.5"}, {"三", "-3"}, {"0.25", "-0.25"}}) {
+      for (const char* gap : {" ", "  "}) {
+        const std::string text = "温度降到" + std::string(sign) + gap + number + "度";
+        SCOPED_TRACE(text);
+        const std::u32string u = text::from_utf8(text);
+        EXPECT_EQ(debug_string(u, find_numbers(u)), std::string(sign) + gap + number + "=" + value);
+      }
+    }
+  }
+  check({
+            {"- 3 项", "3=3"},                     // a hyphen and a space are a list mark
+            {"1万-2万", "1万=10000 2万=20000"},     // the dash of a range, after a number
+            {"100元-200元", "100=100 200=200"},     // or after its unit
+            {"温度-5", "-5=-5"},
+            {"负责 35 人", "35=35"},               // 负 of a word
+            {"零点35", "零点35=0.35"},
+            {"零点05秒", "零点05=0.05"},
+            {"增长了零点35个百分点", "零点35=0.35"},
+            {"零点35分", "零=0 35=35"},            // a clock time stays two numbers
+            {"零点三五", "零点三五=0.35"},
+            {"４５·２０９", "４５·２０９=45.209"},
+            {"利率为0·35", "0·35=0.35"},
+            {"45・2", "45・2=45.2"},               // the katakana middle dot
+            {"5·12地震", "5=5 12=12"},             // a day's name: May 12th
+            {"9·11事件", "9=9 11=11"},
+            {"3·15晚会", "3=3 15=15"},
+            {"1·2·3", "1=1 2=2 3=3"},
+            {"网速很快.100元", "100=100"},         // a full stop, no decimal point
+            {".5", ".5=0.5"},
+            {"刊登了这一消息", ""},
+            {"这一百元", "一百=100"},
+            {"李四光", ""},
+            {"我们仨", "仨=3"},                   // 三个
+            {"全国两会", ""},
+            {"两岸关系", ""},
+            {"三好学生", ""},
+            {"一国两制", ""},
         },
         find_numbers);
 }

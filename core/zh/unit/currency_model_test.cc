@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/text/utf.h"
 #include "core/zh/unit/unit_models.h"
 
@@ -56,6 +61,7 @@ TEST_F(CurrencyModelTest, CombinedAmounts) {
       {"三块五。", "三块五[0,2] 3.5 Chinese yuan CNY"},
       {"九块九包邮", "九块九[0,2] 9.9 Chinese yuan CNY"},
       {"两块五一斤", "两块五[0,2] 2.5 Chinese yuan CNY"},
+      {"将近六百块一晚", "六百块[2,4] 600 Chinese yuan CNY"},  // 一晚: a night
       {"三块五个", ""},  // three pieces, five of them
       {"一块半", "一块半[0,2] 1.5 Chinese yuan CNY"},
       {"一元零五分", "一元零五分[0,4] 1.05 Chinese yuan CNY"},
@@ -181,6 +187,109 @@ TEST_F(CurrencyModelTest, NotMoney) {
       {"两个人", ""},
       {"十分重要", ""},
       {"一分钱一分货", ""},
+  });
+}
+
+// A currency named, or written as a symbol or code, before the number: every
+// form of each currency with Arabic and Chinese numbers; and the numbers that go
+// on to count something else.
+TEST_F(CurrencyModelTest, CurrencyBeforeTheNumber) {
+  struct Named {
+    const char* form;
+    const char* unit;
+  };
+  const std::vector<Named> named = {
+      {"人民币", "Chinese yuan CNY"}, {"人民幣", "Chinese yuan CNY"}, {"港币", "Hong Kong dollar HKD"},
+      {"港元", "Hong Kong dollar HKD"}, {"美金", "United States dollar USD"}, {"美元", "United States dollar USD"},
+      {"欧元", "Euro EUR"}, {"日元", "Japanese yen JPY"}, {"英镑", "British pound GBP"},
+      {"新台币", "New Taiwan dollar TWD"}, {"澳门币", "Macau Pataca MOP"}, {"RMB ", "Chinese yuan CNY"},
+      {"HKD ", "Hong Kong dollar HKD"}, {"AUD ", "Australian dollar AUD"}, {"RMB", "Chinese yuan CNY"},
+      {"USD", "United States dollar USD"}, {"EUR", "Euro EUR"}, {"¥", "Chinese yuan CNY"},
+      {"￥", "Chinese yuan CNY"}, {"$", "Dollar"}, {"HK$", "Hong Kong dollar HKD"}, {"US$", "United States dollar USD"},
+      {"€", "Euro EUR"}, {"£", "British pound GBP"}};
+  const std::vector<std::pair<std::string, std::string>> numbers = {{"250", "250"}, {"1,200.50", "1200.5"}};
+  for (const Named& n : named)
+    for (const auto& [number, value] : numbers)
+      for (const char* after : {"", "。", "左右"}) {
+        const std::string amount = std::string(n.form) + number;
+        const std::string input = "一共" + amount + after;
+        std::u32string lowered = text::from_utf8(amount);
+        for (char32_t& c : lowered) c = c < 128 ? static_cast<char32_t>(std::tolower(static_cast<int>(c))) : c;
+        const std::string expected = text::to_utf8(lowered) + "[2," + std::to_string(1 + lowered.size()) + "] " + value + " " + n.unit;
+        SCOPED_TRACE(input);
+        EXPECT_EQ(debug_string(model_->parse(text::from_utf8(input))), expected);
+      }
+  check({
+      {"港币 100", "港币 100[0,5] 100 Hong Kong dollar HKD"},
+      {"订单号A202107", ""},      // letters and digits of a code
+      {"充值100rmb", "100rmb[2,7] 100 Chinese yuan CNY"},  // codes after a number in any case
+      {"20usd一个月", "20usd[0,4] 20 United States dollar USD"},
+      {"busd100", ""},
+      {"美金五十", "美金五十[0,3] 50 United States dollar USD"},
+      {"港币100元", "港币100元[0,5] 100 Hong Kong dollar HKD"},   // 元 counts the currency named
+      {"美金五十块", "美金五十块[0,4] 50 United States dollar USD"},
+      {"每天增加12元港币的车费", "12元港币[4,8] 12 Hong Kong dollar HKD"},  // and after it
+      {"人民币5年来首次贬值", "人民币[0,2] null Chinese yuan CNY"},  // years
+      {"美元10%的涨幅", "美元[0,1] null United States dollar USD"},
+      {"美元三连涨", "美元[0,1] null United States dollar USD"},
+      {"欧元1999年诞生", "欧元[0,1] null Euro EUR"},
+      // 李四, 王五: a surname and a digit are a person, not an amount.
+      {"李四人民币", "人民币[2,4] null Chinese yuan CNY"},
+      {"王五美元", "美元[2,3] null United States dollar USD"},
+      {"五美元", "五美元[0,2] 5 United States dollar USD"},
+      {"1万-2万元", "2万元[3,5] 20000 Chinese yuan CNY"},  // a range's dash is no minus
+  });
+}
+
+// 角, 毛 and 分 alone after a number where money is talked about; elsewhere
+// they are corners, a writer, scores and minutes.
+TEST_F(CurrencyModelTest, SubUnitsAlone) {
+  check({
+      {"找了我三毛", "三毛[3,4] 3 Jiao"},
+      {"找了我四角", "四角[3,4] 4 Jiao"},
+      {"这支笔卖两毛，那支三毛。", "两毛[4,5] 2 Jiao | 三毛[9,10] 3 Jiao"},
+      {"买菜花了八毛", "八毛[4,5] 8 Jiao"},
+      {"找你五分", "五分[2,3] 5 Fen"},
+      {"一张邮票八分", "八分[4,5] 8 Fen"},
+      {"三毛", ""},
+      {"四角", ""},
+      {"三毛的书卖了十块钱", "十块钱[6,8] 10 Chinese yuan CNY"},  // the writer
+      {"桌子的四角，花了一百元", "一百元[8,10] 100 Chinese yuan CNY"},
+      {"他考了九十分，奖励十块钱", "十块钱[9,11] 10 Chinese yuan CNY"},
+      {"得了三分，奖励十块钱", "十块钱[7,9] 10 Chinese yuan CNY"},
+      {"三点五分付的钱", ""},
+      {"花了五分钟买东西", ""},
+      {"客房硬件评价3.5分", ""},   // a rating: no coin counts in halves
+      {"用户评价只有2分", ""},
+      {"五元三分四角", "五元三分[0,3] 5.03 Chinese yuan CNY"},  // sub-units only fall
+  });
+}
+
+// Hong Kong money as said in Cantonese: 個 counts dollars when cents follow it.
+TEST_F(CurrencyModelTest, HongKongDollarsWithCents) {
+  check({
+      {"八個半", "八個半[0,2] 8.5 Hong Kong dollar HKD"},
+      {"兩個三", "兩個三[0,2] 2.3 Hong Kong dollar HKD"},
+      {"十個二毫五", "十個二毫五[0,4] 10.25 Hong Kong dollar HKD"},
+      {"呢個幾多錢？八個半", "八個半[6,8] 8.5 Hong Kong dollar HKD"},
+      {"俾咗两个五", "两个五[2,4] 2.5 Hong Kong dollar HKD"},  // 个 with a Cantonese cue
+      {"兩蚊五毫", "兩蚊五毫[0,3] 2.5 Hong Kong dollar HKD"},
+      {"两个半小时", ""},
+      {"還剩八個半小時", ""},
+      {"這兩個半", ""},
+      {"买了八个半", ""},          // eight and a half of something
+      {"買咗两个三明治", ""},
+      {"兩個", ""},
+  });
+}
+
+// Place names and fixed terms hold a numeral and 元 but no money.
+TEST_F(CurrencyModelTest, NamesAreNotMoney) {
+  check({
+      {"三元里", ""},
+      {"去三元里花了三元", "三元[6,7] 3 Chinese yuan CNY"},
+      {"三元桥", ""},
+      {"全国两会", ""},
   });
 }
 

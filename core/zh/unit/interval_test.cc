@@ -173,7 +173,8 @@ TEST_F(IntervalTest, Bounds) {
   check(age_, {
       {"18岁以下的儿童", "18岁以下[0,4] 18 Year Mod=less interval=(,18)"},
       {"他比30岁大", "比30岁大[1,5] 30 Year Mod=more interval=(30,)"},
-      {"年满18周岁以上", "18周岁以上[2,7] 18 Year Mod=more interval=(18,)"},
+      // 年满 (having reached) is a bound of its own, the age included; the first word is kept.
+      {"年满18周岁以上", "年满18周岁以上[0,7] 18 Year Mod=more interval=[18,)"},
   });
   check(currency_, {
       {"100元以内", "100元以内[0,5] 100 Chinese yuan CNY Mod=less interval=(,100]"},
@@ -222,6 +223,56 @@ TEST_F(IntervalTest, Approximations) {
 }
 
 // Texts that must yield nothing, or plain amounts, with the readings on.
+// Bounds written the everyday way: 起 after the amount, 年满 and 满 before it
+// (the amount included), 不满 (under it); two bounds apart by a full-width comma.
+TEST_F(IntervalTest, EverydayBounds) {
+  check(currency_, {
+      {"2999元起", "2999元起[0,5] 2999 Chinese yuan CNY Mod=more interval=[2999,)"},
+      {"售价2999元起步", "2999元起步[2,8] 2999 Chinese yuan CNY Mod=more interval=[2999,)"},
+      {"满100元减20元", "满100元[0,4] 100 Chinese yuan CNY Mod=more interval=[100,) | 20元[6,8] 20 Chinese yuan CNY"},
+      {"5元起到10元", "5元[0,1] 5 Chinese yuan CNY | 10元[4,6] 10 Chinese yuan CNY"},
+      {"人民币100到200", "人民币100到200[0,9] null Chinese yuan CNY from=100 to=200"},
+      {"1万-2万元", "1万-2万元[0,5] null Chinese yuan CNY from=10000 to=20000"},
+      {"100元-200元", "100元-200元[0,8] null Chinese yuan CNY from=100 to=200"},
+      {"港币100至200元", "港币100至200元[0,9] null Hong Kong dollar HKD from=100 to=200"},
+      {"港币100元至200元", "港币100元至200元[0,10] null Hong Kong dollar HKD from=100 to=200"},
+      {"三毛到五毛钱", "三毛到五毛钱[0,5] null Jiao from=3 to=5"},
+      {"五到十块", "五到十块[0,3] null Chinese yuan CNY from=5 to=10"},
+      {"五块到十块", "五块到十块[0,4] null Chinese yuan CNY from=5 to=10"},
+      {"我们走到一块", ""},  // together
+  });
+  check(age_, {
+      {"年满18周岁", "年满18周岁[0,5] 18 Year Mod=more interval=[18,)"},
+      {"年滿十八歲", "年滿十八歲[0,4] 18 Year Mod=more interval=[18,)"},
+      {"满18岁可以报名", "满18岁[0,3] 18 Year Mod=more interval=[18,)"},
+      {"不满18岁", "不满18岁[0,4] 18 Year Mod=less interval=(,18)"},
+      {"3岁起", "3岁起[0,2] 3 Year Mod=more interval=[3,)"},
+      {"三十岁出头", "三十岁出头[0,4] 30 Year Mod=more interval=(30,)"},
+      {"刚满18岁", "18岁[2,4] 18 Year"},           // just eighteen
+      {"未满三岁的孩子", "未满三岁[0,3] 3 Year Mod=less interval=(,3)"},
+      {"充满18岁的活力", "18岁[2,4] 18 Year"},
+      {"18岁以上，60岁以下", "18岁以上，60岁以下[0,10] null Year from=18 to=60 interval=(18,60)"},
+      {"18岁以上,60岁以下", "18岁以上,60岁以下[0,10] null Year from=18 to=60 interval=(18,60)"},
+  });
+}
+
+// 三五 (three to five) and 几十, 数百 (two to nine tens or hundreds) are rough numerals too.
+TEST_F(IntervalTest, RoughNumeralsOfEverydaySpeech) {
+  check(dimension_, {
+      {"三五米", "三五米[0,2] null Meter from=3 to=5"},
+      {"几十米", "几十米[0,2] null Meter from=20 to=90"},
+      {"几百公里", "几百公里[0,3] null Kilometer from=200 to=900"},
+      {"三五成群", ""},
+      {"3点几千克", ""},  // 3.x kg: 几千克 is no thousands of grams
+  });
+  check(currency_, {
+      {"几十块钱", "几十块钱[0,3] null Chinese yuan CNY from=20 to=90"},
+      {"数百元", "数百元[0,2] null Chinese yuan CNY from=200 to=900"},
+      {"几十万元", "几十万元[0,3] null Chinese yuan CNY from=200000 to=900000"},
+      {"十几万元", "十几万元[0,3] null Chinese yuan CNY from=110000 to=190000"},
+  });
+}
+
 TEST_F(IntervalTest, NotIntervals) {
   check(dimension_, {
       {"两个人", ""},
@@ -231,7 +282,6 @@ TEST_F(IntervalTest, NotIntervals) {
       {"2001-2002年", ""},                 // years
       {"1.2-1.5版", ""},                   // versions
       {"电话010-12345678", ""},
-      {"三五米", ""},                      // no rough pair: not one apart
       {"第三四名", ""},
       {"一二三四米", "一二三四米[0,4] 1234 Meter"},  // digits read one by one, as without the readings
       {"1-2-3米", "3米[4,5] 3 Meter"},               // a list of numbers

@@ -1,4 +1,7 @@
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,78 @@ void check(const Model& model, const std::vector<Case>& cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(debug_string(model.parse(text::from_utf8(c.input))), c.expected);
   }
+}
+
+// Cooking measures with a fixed volume (茶匙 5 ml, 汤匙 15 ml, the cup of a
+// recipe 240 ml), each after every way of counting: a numeral, a half, a
+// fraction with and without 之. 碗 and 勺 hold no fixed volume.
+TEST(DimensionModelTest, KitchenMeasures) {
+  struct Counted {
+    const char* count;
+    const char* value;
+  };
+  const std::vector<Counted> counts = {{"两", "2"}, {"1", "1"}, {"半", "0.5"}, {"三分之一", "0.333333333333333"},
+                                       {"四分一", "0.25"}, {"1/2", "0.5"}, {"一又二分之一", "1.5"}};
+  const std::vector<std::pair<const char*, const char*>> units = {
+      {"茶匙", "Teaspoon"}, {"小匙", "Teaspoon"}, {"汤匙", "Tablespoon"}, {"湯匙", "Tablespoon"},
+      {"大匙", "Tablespoon"}, {"杯", "Cup"}};
+  const auto model = make_dimension_model();
+  for (const Counted& c : counts)
+    for (const auto& [unit, name] : units) {
+      const std::string amount = std::string(c.count) + unit;
+      const std::string input = "加" + amount + "糖";
+      const std::size_t length = text::from_utf8(amount).size();
+      SCOPED_TRACE(input);
+      EXPECT_EQ(debug_string(model->parse(text::from_utf8(input))),
+                amount + "[1," + std::to_string(length) + "] " + c.value + " " + name);
+    }
+  check(*model, {
+      {"四分一公斤", "四分一公斤[0,4] 0.25 Kilogram"},
+      {"八分三升", "八分三升[0,3] 0.375 Liter"},
+      {"三碗饭", ""},
+      {"一勺糖", ""},
+      {"世界杯", ""},
+      {"三个杯子", ""},
+      {"三杯鸡", ""},
+      {"干杯", ""},
+      {"分一杯羹", ""},
+      {"五分一个", ""},      // five fen each
+      {"差五分一点", ""},
+  });
+}
+
+// 米七, 米六五: heights that drop their 一, where a height is talked about.
+TEST(DimensionModelTest, HeightsWithoutTheOne) {
+  check(*make_dimension_model(), {
+      {"他身高米七", "米七[3,4] 1.7 Meter"},
+      {"身高米六五", "米六五[2,4] 1.65 Meter"},
+      {"一个米七的女生", "米七[2,3] 1.7 Meter"},
+      {"一米八的个子", "一米八[0,2] 1.8 Meter"},
+      {"一米八几的个子", "一米八[0,2] 1.8 Meter"},  // 1.8-odd
+      {"一亩三分地", ""},
+      {"大米七斤", "七斤[2,3] 7 Jin"},
+      {"玉米八个", ""},
+  });
+}
+
+// A fever's tenths after 度: 三十八度五 is 38.5.
+TEST(TemperatureModelTest, TenthsAfterDegree) {
+  check(*make_temperature_model(), {
+      {"体温38度5", "38度5[2,5] 38.5 Degree"},
+      {"发烧三十八度五的高烧", "三十八度五[2,6] 38.5 Degree"},
+      {"今天气温25度3月份", "25度[4,6] 25 Degree"},
+      {"气温25度5分钟后", "25度[2,4] 25 Degree"},
+  });
+}
+
+TEST(AgeModelTest, CountAndAHalf) {
+  check(*make_age_model(), {
+      {"三个半月大", "三个半月大[0,4] 3.5 Month"},
+      {"宝宝两个半月大了", "两个半月大[2,6] 2.5 Month"},
+      {"三个半星期大", "三个半星期大[0,5] 3.5 Week"},
+      {"三个月大", "三个月大[0,3] 3 Month"},
+      {"两个半小时", ""},
+  });
 }
 
 TEST(AgeModelTest, Ages) {
@@ -115,6 +190,8 @@ TEST(DimensionModelTest, Measures) {
       {"三十两银子", "三十两[0,2] 30 Liang"},
       {"小明身高1米75", "1米75[4,7] 1.75 Meter"},
       {"一米八的个子", "一米八[0,2] 1.8 Meter"},
+      {"一米八几的个子", "一米八[0,2] 1.8 Meter"},  // 1.8-odd
+      {"一亩三分地", ""},
       {"1米75厘米", "1米[0,1] 1 Meter | 75厘米[2,5] 75 Centimeter"},
       {"十多公里", "十多公里[0,3] 10 Kilometer"},
       {"三千两百两", "三千两百两[0,4] 3200 Liang"},
@@ -206,9 +283,9 @@ TEST(DimensionModelTest, Halves) {
       {"半英寸", "半英寸[0,2] 0.5 Inch"},
       {"半米", "半米[0,1] 0.5 Meter"},
       {"三分之一升", "三分之一升[0,4] 0.333333333333333 Liter"},
-      // 杯 is a container counted, not a unit measured.
-      {"三分之一杯", ""},
-      {"半杯水", ""},
+      // 杯 is the cup of a recipe, 240 ml (碗 and 勺 hold no fixed volume).
+      {"三分之一杯", "三分之一杯[0,4] 0.333333333333333 Cup"},
+      {"半杯水", "半杯[0,1] 0.5 Cup"},
       {"一半公斤", ""},
       {"大半斤", ""},
       {"半导体", ""},

@@ -126,6 +126,14 @@ std::optional<Reading> Grammar::with_chinese_decimal(Reading r) const {
     digits.push_back(static_cast<char>('0' + static_cast<int>(lex_.info(at(p)).value)));
     ++p;
   }
+  // 零点35, 零点05: Arabic decimals after 零点, which is no clock hour before
+  // bare digits (零点35分 is, and stays two numbers).
+  if (digits.empty() && r.value == 0 && r.end == r.start + 1 && is_digit(p)) {
+    std::size_t e = p;
+    while (is_digit(e)) digits.push_back(static_cast<char>(at(e++)));
+    if (at(e) == lex_.fraction_over() || at(e) == U'.' || at(e) == U',') return r;
+    p = e;
+  }
   // 九点二十 is a clock time, whose minutes are no decimal digits: a date
   // fact, kept here because the number model reports 九 and 二十 in it, not
   // 9.2 and 十 (the date-time grammar reads the time from those two spans).
@@ -232,12 +240,15 @@ bool Grammar::continues_chinese(std::size_t pos) const {
   return kind(q) == CharKind::kApprox && kind(skip_spaces(q + 1)) == CharKind::kBigScale;
 }
 
-// "-5" but not the dash of 5-20 or the doubled --9.
+// "-5" but not the dash of 5-20, 1万-2万 and 100元-200元 (after a number, or
+// after one character that follows a number: its unit), or the doubled --9.
 bool Grammar::negative_sign_at(std::size_t pos) const {
   if (kind(pos) == CharKind::kNegative) return true;
   if (at(pos) != U'-') return false;
-  if (pos > 0 && (is_digit(pos - 1) || is_letter(pos - 1) || at(pos - 1) == U'-' || at(pos - 1) == U'.'))
+  if (pos > 0 && (is_digit(pos - 1) || is_letter(pos - 1) || at(pos - 1) == U'-' || at(pos - 1) == U'.' ||
+                  lex_.is_numeral(at(pos - 1))))
     return false;
+  if (pos > 1 && is_ideograph(at(pos - 1)) && (is_digit(pos - 2) || lex_.is_numeral(at(pos - 2)))) return false;
   return is_digit(pos + 1) || (at(pos + 1) == U'.' && is_digit(pos + 2));
 }
 
@@ -292,6 +303,12 @@ std::optional<Reading> Grammar::short_fraction_tail(const Reading& den) const {
 std::optional<Reading> Grammar::number(std::size_t pos) const {
   bool negative = negative_sign_at(pos);
   std::size_t q = negative ? pos + 1 : pos;
+  // 负 35,000: the word for minus may stand apart from its number (a hyphen
+  // and a space stay a list mark).
+  if (negative && kind(pos) == CharKind::kNegative && at(q) == U' ') {
+    q = skip_spaces(q);
+    if (!is_digit(q) && kind(q) != CharKind::kDigit && kind(q) != CharKind::kSmallScale) return std::nullopt;
+  }
   std::optional<Reading> r = unsigned_number(q);
   if (!r) return std::nullopt;
   if (r->rejected) return r;

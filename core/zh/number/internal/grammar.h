@@ -104,6 +104,9 @@ class Grammar {
   };
   std::optional<ArabicDigits> arabic_integer(std::size_t pos) const;
   std::optional<ArabicDigits> arabic_decimal(std::size_t pos) const;
+  bool middle_dot_is_point(std::size_t pos, const ArabicDigits& whole) const;
+  // The middle dots written as decimal points (U+00B7, and the katakana U+30FB).
+  static bool is_middle_dot(char32_t c) { return c == U'\u00B7' || c == U'\u30FB'; }
   std::optional<Reading> arabic_number(std::size_t pos) const;
   friend class SectionReader;
   std::optional<Reading> chinese_integer(std::size_t pos) const;

@@ -2,6 +2,8 @@
 // dotted chains, exponents, powers, suffixes and slash fractions.
 #include "core/zh/number/internal/grammar.h"
 
+#include <unicode/uchar.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -32,6 +34,21 @@ std::optional<Grammar::ArabicDigits> Grammar::arabic_integer(std::size_t pos) co
   return out;
 }
 
+// 45·209: a middle dot between digits is a decimal point where the two
+// sides are no month and day (5·12, 9·11 and 3·15 name days) and it
+// follows a plain run of digits.
+bool Grammar::middle_dot_is_point(std::size_t pos, const ArabicDigits& whole) const {
+  if (whole.ascii.find_first_not_of("0123456789") != std::string::npos || whole.end - pos != whole.ascii.size())
+    return false;
+  if (pos > 0 && (is_digit(pos - 1) || is_middle_dot(at(pos - 1)))) return false;
+  std::size_t digits = 0;
+  long day = 0;
+  for (std::size_t q = whole.end + 1; is_digit(q); ++q, ++digits)
+    if (digits < 3) day = day * 10 + (at(q) - U'0');
+  const long month = std::strtol(whole.ascii.c_str(), nullptr, 10);
+  return !(whole.ascii.size() <= 2 && digits <= 2 && month >= 1 && month <= 12 && day >= 1 && day <= 31);
+}
+
 // "10,000.233", ".5": an integer with an optional fraction. A number right
 // after "digit." is a link of a dotted chain (2222.2222.22222) and reads no
 // fraction; a chain of two or more dots reads as separate integers.
@@ -39,14 +56,18 @@ std::optional<Grammar::ArabicDigits> Grammar::arabic_decimal(std::size_t pos) co
   bool in_chain = pos >= 2 && at(pos - 1) == U'.' && is_digit(pos - 2);
   std::optional<ArabicDigits> whole = arabic_integer(pos);
   if (!whole) {
-    bool lone_dot = at(pos) == U'.' && is_digit(pos + 1) && (pos == 0 || (at(pos - 1) != U'.' && !is_digit(pos - 1)));
+    // .5 is a half, but the full stop of 网速很快.100元 ends a sentence.
+    bool lone_dot = at(pos) == U'.' && is_digit(pos + 1) &&
+                    (pos == 0 || (at(pos - 1) != U'.' && !is_digit(pos - 1) && !u_hasBinaryProperty(static_cast<UChar32>(at(pos - 1)), UCHAR_IDEOGRAPHIC)));
     if (!lone_dot) return std::nullopt;
     whole = ArabicDigits{pos, "0"};
   }
-  if (in_chain || at(whole->end) != U'.' || !is_digit(whole->end + 1)) return whole;
+  if (in_chain || !is_digit(whole->end + 1)) return whole;
+  if (at(whole->end) != U'.' && !(is_middle_dot(at(whole->end)) && middle_dot_is_point(pos, *whole))) return whole;
   std::size_t q = whole->end + 1;
   std::string fraction;
   while (is_digit(q)) fraction.push_back(static_cast<char>(at(q++)));
+  if (is_middle_dot(at(whole->end)) && (is_middle_dot(at(q)) || at(q) == U'.')) return whole;
   if (at(q) == U'.' && is_digit(q + 1)) {  // a dotted chain
     if (whole->end == pos) return std::nullopt;
     return whole;

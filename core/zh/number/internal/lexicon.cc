@@ -71,6 +71,7 @@ Lexicon::Lexicon() : table_(0x10000) {
   weighed_in_liang_ = words(j.at("weighed_in_liang"));
   scale_alone_before_ = words(j.at("scale_alone_before"));
   whole_percent_ = words(j.at("whole_percent"));
+  codes_before_digits_ = words(j.at("codes_before_digits"));
   ge_ = char_set(j.at("ge"));
   vague_before_scale_ = char_set(j.at("vague_before_scale"));
   several_ = char_set(j.at("several"));

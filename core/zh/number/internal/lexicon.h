@@ -65,6 +65,7 @@ class Lexicon {
   const std::vector<std::u32string>& weighed_in_liang() const { return weighed_in_liang_; }
   const std::vector<std::u32string>& scale_alone_before() const { return scale_alone_before_; }
   const std::vector<std::u32string>& whole_percent() const { return whole_percent_; }
+  const std::vector<std::u32string>& codes_before_digits() const { return codes_before_digits_; }
   bool is_ge(char32_t c) const { return contains(ge_, c); }
   bool vague_before_scale(char32_t c) const { return contains(vague_before_scale_, c); }
   bool is_several(char32_t c) const { return contains(several_, c); }
@@ -90,7 +91,7 @@ class Lexicon {
   std::vector<CharInfo> table_;  // indexed by code point, the BMP only
   std::vector<std::u32string> not_numbers_, numbers_despite_, not_after_lone_digit_,
       percent_points_, discount_half_, half_before_, unit_after_scale_, one_half_, half_after_ge_,
-      after_short_fraction_, weighed_in_liang_, scale_alone_before_, whole_percent_;
+      after_short_fraction_, weighed_in_liang_, scale_alone_before_, whole_percent_, codes_before_digits_;
   std::u32string not_after_cheng_, not_after_zhe_, fraction_and_, several_, ge_, vague_before_scale_;
   std::vector<std::pair<char32_t, double>> arabic_suffixes_;
   char32_t half_ = 0, tenth_percent_ = 0, discount_ = 0, discount_half_verb_ = 0,

@@ -27,6 +27,17 @@ bool one_scale_of_money(const Grammar& g, const Reading& r) {
   return g.starts_any(r.end, lex.scale_alone_before());
 }
 
+// USD100, RMB5000: a currency code glued to its digits, the code a word of its own.
+bool after_currency_code(const Grammar& g, std::size_t start) {
+  std::size_t b = start;
+  while (b > 0 && g.is_letter(b - 1) && start - b <= 3) --b;
+  if (b > 0 && g.is_letter(b - 1)) return false;
+  const std::u32string_view letters = g.folded().substr(b, start - b);
+  for (const std::u32string& code : g.lexicon().codes_before_digits())
+    if (letters == code) return true;
+  return false;
+}
+
 bool keep(const Grammar& g, const Reading& r) {
   if (r.lone_weak) return false;
   // 几十, 几万: "some tens", no value of its own.
@@ -35,7 +46,7 @@ bool keep(const Grammar& g, const Reading& r) {
   // is, and so is a scale before money (百元大钞, 万元户) but for 数百元 ("some hundreds").
   if (r.bare_scale && before_fraction_mark(g, r.end)) return false;
   if (r.bare_scale && !r.has_digit && !one_scale_of_money(g, r)) return false;
-  if (g.is_digit(r.start) && r.start > 0 && g.is_letter(r.start - 1)) return false;
+  if (g.is_digit(r.start) && r.start > 0 && g.is_letter(r.start - 1) && !after_currency_code(g, r.start)) return false;
   return !BlockedWords::get().covers(g.folded(), r.start, r.end);
 }
 

@@ -58,8 +58,17 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   if (lexicon.contains("tenths")) {
     tenths_after_ = list(lexicon["tenths"], "after");
     tenths_blocked_after_ = list(lexicon["tenths"], "blocked_after");
+    tenths_after_in_compound_ = list(lexicon["tenths"], "after_in_compound");
   }
   trailing_ = list(lexicon, "trailing");
+  const auto section = [&](const char* key) { return lexicon.value(key, nlohmann::json::object()); };
+  name_number_allowed_after_ = list(section("names_before_number"), "allowed_after");
+  generic_suffixes_ = list(section("generic_suffixes"), "forms");
+  generic_range_links_ = list(section("generic_suffixes"), "range_links");
+  surnames_ = text::from_utf8(section("person_names").value("surnames", std::string()));
+  alone_gates_ = parse_gates(section("fractions_alone").value("gates", nlohmann::json()));
+  tail_only_forms_ = list(section("dollars_with_cents"), "forms");
+  tail_only_ends_before_ = list(section("dollars_with_cents"), "ends_before");
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
 }
 
@@ -84,10 +93,14 @@ std::vector<Result> CurrencyModel::parse_sentence(const Sentence& sentence, cons
   return sorted_results(t, std::move(found), "currency");
 }
 
+// `in_compound`: the form follows a larger unit of the amount (两蚊五毫),
+// which is evidence of money of its own: the gate's in_compound one applies.
 bool CurrencyModel::gate_allows(const UnitText& t, std::size_t form_start,
-                                std::size_t form_end, const GateQuery& q) const {
+                                std::size_t form_end, const GateQuery& q, bool in_compound) const {
   auto it = gates_.find(std::u32string_view(t.lowered).substr(form_start, form_end - form_start));
-  return it == gates_.end() || gate_passes(it->second, t, q);
+  if (it == gates_.end()) return true;
+  const Gate& gate = in_compound && it->second.in_compound ? *it->second.in_compound : it->second;
+  return gate_passes(gate, t, q);
 }
 
 // 五元三角, 50元6角三分, 两美元又三美分: numbers with falling sub-units of
@@ -108,7 +121,8 @@ CurrencyModel::Tail CurrencyModel::add_fractions(const UnitText& t,
     auto m = fraction_forms_.longest_at(t, n.end, [&](int id) {
       return forms_[id].currency == currency && forms_[id].fraction > last_fraction;
     });
-    if (!m || !gate_allows(t, n.end, n.end + m->length, {n.start, n.end, n.value, n.end + m->length})) return tail;
+    if (!m || !gate_allows(t, n.end, n.end + m->length, {n.start, n.end, n.value, n.end + m->length}, true))
+      return tail;
     const Form& form = forms_[m->id];
     const std::string& scale = currencies_[currency].fractions[form.fraction].scale;
     value = add_scaled(value, n.value, scale);
@@ -148,7 +162,10 @@ std::size_t CurrencyModel::add_tail(const UnitText& t, const std::vector<NumberS
   std::size_t end = tail.end;
   const std::size_t last_start = end == unit_end ? unit_start : tail.last_form_start;
   const std::u32string_view last = std::u32string_view(t.lowered).substr(last_start, end - last_start);
-  if (std::find(tenths_after_.begin(), tenths_after_.end(), last) != tenths_after_.end())
+  const auto listed = [&](const std::vector<std::u32string>& forms) {
+    return std::find(forms.begin(), forms.end(), last) != forms.end();
+  };
+  if (listed(tenths_after_) || (end > unit_end && listed(tenths_after_in_compound_)))
     end = add_tenths(t, end, end == unit_end ? scale : tail.last_scale, value);
   if (end == unit_end && fraction < 0) {
     for (const auto& half : half_forms_)
@@ -180,6 +197,41 @@ std::optional<Finding> CurrencyModel::fractions_alone(const UnitText& t,
   return Finding{n.start, end, std::move(value), c.unit, c.iso};
 }
 
+// 找了我三毛, 四角: one sub-unit after a number, in its own unit, where the
+// lexicon's fractions_alone gate finds money talked about nearby (三毛 alone
+// is as often a writer's name).
+std::optional<Finding> CurrencyModel::fraction_alone(const UnitText& t, const NumberSpan& n, std::size_t u) const {
+  if (!n.integer || (!n.value.empty() && n.value[0] == '-')) return std::nullopt;
+  auto m = fraction_forms_.longest_at(t, u);
+  if (!m) return std::nullopt;
+  const std::size_t end = u + m->length;
+  auto it = alone_gates_.find(std::u32string_view(t.lowered).substr(u, m->length));
+  const GateQuery q{n.start, n.end, n.value, end};
+  if (it == alone_gates_.end() || !gate_passes(it->second, t, q) || !gate_allows(t, u, end, q)) return std::nullopt;
+  const Form& form = forms_[m->id];
+  const Fraction& fraction = currencies_[form.currency].fractions[form.fraction];
+  std::string value = fraction.standalone_factor == "1" ? n.value : add_scaled("0", n.value, fraction.standalone_factor);
+  return Finding{n.start, end, std::move(value), fraction.unit, ""};
+}
+
+// 人民币250, 美金五十。: the number after a currency's name ends the phrase,
+// or a word of names_before_number follows (人民币250左右); not 人民币5年来,
+// 美元10%.
+bool CurrencyModel::number_ends_amount(const UnitText& t, const NumberSpan& n) const {
+  if (n.end >= t.size()) return true;
+  const char32_t c = t.lowered[n.end];
+  static constexpr std::u32string_view kNotAmount = U"%‰％℃°/:×";
+  if (kNotAmount.find(c) != std::u32string_view::npos || is_ascii_letter(c)) return false;
+  if (!is_han(c)) return true;
+  return starts_with_any(std::u32string_view(t.lowered).substr(n.end), name_number_allowed_after_);
+}
+
+// 李四人民币, 王五美元: one Chinese digit right after a common surname.
+bool CurrencyModel::person_name_before(const UnitText& t, const NumberSpan& n) const {
+  return n.end == n.start + 1 && n.chinese && n.start > 0 &&
+         surnames_.find(t.folded[n.start - 1]) != std::u32string::npos;
+}
+
 // $20 is money; $A$1, $D$2, $2:$3 and [$€-407] are spreadsheet references
 // and format codes: the symbol must not be glued to a word or a reference
 // before it, the number must carry no sign, and no reference may go on after it.
@@ -208,35 +260,75 @@ std::optional<Finding> CurrencyModel::after_number(const UnitText& t,
   const auto m = after_number_.longest_at(t, u);
   const std::size_t q = skip_gap_back(t, n.start);
   if (auto f = fractions_alone(t, numbers, n, u)) return f;
+  // 五元三分四角: a sub-unit glued to the amount before it is no amount of its
+  // own, as sub-units only fall.
+  if (!m && !(not_before > 0 && n.start == not_before))
+    if (auto f = fraction_alone(t, n, u)) return f;
   if (m) {
     const Form& form = forms_[m->id];
-    const Currency& c = currencies_[form.currency];
     const std::size_t unit_end = u + m->length;
+    const std::u32string_view written = std::u32string_view(t.lowered).substr(u, m->length);
+    if (form.kind == Kind::kName && person_name_before(t, n)) return std::nullopt;
     if (form.kind == Kind::kStandalone) {
       if (!gate_allows(t, u, unit_end, {n.start, n.end, n.value, unit_end})) return std::nullopt;
-      const Fraction& fraction = c.fractions[form.fraction];
+      const Fraction& fraction = currencies_[form.currency].fractions[form.fraction];
       std::string value = fraction.standalone_factor == "1" ? n.value : add_scaled("0", n.value, fraction.standalone_factor);
       return Finding{n.start, unit_end, std::move(value), fraction.unit, ""};
     }
     std::string value = n.value;
     std::size_t end = add_tail(t, numbers, form.currency, u, unit_end, -1, "1", value);
+    const bool tail_only = std::find(tail_only_forms_.begin(), tail_only_forms_.end(), written) != tail_only_forms_.end();
+    if (tail_only) {
+      // 八個半, 兩個三: dollars only with cents, ending the phrase, where money is talked about.
+      const std::u32string_view rest = std::u32string_view(t.lowered).substr(end);
+      if (end == unit_end || !gate_allows(t, u, unit_end, {n.start, n.end, n.value, unit_end}) ||
+          (!rest.empty() && (is_han(rest[0]) || is_ascii_letter(rest[0])) && !starts_with_any(rest, tail_only_ends_before_)))
+        return std::nullopt;
+    }
     // A combined amount is money whatever the main unit's gate says.
     if (end == unit_end && !gate_allows(t, u, unit_end, {n.start, n.end, n.value, unit_end}))
       return std::nullopt;
-    if (auto again = names_.longest_at(t, end, [&](int id) { return forms_[id].currency == form.currency; }))
-      end += again->length;
+    int currency = form.currency;
     std::size_t start = n.start;
-    if (auto before = before_number_.longest_ending_at(t, q);
-        before && q - before->length >= not_before && forms_[before->id].currency == form.currency)
-      start = q - before->length;
+    if (auto before = before_number_.longest_ending_at(t, q); before && q - before->length >= not_before) {
+      const Form& named = forms_[before->id];
+      // 港币100元: the generic 元 counts the currency named before it.
+      if (named.currency != currency && named.kind == Kind::kName && form.kind == Kind::kSuffix &&
+          std::find(generic_suffixes_.begin(), generic_suffixes_.end(), written) != generic_suffixes_.end())
+        currency = named.currency;
+      if (named.currency == currency) start = q - before->length;
+    } else if (form.kind == Kind::kSuffix && index > 0 &&
+               std::find(generic_suffixes_.begin(), generic_suffixes_.end(), written) != generic_suffixes_.end()) {
+      // 港币100至200元: the name before the range's first number.
+      const NumberSpan& first = numbers[index - 1];
+      std::u32string_view link = std::u32string_view(t.lowered).substr(first.end, q - first.end);
+      for (const auto& suffix : generic_suffixes_)  // 港币100元至200元
+        if (link.size() > suffix.size() && link.starts_with(suffix)) {
+          link.remove_prefix(suffix.size());
+          break;
+        }
+      const std::size_t p = skip_gap_back(t, first.start);
+      if (std::find(generic_range_links_.begin(), generic_range_links_.end(), link) != generic_range_links_.end())
+        if (auto name = before_number_.longest_ending_at(t, p); name && forms_[name->id].kind == Kind::kName)
+          currency = forms_[name->id].currency;
+    }
+    const bool generic = std::find(generic_suffixes_.begin(), generic_suffixes_.end(), written) != generic_suffixes_.end();
+    // 8亿元人民币; 12元港币: the generic 元 before a name counts the currency it names.
+    if (auto again = names_.longest_at(t, end, [&](int id) {
+          return forms_[id].currency == currency || (generic && form.kind == Kind::kSuffix && start == n.start);
+        })) {
+      currency = forms_[again->id].currency;
+      end += again->length;
+    }
+    const Currency& c = currencies_[currency];
     return Finding{start, end, std::move(value), c.unit, c.iso};
   }
-  // $20, ￥300, USD 100: a symbol or code before the number. A name before a
-  // bare number (人民币5年来) says nothing about the number.
+  // $20, ￥300, USD 100, 人民币250: a symbol, code or name before the number.
+  // A name before a number that goes on (人民币5年来) says nothing about it.
   if (auto before = before_number_.longest_ending_at(t, q); before && q - before->length >= not_before) {
     const Form& form = forms_[before->id];
     if ((form.kind == Kind::kSymbol && symbol_stands_alone(t, q - before->length, n)) ||
-        form.kind == Kind::kCode) {
+        form.kind == Kind::kCode || (form.kind == Kind::kName && number_ends_amount(t, n))) {
       const Currency& c = currencies_[form.currency];
       return Finding{q - before->length, n.end, n.value, c.unit, c.iso};
     }

@@ -19,13 +19,22 @@
 //   <number><currency><name>        8亿元人民币 (the same currency named again)
 //   <name> <number><currency>       人民币 8千元 (the same currency named first)
 //   <symbol or code><number>        $20, ￥300, USD 100
+//   <name><number>                  人民币250, 港币 100, 美金五十: where the
+//                                   number ends the phrase (人民币5年来 counts years)
+//   <name><number>元                港币100元, 美金五十块: 元 and 块 count the
+//                                   currency named before them
+//   <number><sub-unit>              找了我三毛, 四角 = 3 and 4 Jiao: one sub-unit
+//                                   alone where money is talked about nearby
+//   <number>個<cents>               八個半 = 8.5, 兩個三 = 2.3, 十個二毫五 = 10.25
+//                                   Hong Kong dollars: 個 with cents after it
 //   <number>多<currency>            一百多块 = 100, after a round number
 //   <number><fraction>钱            三角钱 = 3 Jiao, 五美分 = 5 Cent, 五十仙 = 50
 //                                   Cent, 五毫 = 50 Cent (ten of them to 毫)
 //   <name>                          美元 alone (value null)
 //
 // Gates in the lexicon keep 三块石头, 一元二次方程 and 附加元素 out; $A$1 and
-// [$€-407] are spreadsheet syntax, not money.
+// [$€-407] are spreadsheet syntax, not money; 李四人民币 names a person, and
+// 三元里 (a place) is no money either.
 #pragma once
 
 #include <map>
@@ -87,7 +96,10 @@ class CurrencyModel final : public Model {
   std::optional<Finding> fractions_alone(const UnitText& t, const std::vector<NumberSpan>& numbers,
                                          const NumberSpan& n, std::size_t u) const;
   bool gate_allows(const UnitText& t, std::size_t form_start, std::size_t form_end,
-                   const GateQuery& q) const;
+                   const GateQuery& q, bool in_compound = false) const;
+  std::optional<Finding> fraction_alone(const UnitText& t, const NumberSpan& n, std::size_t u) const;
+  bool number_ends_amount(const UnitText& t, const NumberSpan& n) const;
+  bool person_name_before(const UnitText& t, const NumberSpan& n) const;
   static bool symbol_stands_alone(const UnitText& t, std::size_t symbol_start,
                                   const NumberSpan& n);
   void add_bare_names(const UnitText& t, std::vector<Finding>& found) const;
@@ -103,7 +115,15 @@ class CurrencyModel final : public Model {
   std::vector<std::u32string> half_forms_;
   std::vector<std::u32string> tenths_after_;
   std::vector<std::u32string> tenths_blocked_after_;
+  std::vector<std::u32string> tenths_after_in_compound_;
   std::vector<std::u32string> trailing_;  // 钱 after a combined amount (五块五毛钱)
+  std::vector<std::u32string> name_number_allowed_after_;  // 人民币250左右
+  std::vector<std::u32string> generic_suffixes_;           // 元 of 港币100元
+  std::vector<std::u32string> generic_range_links_;        // 至 of 港币100至200元
+  std::u32string surnames_;                                // 李 of 李四人民币
+  GateMap alone_gates_;                                    // 三毛 where money is talked about
+  std::vector<std::u32string> tail_only_forms_;            // 個 of 八個半
+  std::vector<std::u32string> tail_only_ends_before_;
   GateMap gates_;
 };
 

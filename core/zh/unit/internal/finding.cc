@@ -39,10 +39,12 @@ struct UnitGrammar {
     chinese_digits = chars(j["chinese_digits"]["forms"]);
     halves = chars(j["half_before_unit"]["forms"]);
     half_blocked_before = read_forms(j["half_before_unit"]["blocked_before"]);
-    for (const auto& idiom : read_forms(j["idioms"]["forms"])) {
-      idioms.add(idiom, 0, false);
-      longest_idiom = std::max(longest_idiom, idiom.size());
-    }
+    // Place names and fixed terms (三元里) measure nothing either.
+    for (const char* list : {"idioms", "names"})
+      for (const auto& idiom : read_forms(j[list]["forms"])) {
+        idioms.add(idiom, 0, false);
+        longest_idiom = std::max(longest_idiom, idiom.size());
+      }
   }
   static bool has(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
 };

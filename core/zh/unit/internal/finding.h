@@ -52,8 +52,9 @@ std::u32string_view half_characters();
 // 半公斤): it ends no word before it (一半, 大半, 过半).
 bool half_may_count(const UnitText& t, std::size_t pos);
 
-// Returns true when [start, end) overlaps a set phrase whose numbers and
-// units measure nothing (半斤八两, 一毛不拔, 寸步难行).
+// Returns true when [start, end) overlaps a set phrase, a place name or a
+// fixed term whose numbers and units measure nothing (半斤八两, 一毛不拔,
+// 寸步难行, 三元里).
 bool inside_idiom(const UnitText& t, std::size_t start, std::size_t end);
 
 // Returns the index of the number span starting exactly at `pos`, or -1.

@@ -461,6 +461,15 @@ class Reader {
     return Qualifier{q - best, q, Mod::kApprox, false};
   }
 
+  // Returns the length of the longest of `words` ending at `end` and after `floor`, or 0.
+  std::size_t longest_ending_at(std::size_t end, std::size_t floor, const std::vector<std::u32string>& words) const {
+    std::size_t best = 0;
+    for (const auto& w : words)
+      if (w.size() > best && end >= floor + w.size() && t_.lowered.compare(end - w.size(), w.size(), w) == 0)
+        best = w.size();
+    return best;
+  }
+
   // Whether one of `words` longer than `length` ends at `end`: the word
   // found there is the tail of another.
   bool ends_with_longer(std::size_t end, std::size_t length, const std::vector<std::u32string>& words) const {
@@ -500,6 +509,7 @@ class Reader {
   Qualifier before(std::size_t start, std::size_t floor) const {
     const std::size_t q = skip_gap_back(t_, start);
     if (q <= floor) return {};
+
     std::size_t end = q;
     const Word* w = lex_.longest_ending_at(g_, end, floor);
     if (word(w, Role::kParticle) && !word(w, Role::kBefore)) {
@@ -527,6 +537,15 @@ class Reader {
         return with_approximation(Qualifier{first, q, bound_mod(w->before), w->before.closed}, floor);
       }
     }
+    // 年满18周岁 (at least), 不满18岁 (under), where no comparison of the range words (未满) ends.
+    for (const auto* forms : {&interval_words().upper_before, &interval_words().lower_before}) {
+      const std::size_t n = longest_ending_at(q, floor, *forms);
+      if (n > 0 && !ends_with_longer(q, n, interval_words().not_bounds))
+        return with_approximation(Qualifier{q - n, q, forms == &interval_words().lower_before ? Mod::kMore : Mod::kLess,
+                                            forms == &interval_words().lower_before},
+                                  floor);
+      if (n > 0) break;
+    }
     if (auto approx = approximation_before(end, floor)) return Qualifier{approx->start, q, Mod::kApprox, false};
     if (end != q)
       if (auto approx = approximation_before(q, floor)) return *approx;
@@ -549,6 +568,23 @@ class Reader {
       const std::size_t k = skip_gap(t_, p + w->text.size());
       if (!(w->has(Role::kBefore) && k < g_.size() && is_any_digit(g_[k])))
         return Qualifier{p, p + w->text.size(), bound_mod(w->after), w->after.closed};
+    }
+    // 三十岁出头: a little over the amount.
+    for (const auto& form : interval_words().lower_open_after)
+      if (p + form.size() <= limit && t_.lowered.compare(p, form.size(), form) == 0)
+        return Qualifier{p, p + form.size(), Mod::kMore, false};
+    // 2999元起: from the amount up, but not 5元起到10元.
+    for (const auto& form : interval_words().lower_after) {
+      if (p + form.size() > limit || t_.lowered.compare(p, form.size(), form) != 0) continue;
+      const std::size_t k = skip_gap(t_, p + form.size());
+      const std::u32string_view rest = t_.lowered.substr(k);
+      if ((k < g_.size() && is_any_digit(g_[k])) || starts_with_any(rest, interval_words().not_before_lower_after)) break;
+      // The longest form that matches (起步 before 起).
+      std::size_t best = form.size();
+      for (const auto& other : interval_words().lower_after)
+        if (other.size() > best && p + other.size() <= limit && t_.lowered.compare(p, other.size(), other) == 0)
+          best = other.size();
+      return Qualifier{p, p + best, Mod::kMore, true};
     }
     // 两米多, 三斤余: some more of a unit that has fractions.
     if (word(w, Role::kMoreThan) && p == a.end && !a.range && !a.approximate &&

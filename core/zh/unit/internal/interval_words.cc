@@ -35,6 +35,16 @@ IntervalWords::IntervalWords() {
   lowest = chars_of(j["some_digit"]["lowest"]).at(0);
   highest = chars_of(j["some_digit"]["highest"]).at(0);
   shared_scales = chars_of(j["shared_scales"]["forms"]);
+  lower_before = read_forms(j["bounds_before"]["lower_closed"]);
+  upper_before = read_forms(j["bounds_before"]["upper_open"]);
+  lower_after = read_forms(j["bounds_after"]["lower_closed"]);
+  lower_open_after = read_forms(j["bounds_after"]["lower_open"]);
+  not_before_lower_after = read_forms(j["bounds_after"]["not_before"]);
+  rough_pairs = read_forms(j["rough_pairs"]["forms"]);
+  several = chars_of(j["several_before_scale"]["forms"]);
+  several_not_before = read_forms(j["several_before_scale"]["not_before"]["forms"]);
+  several_lowest = chars_of(j["several_before_scale"]["lowest"]).at(0);
+  several_highest = chars_of(j["several_before_scale"]["highest"]).at(0);
   const auto g = nlohmann::json::parse(embedded::zh_unit_grammar);
   approximate_after_scale = read_forms(g["approximate_after_scale"]["forms"]);
   scales = chars_of(g["scale_characters"]);
@@ -48,6 +58,8 @@ IntervalWords::IntervalWords() {
     if (c < classes.size()) classes[c] |= kScale;
   for (char32_t c : some_digit)
     if (c < classes.size()) classes[c] |= kSomeDigit;
+  for (char32_t c : several)
+    if (c < classes.size()) classes[c] |= kSeveral;
   for (char32_t c = 0; c < first_classed; ++c)
     if (classes[c] != 0) first_classed = c;
 }

@@ -18,13 +18,19 @@ namespace tavin::zh::unit {
 // The words and character classes, as read from the lexicons.
 struct IntervalWords {
   std::vector<std::u32string> approximate_before, approximate_after, not_approximate, not_approximate_after, not_bounds;
+  // 年满18周岁, 不满18岁, 2999元起: the bounds only amounts with a unit take.
+  std::vector<std::u32string> lower_before, upper_before, lower_after, lower_open_after, not_before_lower_after;
+  std::vector<std::u32string> rough_pairs;  // 三五
+  std::u32string several;                   // 几 and 数 before a scale (几十)
+  std::vector<std::u32string> several_not_before;  // 千克 of 几千克
+  char32_t several_lowest = U'二', several_highest = U'九';
   std::vector<std::u32string> approximate_after_scale;  // 三十多, 三十余, 三十来
   std::u32string some_digit, some_digit_after;          // 几 after 十
   char32_t lowest = U'一', highest = U'九';
   std::u32string shared_scales, scales, ordinal_marks;
   // Per BMP code point: 1 + its digit value (0 for none) in the low bits,
   // and the roles below; the scan for rough numerals asks at every character.
-  static constexpr std::uint8_t kDigitMask = 0x0F, kScale = 0x10, kSomeDigit = 0x20;
+  static constexpr std::uint8_t kDigitMask = 0x0F, kScale = 0x10, kSomeDigit = 0x20, kSeveral = 0x40;
   std::vector<std::uint8_t> classes = std::vector<std::uint8_t>(0x10000, 0);
   char32_t first_classed = 0x10000;  // the lowest code point with a class (〇)
 

@@ -26,6 +26,7 @@ MeasureModel::MeasureModel(std::string_view lexicon_json, std::string type_name)
     for (const auto& f : u["forms"]) {
       std::u32string form = text::from_utf8(f.get<std::string>());
       units_.add(form, id, exact.count(form) > 0);
+      if (form.size() > 1 && (form[0] == U'个' || form[0] == U'個')) forms_after_ge_[form.substr(1)] = entries_.back().unit;
     }
   }
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
@@ -201,6 +202,17 @@ std::optional<MeasureModel::Candidate> MeasureModel::unit_candidate(const UnitTe
     const GateResult gate = passes_gate(t, u, *m, {n.start, n.end, n.value, u + m->length});
     if (gate != GateResult::kFail)
       best = Candidate{u, u + m->length, m->id, n.value, gate == GateResult::kOnlyInCompound};
+  }
+  // 三个半月大: the count, 个 and 半 before a unit that 个 opens (个月大).
+  if (!best && !forms_after_ge_.empty() && n.integer && u + 2 < t.size() &&
+      (t.lowered[u] == U'个' || t.lowered[u] == U'個') && is_half(t.lowered[u + 1])) {
+    if (auto m = units_.longest_at(t, u + 2)) {
+      auto it = forms_after_ge_.find(t.lowered.substr(u + 2, m->length));
+      const std::size_t end = u + 2 + m->length;
+      if (it != forms_after_ge_.end() && it->second == entries_[m->id].unit &&
+          passes_gate(t, u + 2, *m, {n.start, n.end, n.value, end}) == GateResult::kPass)
+        best = Candidate{u + 2, end, m->id, add_scaled(n.value, "5", "0.1"), false};
+    }
   }
   return best;
 }

@@ -12,6 +12,7 @@
 //   <prefix><number><unit>  华氏温度98.6度: the prefix names the scale
 //   <number>多<unit>        三十多岁 = 30, after a round number (多, 余, 来)
 //   <number><unit>半        两米半 = 2.5
+//   <number>个半<unit>      三个半月大 = 3.5 months, where 个<unit> is a form of the unit
 //   <number><unit><number><smaller unit>
 //                           四斤二两 = 4.2 斤, 五尺三寸 = 5.3 尺, 一丈二尺三寸 =
 //                           1.23 丈: a compound of the lexicon's "compounds", in
@@ -115,6 +116,9 @@ class MeasureModel final : public Model {
   std::vector<int> compound_of_entry_;  // entry id -> index into compounds_, or -1
   std::vector<WithoutNumber> without_number_;
   CharSet extra_triggers_;  // the characters that open the counts numbers_with_extras adds
+  // Forms that open with the counter 个, without it, by unit (月大 of 个月大):
+  // 三个半月大 puts a half between the two.
+  std::map<std::u32string, std::string, std::less<>> forms_after_ge_;
   std::vector<std::u32string> half_forms_;
   std::vector<std::u32string> half_blocked_after_;
   bool has_bare_ = false;

@@ -44,6 +44,13 @@ std::optional<RoughNumber> rough_around(std::u32string_view s, std::size_t core_
   return RoughNumber{first, last, *lo, *hi};
 }
 
+// 三五天: a pair of digits that is rough though the second is no one more.
+bool is_rough_pair(const IntervalWords& w, std::u32string_view s, std::size_t p) {
+  for (const auto& pair : w.rough_pairs)
+    if (s.compare(p, pair.size(), pair) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<NumberSpan>& numbers) {
@@ -71,10 +78,14 @@ std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<Number
     }
     std::optional<RoughNumber> r;
     const int d = w.digit(s[p]);
-    if (d >= 1 && w.digit(s[p + 1]) == d + 1) {
+    if (d >= 1 && (w.digit(s[p + 1]) == d + 1 || is_rough_pair(w, s, p))) {
       r = rough_around(s, p, p + 2, s[p], s[p + 1]);
     } else if ((classes[s[p + 1]] & IntervalWords::kSomeDigit) && has(w.some_digit_after, s[p])) {
       r = rough_around(s, p + 1, p + 2, w.lowest, w.highest);
+    } else if ((classes[s[p]] & IntervalWords::kSeveral) && w.scale(s[p + 1]) && (p == 0 || w.digit(s[p - 1]) < 0) &&
+               !starts_with_any(s.substr(p + 1), w.several_not_before)) {
+      // 几十米, 数百元: two to nine of the scale after it (几 after 十 is some digit, above).
+      r = rough_around(s, p, p + 1, w.several_lowest, w.several_highest);
     }
     if (!r) {
       ++p;

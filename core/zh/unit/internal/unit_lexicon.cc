@@ -62,6 +62,10 @@ Gate parse_gate(const nlohmann::json& g) {
   gate.values = g.value("values", std::vector<std::string>{});
   gate.blocked_before = read_forms(g.value("blocked_before", nlohmann::json()));
   gate.allowed_before = read_forms(g.value("allowed_before", nlohmann::json()));
+  if (g.contains("blocked_before_number")) {
+    gate.blocked_before_number = read_forms(g["blocked_before_number"].value("before", nlohmann::json()));
+    gate.blocked_numbers = read_forms(g["blocked_before_number"].value("numbers", nlohmann::json()));
+  }
   gate.no_word_after = g.value("no_word_after", false);
   if (g.contains("context")) {
     const auto& c = g["context"];
@@ -185,6 +189,9 @@ bool gate_passes(const Gate& gate, const UnitText& t, const GateQuery& q) {
   if (!gate.lone_scale && is_lone_scale(number_text)) return false;
   for (const auto& n : gate.number_not)
     if (number_text == n) return false;
+  if (ends_with_any(before, gate.blocked_before_number))
+    for (const auto& n : gate.blocked_numbers)
+      if (number_text == n) return false;
   if (!gate.values.empty() &&
       std::find(gate.values.begin(), gate.values.end(), q.value) == gate.values.end())
     return false;

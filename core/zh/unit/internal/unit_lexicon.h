@@ -58,6 +58,9 @@ struct Gate {
   std::vector<std::string> values;
   // The text before the number (or before a unit on its own) must not end with any of these.
   std::vector<std::u32string> blocked_before;
+  // The same, only after the number texts `blocked_numbers` (到一块 is "together").
+  std::vector<std::u32string> blocked_before_number;
+  std::vector<std::u32string> blocked_numbers;
   // True: the form is refused when a word follows it: a Latin letter, a
   // digit or a Chinese numeral, or past a space any Chinese word (the English
   // "in" of 3 in 1, 三in一, 5 in stock, 前3 in 亚洲; 27in显示器 keeps its inches).
