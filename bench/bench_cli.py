@@ -7,7 +7,8 @@ Each round runs every (build, threads) pair once, in turn, so that both builds
 meet the same load on the machine; a pair's figure is its best round. Two
 figures per run: the tool's own rate (its summary line, from the first line
 read to the last written) and the wall-clock rate of the whole process, start
-and imports included. Output goes to /dev/null; every run reads the corpus
+and imports included; and the CPU time the process spent per line (user and
+system, all threads), which a loaded machine changes far less than the rates. Output goes to /dev/null; every run reads the corpus
 from a file with the same --reference.
 """
 from __future__ import annotations
@@ -16,6 +17,7 @@ import argparse
 import json
 import pathlib
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -25,17 +27,20 @@ HERE = pathlib.Path(__file__).resolve().parent
 RATE = re.compile(rb"tavin-ner: ([\d,]+) lines \(\d[\d,]* failed\) in [\d.]+ s, ([\d,]+) lines/s")
 
 
-def run_once(tool: str, corpus: pathlib.Path, threads: int, extra: list[str]) -> tuple[float, float]:
-    """Returns (the tool's own lines/s, wall-clock lines/s) of one run."""
+def run_once(tool: str, corpus: pathlib.Path, threads: int, extra: list[str]) -> tuple[float, float, float]:
+    """Returns (the tool's own lines/s, wall-clock lines/s, CPU microseconds per line) of one run."""
     command = [tool, str(corpus), "--threads", str(threads), "--reference", "2020-01-15T10:00", *extra]
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     p = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
     wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     m = RATE.search(p.stderr)
     if m is None:
         raise SystemExit(f"bench_cli: no summary from {command}: {p.stderr[-500:]!r}")
     lines = int(m.group(1).replace(b",", b""))
-    return float(m.group(2).replace(b",", b"")), lines / wall
+    return float(m.group(2).replace(b",", b"")), lines / wall, cpu / lines * 1e6
 
 
 def main() -> None:
@@ -62,18 +67,25 @@ def main() -> None:
     tools = {"this build": args.tool}
     if args.baseline:
         tools["baseline"] = args.baseline
-    best: dict = {(name, t): (0.0, 0.0) for name in tools for t in threads}
+    best: dict = {(name, t): (0.0, 0.0, float("inf")) for name in tools for t in threads}
     for _ in range(args.rounds):
         for t in threads:
             for name, tool in tools.items():
-                own, wall = run_once(tool, corpus, t, [])
+                own, wall, cpu = run_once(tool, corpus, t, [])
                 b = best[(name, t)]
-                best[(name, t)] = (max(b[0], own), max(b[1], wall))
+                best[(name, t)] = (max(b[0], own), max(b[1], wall), min(b[2], cpu))
     lines = sum(1 for _ in open(corpus, "rb"))
     print(f"{corpus.name} x{args.repeat}: {lines:,} lines, best of {args.rounds} rounds")
-    print(f"{'build':<12}{'threads':>8}{'lines/s (tool)':>16}{'lines/s (wall)':>16}")
-    for (name, t), (own, wall) in best.items():
-        print(f"{name:<12}{t:>8}{own:>16,.0f}{wall:>16,.0f}")
+    try:
+        import os
+
+        load = " (load average %.1f %.1f %.1f on %d cores)" % (*os.getloadavg(), os.cpu_count())
+    except OSError:
+        load = ""
+    print(f"machine{load}")
+    print(f"{'build':<12}{'threads':>8}{'lines/s (tool)':>16}{'lines/s (wall)':>16}{'CPU us/line':>13}")
+    for (name, t), (own, wall, cpu) in best.items():
+        print(f"{name:<12}{t:>8}{own:>16,.0f}{wall:>16,.0f}{cpu:>13.1f}")
     if args.baseline:
         for t in threads:
             base = best[("baseline", t)]
@@ -83,8 +95,8 @@ def main() -> None:
         print(f"this build at {top} threads / baseline at its best: "
               f"{best[('this build', top)][0] / max(best[('baseline', t)][0] for t in threads):.1f}x (tool)")
     if args.json:
-        args.json.write_text(json.dumps({f"{n} {t}": {"tool": o, "wall": w} for (n, t), (o, w) in best.items()},
-                                        indent=1))
+        args.json.write_text(json.dumps({f"{n} {t}": {"tool": o, "wall": w, "cpu_us_per_line": c}
+                                         for (n, t), (o, w, c) in best.items()}, indent=1))
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ import json
 import pathlib
 import time
 
-from tavin.nlp.ner import NumeralFinder, QuantityCanonizer, QuantityFinder
+from tavin.nlp.ner import NumeralFinder, QuantityCanonizer, QuantityFinder, entities
 from tavin.nlp.ner import engine as e
 from tavin.nlp.ner import glyph_tools
 
@@ -50,6 +50,8 @@ def entry_points() -> dict:
         "NumeralFinder.recognize": n.recognize,
         "process_Q2B": glyph_tools.process_Q2B,
         "remove_punctuation": glyph_tools.remove_punctuation,
+        "entities": entities,
+        "entities(alternatives=True)": lambda text: entities(text, alternatives=True),
     }
     numbers = e.NumberRecognizer(e.Culture.Chinese)
     units = e.NumberWithUnitRecognizer(e.Culture.Chinese)

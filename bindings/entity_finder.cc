@@ -85,6 +85,23 @@ pybind::list make_records(const std::vector<Entity>& found, pybind::handle make)
   return out;
 }
 
+// Pauses the cycle collector while records are made: they come by the
+// thousand and form no cycle, and each collection would walk every object
+// the program holds, so a text with a million entities would take time in
+// their square.
+class CollectorPaused {
+ public:
+  CollectorPaused() : collecting_(PyGC_Disable()) {}
+  ~CollectorPaused() {
+    if (collecting_) PyGC_Enable();
+  }
+  CollectorPaused(const CollectorPaused&) = delete;
+  CollectorPaused& operator=(const CollectorPaused&) = delete;
+
+ private:
+  int collecting_;
+};
+
 // Reads `kinds` (None, or an iterable of kind names: "money" for money and
 // its ranges, "money_range" for its ranges alone) into `options`.
 void read_kinds(pybind::handle kinds, tavin::entity::Options& options) {
@@ -108,11 +125,10 @@ std::optional<std::chrono::local_seconds> read_one_reference(pybind::handle refe
   return context.reference;
 }
 
-// The reference of each of `count` texts: None or one datetime for all, or
-// a sequence of one (datetime or None) per text.
+// The reference of each of `count` texts: a list or tuple holds one per
+// text (datetime or None); anything else is one for all of them.
 std::vector<std::optional<std::chrono::local_seconds>> read_references(pybind::handle references, std::size_t count) {
-  if (references.is_none() || PyObject_TypeCheck(references.ptr(), reinterpret_cast<PyTypeObject*>(
-                                                                        pybind::module_::import("datetime").attr("datetime").ptr())))
+  if (!PyList_Check(references.ptr()) && !PyTuple_Check(references.ptr()))
     return std::vector<std::optional<std::chrono::local_seconds>>(count, read_one_reference(references));
   pybind::list own = steal(PySequence_List(references.ptr()));
   if (static_cast<std::size_t>(PyList_GET_SIZE(own.ptr())) != count)
@@ -170,6 +186,7 @@ pybind::list find(pybind::handle text, pybind::handle reference, pybind::handle 
     pybind::gil_scoped_release released;
     found = tavin::entity::find_entities(s, options);
   }
+  CollectorPaused paused;
   return make_records(found, make);
 }
 
@@ -188,6 +205,7 @@ pybind::list find_many(pybind::handle texts, pybind::handle references, pybind::
     o.reference = refs[i];
     found[i] = tavin::entity::find_entities(tavin::py::to_u32(batch.items[i]), o);
   });
+  CollectorPaused paused;
   pybind::list out;
   for (std::size_t i = 0; i < n; ++i) {
     out.append(make_records(found[i], make));
@@ -263,31 +281,16 @@ pybind::tuple jsonl(pybind::handle texts, pybind::handle heads, const std::strin
   std::vector<std::string> pieces(n);
   std::vector<Counts> counts(n);
   run_released(n, thread_count, [&](std::size_t i) {
-    std::string& out = pieces[i];
-    out.assign(h.items[i]);
-    if (batch.items[i] == nullptr) return;
+    if (batch.items[i] == nullptr) {
+      pieces[i].assign(h.items[i]);
+      return;
+    }
     const std::u32string text = tavin::py::to_u32(batch.items[i]);
     tavin::entity::Options o;
     o.reference = refs[i];
     const std::vector<Entity> found = tavin::entity::find_entities(text, o);
     count(found, counts[i]);
-    bool first = out.empty() || out.back() == '{';
-    auto field = [&](std::string_view name_json) {
-      if (!first) out += ", ";
-      first = false;
-      out += name_json;
-      out += ": ";
-    };
-    if (with_text) {
-      field("\"text\"");
-      tavin::entity::append_json_string(out, text);
-    }
-    field(key_json);
-    tavin::entity::JsonWriter json(out);
-    json.begin_list();
-    for (const Entity& e : found) tavin::entity::write_entity(e, json);
-    json.end_list();
-    out += "}\n";
+    tavin::entity::append_jsonl_line(pieces[i], h.items[i], text, with_text, key_json, found);
   });
   return pybind::make_tuple(join(pieces), count_dict(counts));
 }

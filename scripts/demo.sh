@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets the package up and runs the command-line tool over the bundled sample:
-# prints the summary, writes the findings as JSON Lines and the HTML view.
+# prints the summary, writes the entities as JSON Lines and the HTML view.
 #
-#   scripts/demo.sh                          # all recognizers this build offers
+#   scripts/demo.sh                          # the entities
 #   scripts/demo.sh --recognizers quantities # options go to tavin-ner
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -200,8 +200,9 @@ bool wanted(Reader reader, const KindSet& kinds) {
   switch (reader) {
     case Reader::number: return kinds.has(Kind::number, false);
     case Reader::ordinal: return kinds.has(Kind::ordinal, false);
-    case Reader::percentage: return kinds.has(Kind::percentage, false);
-    case Reader::number_range: return kinds.has(Kind::number, true);
+    // Percentages also decide which number ranges are percentage ranges.
+    case Reader::percentage: return any(Kind::percentage);
+    case Reader::number_range: return kinds.has(Kind::number, true) || kinds.has(Kind::percentage, true);
     case Reader::money: return any(Kind::money);
     case Reader::age: return any(Kind::age);
     case Reader::temperature: return any(Kind::temperature);
@@ -237,31 +238,62 @@ bool preferred(const Entity& a, const Entity& b) {
   return a.offset < b.offset;
 }
 
-bool overlaps(const Entity& a, const Entity& b) {
-  return a.offset < b.offset + b.length && b.offset < a.offset + a.length;
+// A number range whose last number is written as a percentage (30%到40%,
+// 3到5%, 大于10%, 百分之三十到百分之四十) is a range of percentages; one whose
+// last number is plain (3%到5个) is not.
+void mark_percentage_ranges(std::vector<Entity>& candidates) {
+  auto end_of = [](const Entity* e) { return e->offset + e->length; };
+  // The number and percentage readings by where they end; of two ending at
+  // one place the percentage, which holds the number, last.
+  std::vector<const Entity*> points;
+  for (const Entity& c : candidates)
+    if (!c.range && (c.kind == Kind::number || c.kind == Kind::percentage)) points.push_back(&c);
+  std::sort(points.begin(), points.end(), [&](const Entity* a, const Entity* b) {
+    return end_of(a) != end_of(b) ? end_of(a) < end_of(b)
+                                  : (a->kind == Kind::percentage) < (b->kind == Kind::percentage);
+  });
+  std::vector<Entity*> ranges;
+  for (Entity& c : candidates)
+    if (c.range && c.kind == Kind::number) ranges.push_back(&c);
+  for (Entity* range : ranges) {
+    const std::size_t start = range->offset, end = start + range->length;
+    auto it = std::upper_bound(points.begin(), points.end(), end,
+                               [&](std::size_t e, const Entity* p) { return e < end_of(p); });
+    // Back from the last reading ending in the range to the first that also starts in it.
+    while (it != points.begin()) {
+      const Entity* p = *--it;
+      if (end_of(p) <= start) break;
+      if (p->offset < start) continue;
+      if (p->kind == Kind::percentage) {
+        range->kind = Kind::percentage;
+        range->unit = "%";
+      }
+      break;
+    }
+  }
 }
 
-std::vector<Entity> resolve_overlaps(std::vector<Entity> candidates, bool keep_alternatives) {
+// Keeps the preferred reading of every span; `text_size` bounds the spans.
+// Each code point records the kept reading that holds it, so a text with a
+// million findings costs the sum of their lengths, not a million squared.
+std::vector<Entity> resolve_overlaps(std::vector<Entity> candidates, std::size_t text_size, bool keep_alternatives) {
   std::stable_sort(candidates.begin(), candidates.end(), preferred);
+  constexpr std::uint32_t kFree = ~std::uint32_t{0};
+  std::vector<std::uint32_t> holder(text_size, kFree);
   std::vector<Entity> kept;
-  std::vector<Entity> set_aside;
+  std::vector<std::pair<std::uint32_t, Entity>> set_aside;  // the first kept reading it overlaps, and it
   for (Entity& c : candidates) {
-    bool clash = false;
-    for (const Entity& k : kept)
-      if (overlaps(c, k)) {
-        clash = true;
-        break;
-      }
-    if (!clash) kept.push_back(std::move(c));
-    else if (keep_alternatives) set_aside.push_back(std::move(c));
+    std::uint32_t first = kFree;  // kept in preference order, so the lowest index is the first
+    for (std::size_t i = c.offset; i < c.offset + c.length; ++i) first = std::min(first, holder[i]);
+    if (first == kFree) {
+      const auto index = static_cast<std::uint32_t>(kept.size());
+      for (std::size_t i = c.offset; i < c.offset + c.length; ++i) holder[i] = index;
+      kept.push_back(std::move(c));
+    } else if (keep_alternatives) {
+      set_aside.emplace_back(first, std::move(c));
+    }
   }
-  // Each loser goes to the first kept reading it overlaps, in preference order.
-  for (Entity& loser : set_aside)
-    for (Entity& k : kept)
-      if (overlaps(loser, k)) {
-        k.alternatives.push_back(std::move(loser));
-        break;
-      }
+  for (auto& [winner, loser] : set_aside) kept[winner].alternatives.push_back(std::move(loser));
   std::sort(kept.begin(), kept.end(), [](const Entity& a, const Entity& b) {
     return a.offset != b.offset ? a.offset < b.offset : a.length > b.length;
   });
@@ -334,14 +366,15 @@ std::vector<Entity> find_entities(std::u32string_view text, const Options& optio
     const bool unit = use.reader >= Reader::money && use.reader <= Reader::dimension;
     for (const zh::Result& r : model[m]->parse_sentence(sentence, unit ? unit_context : context)) {
       std::optional<Entity> e = convert(r, use.reader);
-      if (!e || e->length == 0 || e->offset + e->length > text.size() || !options.kinds.has(e->kind, e->range))
-        continue;
+      if (!e || e->length == 0 || e->offset + e->length > text.size()) continue;
       // The characters as given: a model reports its folded form (１５元 as 15元).
       e->text = std::u32string(text.substr(e->offset, e->length));
       candidates.push_back(std::move(*e));
     }
   }
-  return resolve_overlaps(std::move(candidates), options.alternatives);
+  mark_percentage_ranges(candidates);
+  std::erase_if(candidates, [&](const Entity& e) { return !options.kinds.has(e.kind, e.range); });
+  return resolve_overlaps(std::move(candidates), text.size(), options.alternatives);
 }
 
 std::string debug_string(const Entity& e) {

@@ -39,6 +39,11 @@ TEST(FindEntitiesTest, KindsAndValues) {
       {"高3到5米", "dimension_range 3到5米[1+4] [3,5] m length"},
       {"至少100公斤", "dimension_range 至少100公斤[0+7] [100,∞) kg weight"},
       {"大于10", "number_range 大于10[0+4] (10,∞)"},
+      // A range whose last number is a percentage is a range of percentages.
+      {"增长30%到40%", "percentage_range 30%到40%[2+7] [30,40) %"},
+      {"增长3到5%", "percentage_range 3到5%[2+4] [3,5) %"},
+      {"大于10%的人", "percentage_range 大于10%[0+5] (10,∞) %"},
+      {"3%到5个", "number_range 3%到5[0+4] [3,5)"},
       {"明天下午3点", "datetime 明天下午3点[0+6] 2020-01-16T15:00:00 {2020-01-16T15}"},
       {"2016年以前", "date_range 2016年以前[0+7] (-∞,2016-01-01) {2016}"},
       {"等了三天", "duration 三天[2+2] P3D {P3D}"},

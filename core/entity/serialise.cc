@@ -121,6 +121,29 @@ void JsonWriter::null() {
   out_ += "null";
 }
 
+void append_jsonl_line(std::string& out, std::string_view head, std::u32string_view text, bool with_text,
+                       std::string_view key_json, const std::vector<Entity>& found) {
+  out += head;
+  // An empty object's opening takes no comma before its first field.
+  bool first = head.empty() || head.back() == '{';
+  auto field = [&](std::string_view name_json) {
+    if (!first) out += ", ";
+    first = false;
+    out += name_json;
+    out += ": ";
+  };
+  if (with_text) {
+    field("\"text\"");
+    append_json_string(out, text);
+  }
+  field(key_json);
+  JsonWriter json(out);
+  json.begin_list();
+  for (const Entity& e : found) write_entity(e, json);
+  json.end_list();
+  out += "}\n";
+}
+
 const std::vector<std::string>& csv_columns() {
   static const std::vector<std::string> columns = {
       "kind", "text", "offset", "length", "value", "float", "unit", "quantity", "approx",
@@ -141,6 +164,19 @@ void append_csv_field(std::string& out, std::string_view field) {
   out += '"';
 }
 
+namespace {
+
+// The UTF-8 of `s` with each lone surrogate, which UTF-8 cannot hold, as
+// U+FFFD: one code point for one, so offsets still hold.
+std::string csv_text(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size() * 3);
+  for (char32_t c : s) text::append_utf8(out, c >= 0xD800 && c <= 0xDFFF ? char32_t{0xFFFD} : c);
+  return out;
+}
+
+}  // namespace
+
 void append_csv_row(std::string& out, std::string_view prefix, const Entity& e) {
   auto number = [](const std::optional<double>& v) {
     std::string s;
@@ -151,7 +187,7 @@ void append_csv_row(std::string& out, std::string_view prefix, const Entity& e) 
   const bool duration = e.kind == Kind::duration;
   const std::string fields[] = {
       kind_name(e.kind, e.range),
-      text::to_utf8(e.text),
+      csv_text(e.text),
       std::to_string(e.offset),
       std::to_string(e.length),
       e.range ? std::string() : e.value,

@@ -51,13 +51,21 @@ void append_json_string(std::string& out, std::u32string_view s);
 // Appends the shortest text that reads back as `v` (a JSON number; null when not finite).
 void append_json_number(std::string& out, double v);
 
+// Appends one line of JSON Lines: `head`, an object's opening without its
+// closing brace ({"file": "a.txt", "line": 3 or an input object as it was
+// written), then "text": `text` when `with_text`, then `key_json` (a JSON
+// string) with the list of `found`, the closing brace and a newline.
+void append_jsonl_line(std::string& out, std::string_view head, std::u32string_view text, bool with_text,
+                       std::string_view key_json, const std::vector<Entity>& found);
+
 // The columns append_csv_row writes after its prefix, in order.
 const std::vector<std::string>& csv_columns();
 
 // Appends one CSV row (RFC 4180: a field holding a comma, quote or line
 // break quoted, quotes doubled; rows end in "\n"): `prefix` as given (the
 // caller's leading fields, each followed by a comma), then the entity's
-// columns. A range writes its bounds in from/to, a point its value.
+// columns. A range writes its bounds in from/to, a point its value; a lone
+// surrogate in the text is written as U+FFFD.
 void append_csv_row(std::string& out, std::string_view prefix, const Entity& e);
 // Appends `field` as one CSV field.
 void append_csv_field(std::string& out, std::string_view field);

@@ -78,6 +78,10 @@ TEST(CsvTest, RowsQuoteWhatNeedsIt) {
   append_csv_row(out, "a.txt,3,,", e);
   EXPECT_EQ(out, "a.txt,3,,money,\"1,500元\",2,3,15,15.0,CNY,,false,,,,,,\n");
   out.clear();
+  e.text = std::u32string(1, char32_t{0xD800}) + U"元";  // a lone surrogate has no UTF-8
+  append_csv_row(out, "", e);
+  EXPECT_EQ(out.substr(0, out.find(',', 6)), "money,\uFFFD元");
+  out.clear();
   append_csv_field(out, "say \"hi\"\nthere");
   EXPECT_EQ(out, "\"say \"\"hi\"\"\nthere\"");
   EXPECT_EQ(csv_columns().size(), 15u);

@@ -350,12 +350,12 @@ def test_csv_one_row_per_entity_with_kept_fields_and_error_rows():
     p = run("--field", "text", "--format", "csv", "--keep", "id,tag", "--reference", REF, stdin=stdin)
     assert p.returncode == 1
     rows = read_csv(p.stdout)
-    assert list(rows[0])[:5] == ["file", "line", "error", "id", "tag"]
-    assert [(r["line"], r["id"], r["kind"], r["text"], r["error"]) for r in rows] == [
+    assert list(rows[0])[:5] == ["file", "line", "error", "input.id", "input.tag"]
+    assert [(r["line"], r["input.id"], r["kind"], r["text"], r["error"]) for r in rows] == [
         ("1", "7", "money", "15元", ""), ("1", "7", "dimension_range", "3到5米", ""),
         ("3", "9", "", "", "no field 'text'"), ("4", "10", "date", "明天", "")]
     money, span = rows[0], rows[1]
-    assert (money["value"], money["float"], money["unit"], money["tag"]) == ("15", "15.0", "CNY", "a,b")
+    assert (money["value"], money["float"], money["unit"], money["input.tag"]) == ("15", "15.0", "CNY", "a,b")
     assert (span["from"], span["from_closed"], span["to"], span["to_closed"], span["unit"], span["quantity"]) == (
         "3", "true", "5", "true", "m", "length")
     assert rows[3]["value"] == "2020-01-16"
@@ -364,7 +364,8 @@ def test_csv_one_row_per_entity_with_kept_fields_and_error_rows():
 def test_csv_of_plain_text_keeps_the_line_text_on_request():
     p = run("--format", "csv", "--keep", "text", stdin="他25岁\n".encode())
     (row,) = read_csv(p.stdout)
-    assert (row["file"], row["line"], row["text"], row["kind"], row["unit"]) == ("-", "1", "25岁", "age", "year")
+    assert (row["file"], row["line"], row["input.text"], row["text"], row["kind"], row["unit"]) == (
+        "-", "1", "他25岁", "25岁", "age", "year")
 
 
 def test_parquet_rows_typed_and_error_rows(tmp_path):
@@ -382,6 +383,18 @@ def test_parquet_rows_typed_and_error_rows(tmp_path):
     assert "invalid UTF-8" in rows[2]["error"] and rows[3]["value"] == "2020-01-16"
     # Parquet is a file: to a pipe, it is a usage error.
     assert run("--format", "parquet").returncode == 2
+    # A lone surrogate (a JSON escape) has no UTF-8: the rows hold U+FFFD in its place.
+    p = run("--field", "text", "--format", "parquet", "--output", str(out), "--keep", "text",
+            stdin=b'{"text": "\\ud800\xe8\x8a\xb115\xe5\x85\x83"}\n')
+    assert p.returncode == 0, p.stderr
+    (row,) = pq.read_table(out).to_pylist()
+    assert (row["input.text"], row["text"], row["offset"]) == ("\ufffd花15元", "15元", 2)
+    # A line break inside a field stays inside its row.
+    p = run("--field", "text", "--format", "parquet", "--output", str(out), "--keep", "text",
+            stdin=b'{"text": "a\\nb\\r\\n15\xe5\x85\x83, \\"x\\""}\n')
+    assert p.returncode == 0, p.stderr
+    (row,) = pq.read_table(out).to_pylist()
+    assert (row["input.text"], row["text"], row["offset"]) == ('a\nb\r\n15元, "x"', "15元", 5)
 
 
 def test_usage_errors_are_status_2():

@@ -56,6 +56,9 @@ CASES = [
      {"from": {"value": "30", "float": 30.0, "closed": True}, "to": {"value": "40", "float": 40.0, "closed": True},
       "unit": "year", "approx": False}),
     ("大于10", "number_range", "大于10", {"from": {"value": "10", "float": 10.0, "closed": False}, "to": None, "approx": False}),
+    ("增长百分之三十到百分之四十", "percentage_range", "百分之三十到百分之四十",
+     {"from": {"value": "30", "float": 30.0, "closed": True}, "to": {"value": "40", "float": 40.0, "closed": False},
+      "unit": "%", "approx": False}),
     # date-times against the reference, as ISO 8601 with the timex kept
     ("明天见", "date", "明天", {"value": "2020-01-16", "timex": "2020-01-16"}),
     ("明天下午3点开会", "datetime", "明天下午3点", {"value": "2020-01-16T15:00:00", "timex": "2020-01-16T15"}),

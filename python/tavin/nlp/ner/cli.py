@@ -202,8 +202,8 @@ def build_parser() -> argparse.ArgumentParser:
                         help="jsonl (default): one object per line; csv, parquet: one row per entity")
     parser.add_argument("-o", "--output", metavar="FILE", help="write to FILE instead of standard output")
     parser.add_argument("--keep", type=parse_keep, default=(), metavar="FIELDS",
-                        help="csv, parquet: comma-separated input fields to copy into every row "
-                             "(for plain text, 'text' is the line)")
+                        help="csv, parquet: comma-separated input fields to copy into every row, as columns "
+                             "input.NAME (for plain text, 'text' is the line)")
     parser.add_argument("--output-key", default="entities", metavar="KEY",
                         help="the key the findings go under in JSON Lines (default: entities)")
     parser.add_argument("--recognizers", type=parse_recognizers, default=None, metavar="LIST",
@@ -423,16 +423,15 @@ def csv_field(value) -> str:
     return s
 
 
+_SURROGATE = re.compile("[\ud800-\udfff]")
+
+
 def _utf8(s: str) -> bytes:
-    return s.encode("utf-8", "surrogatepass" if _has_surrogate(s) else "strict")
-
-
-def _has_surrogate(s: str) -> bool:
+    """Returns `s` in UTF-8, a lone surrogate (which UTF-8 cannot hold) as U+FFFD."""
     try:
-        s.encode("utf-8")
-        return False
+        return s.encode("utf-8")
     except UnicodeEncodeError:
-        return True
+        return _SURROGATE.sub("\ufffd", s).encode("utf-8")
 
 
 class Output:
@@ -535,7 +534,8 @@ class EntityWriter:
 
         self.args, self.out, self.core = args, out, _entity_finder
         self.csv = args.format in ("csv", "parquet")
-        self.columns = ["file", "line", "error", *args.keep, *_entity_finder.CSV_COLUMNS]
+        # Kept input fields are named input.<name>, so none meets a column of ours.
+        self.columns = ["file", "line", "error", *(f"input.{k}" for k in args.keep), *_entity_finder.CSV_COLUMNS]
         self.parquet = None
         self.file_heads = {}
         self.threads = args.threads
@@ -623,7 +623,7 @@ class ParquetRows:
         self.pa, self.pacsv = pa, pacsv
         types = {c: getattr(pa, self._TYPES.get(c, "string"))() for c in columns}
         for k in keep:
-            types[k] = pa.string()
+            types[f"input.{k}"] = pa.string()
         self.schema = pa.schema([(c, types[c]) for c in columns])
         self.columns = list(columns)
         try:
@@ -638,6 +638,8 @@ class ParquetRows:
         table = self.pacsv.read_csv(
             io.BytesIO(data),
             read_options=self.pacsv.ReadOptions(column_names=self.columns),
+            # A kept field or a JSON text may hold a line break (quoted in the row).
+            parse_options=self.pacsv.ParseOptions(newlines_in_values=True),
             convert_options=self.pacsv.ConvertOptions(column_types=self.schema, strings_can_be_null=True,
                                                        true_values=["true"], false_values=["false"]),
         )
