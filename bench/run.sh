@@ -11,6 +11,7 @@
 #   bash bench/run.sh differential [bench_differential.py options] # ours beside the JS and Python ports, sentence by sentence
 #   bash bench/run.sh compare  [bench_compare.py options]   # accuracy and speed beside the ports, jionlp and cn2an
 #   bash bench/run.sh cli      [bench_cli.py options]       # tavin-ner lines/s by threads, beside another build
+#   bash bench/run.sh view     [bench_view.py options]      # the HTML view's memory by corpus size
 #
 # Setup: scripts/setup.sh (system packages, .venv, the package built in Release), the
 # corpus (bench/make_corpus.sh), the JS port (bench/setup_js.sh) and, for differential and
@@ -21,8 +22,8 @@ cd "$(dirname "$0")/.."
 
 which_bench="${1:-}"
 case "$which_bench" in
-  engine|quantity|memory|linearity|batch|dask|findings|differential|compare|cli) shift ;;
-  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity|batch|dask|findings|differential|compare|cli [options]" >&2; exit 2 ;;
+  engine|quantity|memory|linearity|batch|dask|findings|differential|compare|cli|view) shift ;;
+  *) echo "usage: bash bench/run.sh engine|quantity|memory|linearity|batch|dask|findings|differential|compare|cli|view [options]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh

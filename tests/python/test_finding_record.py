@@ -162,6 +162,18 @@ def test_records_the_recognizers_return_give_their_fields():
         assert records, name
         for r in records:
             assert list(vars(r))[:4] == ["word", "offset", "length", "type_"], name
+        assert json.loads(json.dumps(as_dict(records))) == [vars(r) for r in records], name
+
+
+def test_as_dict_of_entities():
+    import dataclasses
+
+    from tavin.nlp.ner import entities, entities_many
+
+    found = entities("花了15元", alternatives=True)
+    assert as_dict(found) == [dataclasses.asdict(e) for e in found]
+    assert as_dict(found)[0]["kind"] == "money" and as_dict(found)[0]["alternatives"]   # nested entities too
+    assert as_dict(entities_many(["长5米", ""])) == [[dataclasses.asdict(entities("长5米")[0])], []]
 
 
 def test_init_of_a_base_sets_the_bases_fields_and_goes_through_setattr():

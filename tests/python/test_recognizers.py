@@ -62,13 +62,19 @@ def test_each_row_gives_the_records_of_its_call():
     assert [r.word for r in single["numerals"]("三个")] == ["三"]
 
 
-def test_the_tools_import_the_table_not_each_other():
-    code = ("import sys; import tavin.nlp.ner.display, tavin.nlp.ner.dask; "
+@pytest.mark.parametrize("tool,others", [
+    ("display", ("cli", "dask")),
+    ("dask", ("cli", "display")),
+    ("cli", ("display", "dask")),
+])
+def test_the_tools_import_the_table_not_each_other(tool, others):
+    code = (f"import sys; import tavin.nlp.ner.{tool}; "
             "print(sorted(m for m in sys.modules if m.startswith('tavin.nlp.ner.') and m.count('.') == 3))")
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     loaded = eval(done.stdout)
-    assert "tavin.nlp.ner.recognizers" in loaded and "tavin.nlp.ner.cli" not in loaded
+    assert "tavin.nlp.ner.recognizers" in loaded
+    assert not {f"tavin.nlp.ner.{o}" for o in others} & set(loaded)
 
 
 def test_the_view_takes_one_name_as_a_str():
