@@ -250,6 +250,9 @@ TEST_F(CurrencyModelTest, SubUnitsAlone) {
       {"这支笔卖两毛，那支三毛。", "两毛[4,5] 2 Jiao | 三毛[9,10] 3 Jiao"},
       {"买菜花了八毛", "八毛[4,5] 8 Jiao"},
       {"找你五分", "五分[2,3] 5 Fen"},
+      {"”“７角多", "7角[2,3] 7 Jiao"},         // some more than seven jiao: money with no cue
+      {"三毛多少岁", ""},
+      {"不过块八毛的", ""},                   // a yuan or so
       {"一张邮票八分", "八分[4,5] 8 Fen"},
       {"三毛", ""},
       {"四角", ""},

@@ -61,6 +61,18 @@ TEST(DimensionModelTest, KitchenMeasures) {
   });
 }
 
+// 九十平: a floor area in square metres, where homes are talked about.
+TEST(DimensionModelTest, FloorAreasInPing) {
+  check(*make_dimension_model(), {
+      {"三室两厅九十平", "九十平[4,6] 90 Square meter"},
+      {"租了个二十平的单间", "二十平[3,5] 20 Square meter"},
+      {"一百二十平左右的户型", "一百二十平[0,4] 120 Square meter"},
+      {"两队2平", ""},              // a drawn score
+      {"比分1比1平", ""},
+      {"他考了100平均分", ""},
+  });
+}
+
 // 米七, 米六五: heights that drop their 一, where a height is talked about.
 TEST(DimensionModelTest, HeightsWithoutTheOne) {
   check(*make_dimension_model(), {

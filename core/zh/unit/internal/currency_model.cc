@@ -67,6 +67,9 @@ CurrencyModel::CurrencyModel(std::string_view lexicon_json) {
   generic_range_links_ = list(section("generic_suffixes"), "range_links");
   surnames_ = text::from_utf8(section("person_names").value("surnames", std::string()));
   alone_gates_ = parse_gates(section("fractions_alone").value("gates", nlohmann::json()));
+  const auto money_after = section("fractions_alone").value("money_after", nlohmann::json::object());
+  alone_money_after_ = list(money_after, "forms");
+  alone_money_not_after_ = list(money_after, "not");
   tail_only_forms_ = list(section("dollars_with_cents"), "forms");
   tail_only_ends_before_ = list(section("dollars_with_cents"), "ends_before");
   gates_ = parse_gates(lexicon.value("gates", nlohmann::json()));
@@ -207,7 +210,10 @@ std::optional<Finding> CurrencyModel::fraction_alone(const UnitText& t, const Nu
   const std::size_t end = u + m->length;
   auto it = alone_gates_.find(std::u32string_view(t.lowered).substr(u, m->length));
   const GateQuery q{n.start, n.end, n.value, end};
-  if (it == alone_gates_.end() || !gate_passes(it->second, t, q) || !gate_allows(t, u, end, q)) return std::nullopt;
+  if (it == alone_gates_.end() || !gate_allows(t, u, end, q)) return std::nullopt;
+  const std::u32string_view rest = std::u32string_view(t.lowered).substr(end);
+  const bool some_more = starts_with_any(rest, alone_money_after_) && !starts_with_any(rest, alone_money_not_after_);
+  if (!some_more && !gate_passes(it->second, t, q)) return std::nullopt;
   const Form& form = forms_[m->id];
   const Fraction& fraction = currencies_[form.currency].fractions[form.fraction];
   std::string value = fraction.standalone_factor == "1" ? n.value : add_scaled("0", n.value, fraction.standalone_factor);

@@ -122,6 +122,7 @@ class CurrencyModel final : public Model {
   std::vector<std::u32string> generic_range_links_;        // 至 of 港币100至200元
   std::u32string surnames_;                                // 李 of 李四人民币
   GateMap alone_gates_;                                    // 三毛 where money is talked about
+  std::vector<std::u32string> alone_money_after_, alone_money_not_after_;  // 七角多, not 三毛多少
   std::vector<std::u32string> tail_only_forms_;            // 個 of 八個半
   std::vector<std::u32string> tail_only_ends_before_;
   GateMap gates_;
