@@ -222,6 +222,22 @@ TEST(Composition, RelativeToNow) {
   EXPECT_EQ(str(*v, "value"), fmt_day(local_days{year{2020} / 3 / 15} + days{15}));
 }
 
+// <length>内 is the time from now, unless the clause tells of it as done or
+// the length is a way's (a distance): then it stays a length.
+TEST(Composition, WithinALength) {
+  for (const char* text : {"三天之内完成", "两天内", "两小时以内回复"}) {
+    SCOPED_TRACE(text);
+    const auto results = parse(text);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results.front().type_name.find("range"), std::string::npos);
+  }
+  for (auto [text, found] : {std::pair{"一年内实现了村村通", "一年"}, std::pair{"步行10分钟之内", "10分钟"},
+                             std::pair{"半小时内就将其抓获了", "半小时"}}) {
+    SCOPED_TRACE(text);
+    whole(parse(text), found, "duration");
+  }
+}
+
 TEST(Composition, NotQuantities) {
   for (const char* text : {"三点五天", "三点五个小时"}) {
     SCOPED_TRACE(text);
@@ -263,7 +279,7 @@ struct DayPartWord {
 };
 const DayPartWord kParts[] = {{"早上", Reading::am}, {"上午", Reading::am},      {"凌晨", Reading::am},
                               {"下午", Reading::pm}, {"晚上", Reading::evening}, {"晚", Reading::evening},
-                              {"早", Reading::am}};
+                              {"早", Reading::am},   {"傍晚", Reading::pm}};
 
 int hour_of(Reading r, int h) {
   if (r == Reading::pm) return h < 12 ? h + 12 : h;
@@ -414,6 +430,30 @@ TEST(Composition, YearRanges) {
       EXPECT_EQ(str(*v, "timex"),
                 "(" + std::to_string(a) + "-01-01," + std::to_string(b) + "-01-01,P" + std::to_string(b - a) + "Y)");
     }
+}
+
+// From a date to today, and weekday starts in this week before a dated end.
+TEST(Composition, UpToNowAndWeekdayStarts) {
+  struct Row {
+    std::string text;
+    local_days start, end;
+  };
+  const local_days monday = kToday - days{2};
+  std::vector<Row> rows;
+  for (const char* now : {"至今", "到现在", "迄今"}) {
+    rows.push_back({std::string("2019年") + now, local_days{year{2019} / 1 / 1}, kToday});
+    rows.push_back({std::string("从去年") + now, local_days{year{2019} / 1 / 1}, kToday});
+    rows.push_back({std::string("2018年3月5日") + now, local_days{year{2018} / 3 / 5}, kToday});
+  }
+  rows.push_back({"周一到下周三", monday, monday + days{9}});
+  rows.push_back({"周五到下周二", monday + days{4}, monday + days{8}});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::optional<Value::Map> v = whole(parse(r.text), r.text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_day(r.start));
+    EXPECT_EQ(str(*v, "end"), fmt_day(r.end));
+  }
 }
 
 // Decades: the first takes 年代 and the century from the second end.
@@ -624,6 +664,13 @@ TEST(Composition, AnaphoraSetsAndBoundsOfParts) {
     const char* text;
     const char* end;
   };
+  // tonight's small hours are the next day's; midnight tonight begins it
+  for (auto [text, value] : {std::pair{"今晚两点", "2020-01-16 02:00:00"}, std::pair{"今晚12点", "2020-01-16 00:00:00"},
+                             std::pair{"今晚8点", "2020-01-15 20:00:00"}, std::pair{"傍晚四点", "16:00:00"}}) {
+    SCOPED_TRACE(text);
+    v = whole(parse(text), text, std::string(text) == "傍晚四点" ? "time" : "datetime");
+    if (v) EXPECT_EQ(str(*v, "value"), value);
+  }
   for (const Bound& b : {Bound{"2020年3月底前", "2020-04-01"}, Bound{"截至年底", "2021-01-01"}, Bound{"1997年10月底前", "1997-11-01"}}) {
     SCOPED_TRACE(b.text);
     v = whole(parse(b.text), b.text, "daterange");

@@ -73,13 +73,14 @@ void check(const std::vector<Row>& rows, local_seconds reference = kMonday) {
 TEST(DateTimeModel, AbsoluteDates) {
   check({
       {"会议定于2016年11月7日召开", "2016年11月7日@4 date 2016-11-07=2016-11-07"},
-      {"十一月七号见", "十一月七号@0 date XXXX-11-07=2016-11-07 ; XXXX-11-07=2016-11-07"},
+      // said on that day: today, and the next one to come
+      {"十一月七号见", "十一月七号@0 date XXXX-11-07=2016-11-07 ; XXXX-11-07=2017-11-07"},
       {"二〇一六年", "二〇一六年@0 daterange 2016=2016-01-01..2017-01-01"},
       {"2016-11-07", "2016-11-07@0 date 2016-11-07=2016-11-07"},
       {"２０１６／１１／０７", "2016/11/07@0 date 2016-11-07=2016-11-07"},
       {"2016.11.07发布", "2016.11.07@0 date 2016-11-07=2016-11-07"},
       {"12月5日", "12月5日@0 date XXXX-12-05=2015-12-05 ; XXXX-12-05=2016-12-05"},
-      {"7日", "7日@0 date XXXX-XX-07=2016-11-07 ; XXXX-XX-07=2016-11-07"},
+      {"7日", "7日@0 date XXXX-XX-07=2016-11-07 ; XXXX-XX-07=2016-12-07"},
       // a two-digit year with a leading zero, or before a month
       {"09年毕业", "09年@0 daterange 2009=2009-01-01..2010-01-01"},
       {"99年3月", "99年3月@0 daterange 1999-03=1999-03-01..1999-04-01"},
@@ -115,7 +116,8 @@ TEST(DateTimeModel, Weekdays) {
       {"周三", "周三@0 date XXXX-WXX-3=2016-11-02 ; XXXX-WXX-3=2016-11-09"},
       {"礼拜天", "礼拜天@0 date XXXX-WXX-7=2016-11-06 ; XXXX-WXX-7=2016-11-13"},
       {"週五", "週五@0 date XXXX-WXX-5=2016-11-04 ; XXXX-WXX-5=2016-11-11"},
-      {"禮拜一", "禮拜一@0 date XXXX-WXX-1=2016-11-07 ; XXXX-WXX-1=2016-11-07"},
+      // said on that weekday: last week's, and today
+      {"禮拜一", "禮拜一@0 date XXXX-WXX-1=2016-10-31 ; XXXX-WXX-1=2016-11-07"},
   });
 }
 
@@ -323,7 +325,7 @@ TEST(DateTimeModel, DayPartsSetsAndDots) {
       {"每隔两天", "每隔两天@0 set P2D=not resolved"},
       {"每月1号", "每月1号@0 set XXXX-XX-01=not resolved"},
       {"每年3月1日", "每年3月1日@0 set XXXX-03-01=not resolved"},
-      {"3.1日", "3.1日@0 date XXXX-03-01=2024-03-01 ; XXXX-03-01=2024-03-01"},
+      {"3.1日", "3.1日@0 date XXXX-03-01=2024-03-01 ; XXXX-03-01=2025-03-01"},
       {"礼拜日", "礼拜日@0 date XXXX-WXX-7=2024-02-25 ; XXXX-WXX-7=2024-03-03"},
       {"下周一民警来", "下周一@0 date 2024-03-04=2024-03-04"},
       {"每隔一段时间", ""},
@@ -348,8 +350,9 @@ TEST(DateTimeModel, WeeksQuartersAndShortDays) {
       {"3月15发布", "3月15@0 date XXXX-03-15=2023-03-15 ; XXXX-03-15=2024-03-15"},
       {"2024年5月1-3日", "2024年5月1-3日@0 daterange (2024-05-01,2024-05-03,P2D)=2024-05-01..2024-05-03"},
       // what follows the number continues it: a count, a decimal, a code
-      {"3月15万人", "3月@0 daterange XXXX-03=2024-03-01..2024-04-01 ; XXXX-03=2024-03-01..2024-04-01"},
-      {"3月1.5", "3月@0 daterange XXXX-03=2024-03-01..2024-04-01 ; XXXX-03=2024-03-01..2024-04-01"},
+      // (said in March: last year's March and this one)
+      {"3月15万人", "3月@0 daterange XXXX-03=2023-03-01..2023-04-01 ; XXXX-03=2024-03-01..2024-04-01"},
+      {"3月1.5", "3月@0 daterange XXXX-03=2023-03-01..2023-04-01 ; XXXX-03=2024-03-01..2024-04-01"},
       {"型号hq1", ""},
   }, at(2024, 3, 1, 12));
 }
@@ -402,7 +405,7 @@ TEST(DateTimeModel, ReferencesAtTheEdges) {
   }
   EXPECT_EQ(parse("明天", at(9999, 12, 31)), "");
   EXPECT_EQ(parse("明年", at(2016, 2, 29)), "明年@0 daterange 2017=2017-01-01..2018-01-01");
-  EXPECT_EQ(parse("29日", at(2016, 2, 29)), "29日@0 date XXXX-XX-29=2016-02-29 ; XXXX-XX-29=2016-02-29");
+  EXPECT_EQ(parse("29日", at(2016, 2, 29)), "29日@0 date XXXX-XX-29=2016-02-29 ; XXXX-XX-29=2016-03-29");
 }
 
 TEST(DateTimeModel, TextIsFoldedToHalfWidth) {

@@ -249,6 +249,7 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
   // (a lone 内 may begin a word: 两天内容, 三年内部)
   if (auto within = match(w_.within_words, q);
       within && !(within.length == 1 && std::u32string_view(U"容部存地外在心科阁閣侧側").find(at(q + 1)) != npos)) {
+    if (within_is_a_length(p, q + within.length)) return std::nullopt;
     auto f = window(p, *d, 1, true);
     if (f) f->end = q + within.length;
     return f;
@@ -270,6 +271,21 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
     return Found{p, end, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
   }
   return std::nullopt;
+}
+
+// Whether <length>内 at [p, e) is a length rather than the time from now:
+// after a way of going (步行10分钟之内: a distance), or in a clause told as
+// done (一年内实现了, 半小时内就将其抓获归案: the clause ends in 了 or 归案
+// within a few characters). Looks at most a clause's first characters on.
+bool Grammar::within_is_a_length(std::size_t p, std::size_t e) const {
+  for (const auto& [w, unused] : w_.ways_of_going.words())
+    if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return true;
+  for (std::size_t i = e; i < t_.size() && i < e + 12; ++i) {
+    const char32_t c = t_[i];
+    if (c == U'了') return true;
+    if (c == U'，' || c == U',' || c == U'。' || c == U'；' || c == U';' || c == U'！' || c == U'？') break;
+  }
+  return false;
 }
 
 // 每<unit>: 每天 每周 每个月 每年; 每<weekday> [<time>]: 每周一, 每周一下午八点;

@@ -179,6 +179,7 @@ class Grammar {
   std::optional<Parsed<DurationX>> duration_at(std::size_t p) const;
   std::optional<Found> duration_found(std::size_t p) const;
   std::optional<Found> relative_to_now(std::size_t p) const;
+  bool within_is_a_length(std::size_t p, std::size_t e) const;
   std::optional<Found> set(std::size_t p) const;
   std::optional<Found> now_word(std::size_t p) const;
 

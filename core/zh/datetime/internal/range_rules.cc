@@ -47,6 +47,12 @@ std::string as_day_timex(const DateX& x, const std::string& timex) {
 
 // The day part code a combined word such as 今晚 reads a clock with.
 const DayPart* part_for_code(const Words& w, const std::string& code) {
+  // 今晚 reads a clock as 晚上 does (今晚两点 is in the small hours), 明早 as 早上
+  static constexpr std::pair<std::string_view, std::u32string_view> kWords[] = {
+      {"EV", U"晚上"}, {"MO", U"早上"}, {"NI", U"夜里"}, {"AF", U"下午"}, {"MI", U"中午"}};
+  for (const auto& [c, word] : kWords)
+    if (c == code)
+      if (auto m = w.day_parts.match(word, 0)) return m.value;
   for (const auto& [word, part] : w.day_parts.words())
     if (part.code == code) return &part;
   return nullptr;
@@ -101,6 +107,8 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
     if (auto c = clock(spaces(end), true)) {
       const DayPart* part = part_for_code(w_, rdp.value->code);
       pt.time = TimeX{part ? with_part(c->value, *part) : c->value, ""};
+      // 今晚两点: the small hours after tonight are the next day's
+      if (part && part->clock == "evening" && pt.time->clock->h < 5 && c->value.h != 0) pt.date->s += days{1};
       end = c->end;
     }
     return Parsed<PointX>{pt, end};
@@ -411,7 +419,7 @@ std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const
 // Two days of which one or both are weekdays with no week said: 周一至周五,
 // 星期二到星期四 (this week's, the end in the next week when it comes
 // first: 周五到周一), 下周一到周三 (the end in the start's week), 周五到下周二
-// (the start in the end's week or the one before).
+// and 周一到下周三 (the start in this week).
 std::optional<Found> Grammar::weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const {
   using K = DateX::Kind;
   const auto concrete_day = [](const DateX& d) { return d.kind == K::day && d.concrete; };
@@ -430,8 +438,9 @@ std::optional<Found> Grammar::weekday_range(std::size_t start, const DateX& x, c
     at = format_date(a);
     bt = format_date(b);
   } else if (x.kind == K::weekday && concrete_day(y)) {
+    // 周一到下周三: the start in this week, or the week before when it would come after the end
     b = y.s;
-    a = monday_of(b) + days{x.wd - 1};
+    a = monday_of(today_) + days{x.wd - 1};
     if (b < a) a -= days{7};
     at = format_date(a);
     bt = format_date(b);
@@ -454,6 +463,19 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   std::optional<Parsed<PointX>> a = point(q);
   // A bare first end that takes its unit from the second: 1995-1997年, 早上五到六点.
   if (auto f = decade_range(p, q, 0)) return f;
+  // 2019年至今, 1月1日到现在, 从去年迄今: from a day, a month or a year to today
+  if (a && a->value.date && !a->value.time)
+    if (auto up = match(w_.up_to_now, spaces(a->end))) {
+      const auto alts = resolve(*a->value.date);
+      for (const DateAlt& alt : alts)
+        if (alt.s && *alt.s <= today_) {
+          const Day e = today_;
+          return Found{p, spaces(a->end) + up.length, "daterange",
+                       one(range_value("(" + as_day_timex(*a->value.date, alt.timex) + "," + format_date(e) + "," +
+                                           span_timex(*alt.s, e, Unit::day) + ")",
+                                       "daterange", format_date(*alt.s), format_date(e)))};
+        }
+    }
   // 上世纪20至40年代: a century said once for both decades
   if (a && a->value.date && a->value.date->kind == DateX::Kind::decade && a->value.date->decade < 0)
     if (auto f = decade_range(p, a->end, a->value.date->century)) return f;

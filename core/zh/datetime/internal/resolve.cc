@@ -75,7 +75,8 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
   const int ty = year_of(today_), tm = month_of(today_);
   std::vector<DateAlt> out;
   // The past reading of a month with no year: this year's if it has begun, else last year's.
-  const auto month_years = [&](int m) { return std::pair{m <= tm ? ty : ty - 1, m >= tm ? ty : ty + 1}; };
+  // (said in that month: last year's and this one, as a weekday said on its day is last week's and today)
+  const auto month_years = [&](int m) { return std::pair{m < tm ? ty : ty - 1, m >= tm ? ty : ty + 1}; };
   const auto month_span = [](int y, int m) -> std::pair<std::optional<Day>, std::optional<Day>> {
     auto s = make_date(y, m, 1);
     if (!s) return {};
@@ -99,7 +100,7 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
         for (int k = 0; k <= 8 && !past; ++k)
           if (auto d = written_day(ty - k, x.m, x.d, x.lunar); d && *d <= today_) past = d;
         for (int k = 0; k <= 8 && !future; ++k)
-          if (auto d = written_day(ty + k, x.m, x.d, x.lunar); d && *d >= today_) future = d;
+          if (auto d = written_day(ty + k, x.m, x.d, x.lunar); d && *d > today_) future = d;
         if (x.lunar && !past && !future) {
           // the lunar day of last year may still lie ahead of today, or next year's behind it
           for (int k = -1; k <= 1; ++k)
@@ -113,7 +114,7 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
         }
         for (int k = 0; k <= 12 && !future; ++k) {
           const Day m = add_months(first, k);
-          if (auto d = make_date(year_of(m), month_of(m), x.d); d && *d >= today_) future = d;
+          if (auto d = make_date(year_of(m), month_of(m), x.d); d && *d > today_) future = d;
         }
       }
       if (!past && !future) return {{timex, std::nullopt, std::nullopt, x.lunar}};
@@ -124,7 +125,8 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
     case K::weekday: {
       const std::string timex = "XXXX-WXX-" + std::to_string(x.wd);
       const Day in_week = monday_of(today_) + days{x.wd - 1};
-      const Day past = in_week <= today_ ? in_week : in_week - days{7};
+      // said on that very weekday: last week's and today (a day of the month said on that day is today and next month's)
+      const Day past = in_week < today_ ? in_week : in_week - days{7};
       const Day future = in_week >= today_ ? in_week : in_week + days{7};
       for (Day d : {past, future})
         out.push_back(in_range(d) ? DateAlt{timex, d, d + days{1}} : DateAlt{timex, std::nullopt, std::nullopt});
@@ -234,7 +236,7 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
       for (int y = ty + 1; y >= ty - 1 && !past; --y)
         if (auto d = date_in(y); d && *d <= today_) past = d;
       for (int y = ty - 1; y <= ty + 1 && !future; ++y)
-        if (auto d = date_in(y); d && *d >= today_) future = d;
+        if (auto d = date_in(y); d && *d > today_) future = d;
       if (!past && !future) return {{timex_of(0, std::nullopt), std::nullopt, std::nullopt}};
       for (const auto& d : {past, future})
         if (d) out.push_back({timex_of(0, d), d, *d + days{1}});

@@ -14,8 +14,8 @@ bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 ClockX Grammar::with_part(ClockX c, const DayPart& part) {
   c.ambiguous = false;
-  if (part.clock == "pm" && part.code == "EV") {
-    // 晚上八点 is 20:00, 晚上12点 midnight, 晚上两点 the small hours after it
+  if (part.clock == "evening") {
+    // 晚上八点 is 20:00, 晚上12点 midnight, 晚上两点 the small hours after it (傍晚四点 is 16:00: "pm")
     if (c.h >= 5 && c.h < 12) c.h += 12;
     else if (c.h == 12) c.h = 0;
   } else if (part.clock == "pm") {
@@ -165,14 +165,11 @@ std::optional<Parsed<TimeX>> Grammar::short_part_clock(std::size_t p) const {
   const std::size_t digits_end = p + part.length;
   if (is_chinese_numeral(at(digits_end)) && c->value.h == 1 && c->value.mi < 0 && c->end == digits_end + 2)
     return std::nullopt;
-  const DayPart* dp = nullptr;
-  for (const auto& [w, d] : w_.day_parts.words())
-    if (d.code == *part.value) {
-      dp = &d;
-      break;
-    }
-  if (!dp) return std::nullopt;
-  return Parsed<TimeX>{TimeX{with_part(c->value, *dp), ""}, c->end};
+  // 早 reads a clock as 早上 does, 晚 as 晚上
+  const std::u32string_view full = *part.value == "EV" ? U"晚上" : U"早上";
+  auto dp = w_.day_parts.match(full, 0);
+  if (!dp || *part.value == "EM") return std::nullopt;
+  return Parsed<TimeX>{TimeX{with_part(c->value, *dp.value), ""}, c->end};
 }
 
 }  // namespace tavin::zh::datetime

@@ -68,6 +68,8 @@ Words load_words() {
   read_set(j.at("counted_year_nouns"), w.counted_year_nouns);
   read_set(j.at("holiday_period_words"), w.holiday_period_words);
   read_set(j.at("working_day_words"), w.working_day_words);
+  read_set(j.at("up_to_now"), w.up_to_now);
+  read_set(j.at("ways_of_going"), w.ways_of_going);
   read_set(j.at("measures_after_fraction"), w.measures_after_fraction);
   w.place_before_up_down = u32(j.at("place_before_up_down").get<std::string>());
   read_set(j.at("not_after_since_qi"), w.not_after_since_qi);

@@ -103,7 +103,7 @@ struct Words {
   WordTable<PartOf> month_parts, year_parts;
   WordTable<int> century_words;
   std::u32string place_before_up_down;
-  WordSet holiday_period_words, working_day_words, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_century;
+  WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_century;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();
