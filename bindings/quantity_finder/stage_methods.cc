@@ -112,7 +112,7 @@ pybind::list merged_link_work_unit(pybind::handle self, pybind::handle results, 
   const quantity::TruthTest truth_of = [&crossing](const quantity::Value& v) { return crossing.truth_of(v); };
   Findings out;
   try {
-    std::optional<pybind::gil_scoped_release> release;
+    std::optional<tavin::py::ReleasedGil> release;
     if (!others) release.emplace();
     out = quantity::merged_link_work_unit(std::move(in), index, others ? truth_of : quantity::TruthTest{});
   } catch (const quantity::ValueTypeError& e) {

@@ -261,6 +261,12 @@ OUT_OF_MEMORY = {
 }
 
 
+# A sanitizer's runtime (the ThreadSanitizer run preloads one, the
+# UndefinedBehaviorSanitizer run sets its options) needs address space, and
+# thread-local memory in each new thread, that a capped process lacks.
+needs_plain_memory = pytest.mark.skipif("LD_PRELOAD" in os.environ or "UBSAN_OPTIONS" in os.environ,
+                                        reason="a sanitizer's runtime needs more memory than the cap leaves")
+
 # Each thread's own malloc arena reserves 64 MiB of address space up front: one
 # arena keeps the cap for the stacks and the texts.
 ONE_ARENA = {"MALLOC_ARENA_MAX": "1"}
@@ -276,6 +282,7 @@ def limit_address_space(mb_more):
     """
 
 
+@needs_plain_memory
 @pytest.mark.parametrize("call", list(OUT_OF_MEMORY))
 def test_out_of_memory_in_the_engine_is_memory_error(call):
     # A text of 48 MB as Latin-1 needs four times that as code points: more
@@ -302,6 +309,7 @@ def test_out_of_memory_in_the_engine_is_memory_error(call):
 
 # --- threads that cannot start ----------------------------------------------------------
 
+@needs_plain_memory
 @pytest.mark.parametrize("name", BATCHES)
 def test_a_pool_short_of_threads_runs_on_those_it_got(name):
     # With the address space capped, only a few of the 64 (and of the 1,024
