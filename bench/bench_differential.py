@@ -4,7 +4,7 @@
     bash bench/run.sh differential                      # the date-time model, both corpora
     bash bench/run.sh differential --models all         # and the number and unit models
     bash bench/run.sh differential --sample 150 --seed 1 --models datetime --sample-out judge.md
-    new/.venv/bin/python bench/bench_differential.py --peers-cache P.json --results /tmp/after --against /tmp/before
+    new/.venv/bin/python bench/bench_differential.py --results /tmp/after --against /tmp/before
 
 Runs our DateTimeModel (with `--models numbers` or `all`: the number, ordinal, percentage,
 currency, age, temperature and dimension models) over the corpora, and the same models of
@@ -50,7 +50,7 @@ to stdout and to --json.
 by a hash of the seed and each sentence's place, so that runs of two builds draw the same
 sentences where both disagree, and writes a markdown table to judge by hand; `--score
 FILE` counts the R (right) and W (wrong) marks of a judged table per side.
-`--peers-cache FILE` keeps the ports' findings (they depend only on the sentences, the
+`--peers-cache DIR` keeps the ports' results (they depend only on the sentences, the
 reference time and the ports' pins) so that a run of another build of ours need not run
 them again; `--against DIR` compares with an earlier run's folder: counts before and
 after, and differential-changes-<model>.jsonl, the sentences where our findings changed.
@@ -405,16 +405,31 @@ def cache_key(corpora: dict[str, list[str]], reference: str) -> dict:
             "ports": hashlib.sha256(json.dumps(versions, sort_keys=True).encode()).hexdigest()}
 
 
-def save_peers(path: pathlib.Path, key: dict, peers: dict) -> None:
-    """Keeps the ports' results as they gave them, so that a change to the comparison still applies."""
-    data = {"format": 2, "key": key, "sides": {side: {"found": found, "errors": errors, "busy": busy, "info": info}
-                                  for side, (found, errors, busy, info) in peers.items()}}
-    path.parent.mkdir(parents=True, exist_ok=True)
+def peers_file(folder: pathlib.Path, key: dict) -> pathlib.Path:
+    """Returns the cache file of one input (sentences, reference time, pins): one file per input."""
+    return folder / (hashlib.sha256(json.dumps(key, sort_keys=True).encode()).hexdigest()[:16] + ".json")
+
+
+def save_peers(folder: pathlib.Path, key: dict, peers: dict) -> None:
+    """Keeps the ports' results as they gave them, so that a change to the comparison still applies;
+    the models of an earlier run of the same input are kept beside this run's."""
+    path = peers_file(folder, key)
+    data = json.loads(path.read_text(encoding="utf-8")) if path.exists() else {}
+    if data.get("format") != 2 or data.get("key") != key:
+        data = {"format": 2, "key": key, "sides": {}}
+    for side, (found, errors, busy, info) in peers.items():
+        d = data["sides"].setdefault(side, {"found": {}, "errors": {}, "busy": {}, "info": {}})
+        d["found"].update(found)
+        d["errors"].update(errors)
+        d["busy"].update(busy)
+        d["info"] = info
+    folder.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(data, ensure_ascii=False))
 
 
-def load_peers(path: pathlib.Path, key: dict, models: list[str], sides: list[str]) -> Optional[dict]:
-    """Returns the ports' saved findings when they were made from the same input and cover the run."""
+def load_peers(folder: pathlib.Path, key: dict, models: list[str], sides: list[str]) -> Optional[dict]:
+    """Returns the ports' saved results when they were made from the same input and cover the run."""
+    path = peers_file(folder, key)
     if not path.exists():
         return None
     data = json.loads(path.read_text(encoding="utf-8"))
@@ -427,7 +442,8 @@ def load_peers(path: pathlib.Path, key: dict, models: list[str], sides: list[str
             return None
         errors = {m: {c: {int(i): e for i, e in errs.items()} for c, errs in by.items()}
                   for m, by in d["errors"].items()}
-        out[side] = (d["found"], errors, d["busy"], d["info"])
+        out[side] = ({m: d["found"][m] for m in models}, {m: errors.get(m, {}) for m in models},
+                     {m: d["busy"][m] for m in models if m in d["busy"]}, d["info"])
     return out
 
 
@@ -629,6 +645,37 @@ def write_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path
     return 0
 
 
+def write_change_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path, title: str) -> int:
+    """Writes a table of N sentences where our findings changed (differential-changes lists), to judge
+    whether the change made them better (+), worse (-) or neither (=): only the findings that
+    changed are shown, with the ports' findings over the same text."""
+    rows = []
+    for p in paths:
+        with open(p, encoding="utf-8") as f:
+            rows.extend(json.loads(line) for line in f if line.strip())
+    rank = lambda r: hashlib.sha256(f"{seed}:{r['model']}:{r['corpus']}:{r['index']}".encode()).hexdigest()
+    picked = sorted(rows, key=rank)[:n]
+    lines = [f"# {title}", "",
+             f"{len(picked)} of {len(rows)} sentences where our findings changed, drawn by hash with seed {seed}, "
+             "from " + ", ".join(p.name for p in paths) + ".", "",
+             "| # | model | corpus:line | sentence | status | ours before | ours after | js | py | verdict | note |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
+    for k, r in enumerate(picked, 1):
+        model = r["model"]
+        before = [f for f in r["ours_before"] if not any(same(f, g) for g in r["ours_after"])]
+        after = [f for f in r["ours_after"] if not any(same(f, g) for g in r["ours_before"])]
+        changed = before + after
+        near = lambda f: any(f["start"] <= c["end"] and c["start"] <= f["end"] for c in changed)
+        cell = lambda fs: "<br>".join(show_finding(model, f) for f in fs) or "—"
+        sentence = r["sentence"].replace("|", "\\|")
+        lines.append(f"| {k} | {model.removesuffix('Model')} | {r['corpus']}:{r['index'] + 1} | {sentence} | "
+                     f"{r['status']} | {cell(before)} | {cell(after)} | {cell([f for f in r['js'] if near(f)])} | "
+                     f"{cell([f for f in r['py'] if near(f)])} |  |  |")
+    out.write_text("\n".join(lines) + "\n", encoding="utf-8")
+    print(f"sample of {len(picked)} of {len(rows)} changed sentences (seed {seed}) written to {out}")
+    return 0
+
+
 def score_sample(path: pathlib.Path) -> int:
     """Prints per side the judged counts of a filled sample table: right, wrong, precision.
 
@@ -637,6 +684,7 @@ def score_sample(path: pathlib.Path) -> int:
     right over all judged sentences (a side that finds nothing is right when nothing is there).
     """
     judged = {s: Counter() for s in SIDES}
+    verdicts: Counter = Counter()
     header: list[str] = []
     for line in path.read_text(encoding="utf-8").splitlines():
         if not line.startswith("|"):
@@ -648,6 +696,8 @@ def score_sample(path: pathlib.Path) -> int:
         if set("".join(cells)) <= set("-: "):
             continue
         row = dict(zip(header, cells))
+        if "verdict" in row:
+            verdicts[row["verdict"][:1]] += 1
         for s in SIDES:
             mark = row.get(f"{s} ok", "")[:1].upper()
             if mark not in ("R", "W", "✓", "✗"):
@@ -657,6 +707,10 @@ def score_sample(path: pathlib.Path) -> int:
             judged[s]["right" if right else "wrong"] += 1
             if found:
                 judged[s]["found right" if right else "found wrong"] += 1
+    if "verdict" in header:
+        print(f"changes judged {sum(verdicts[k] for k in '+-=')}: better (+) {verdicts['+']}, "
+              f"worse (-) {verdicts['-']}, neither (=) {verdicts['=']}")
+        return 0
     print(f"{'side':<6}{'judged':>8}{'right':>7}{'wrong':>7}{'accuracy':>10}{'found':>7}{'precision':>11}")
     for s in SIDES:
         c = judged[s]
@@ -704,9 +758,13 @@ def main() -> int:
     parser.add_argument("--sample", type=int, help="draw N disagreeing sentences from the saved lists (no run)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--sample-out", type=pathlib.Path, help="markdown file of the sample")
-    parser.add_argument("--peers-cache", type=pathlib.Path,
-                        help="keep the ports' findings in this file and read them from it when the corpora, "
-                             "the reference time and the ports' pins are the same (the ports are deterministic)")
+    parser.add_argument("--changes", action="store_true",
+                        help="with --sample: draw from the differential-changes lists of an --against run")
+    parser.add_argument("--peers-cache", type=pathlib.Path, default=BENCH_DIR / "results" / "peers-cache",
+                        help="keep the ports' results in this folder and read them from it when the corpora, "
+                             "the reference time and the ports' pins are the same (the ports are deterministic; "
+                             "default %(default)s)")
+    parser.add_argument("--fresh-peers", action="store_true", help="run the ports even when the cache would do")
     parser.add_argument("--against", type=pathlib.Path,
                         help="a folder of an earlier run's lists and summary: print what changed since")
     parser.add_argument("--score", type=pathlib.Path, help="count the marks of a judged sample table (no run)")
@@ -715,6 +773,13 @@ def main() -> int:
     if args.score:
         return score_sample(args.score)
 
+    if args.sample and args.changes:
+        paths = [args.results / f"differential-changes-{m}.jsonl" for m in models]
+        paths = [p for p in paths if p.exists() and p.stat().st_size]
+        if not paths:
+            raise SystemExit(f"no differential-changes lists in {args.results}: run with --against first")
+        out = args.sample_out or args.results / f"differential-changes-sample-{args.seed}.md"
+        return write_change_sample(paths, args.sample, args.seed, out, f"Changes to judge: {', '.join(models)}")
     if args.sample:
         paths = [args.results / f"differential-{m}.jsonl" for m in models]
         missing = [p for p in paths if not p.exists()]
@@ -746,10 +811,10 @@ def main() -> int:
     empty = ({m: {c: [[] for _ in s] for c, s in corpora.items()} for m in models}, {}, {}, {})
     wanted = [side for side, off in (("js", args.no_js), ("py", args.no_py)) if not off]
     key = cache_key(corpora, args.reference)
-    cached = load_peers(args.peers_cache, key, models, wanted) if args.peers_cache else None
+    cached = None if args.fresh_peers else load_peers(args.peers_cache, key, models, wanted)
     if cached:
         peers.update(cached)
-        print(f"  ports' findings read from {args.peers_cache}", file=sys.stderr, flush=True)
+        print(f"  ports' results read from {peers_file(args.peers_cache, key)}", file=sys.stderr, flush=True)
     else:
         runners = []
         if "js" in wanted:
@@ -778,8 +843,7 @@ def main() -> int:
             for side, e in failures.items():
                 print(f"{side} port failed: {e}", file=sys.stderr)
             return 1
-        if args.peers_cache:
-            save_peers(args.peers_cache, key, peers)
+        save_peers(args.peers_cache, key, peers)
     for side in ("js", "py"):
         if side not in peers:
             peers[side] = empty
