@@ -8,13 +8,14 @@
 #   bash bench/run.sh batch    [bench_batch.py options]     # recognize_many / normalize_many by threads
 #   bash bench/run.sh dask     [bench_dask.py options]      # tavin.nlp.ner.dask on a LocalCluster
 #   bash bench/run.sh findings [bench_findings.py options] # what each model finds in the corpus, against a saved run
+#   bash bench/run.sh differential [bench_differential.py options] # ours beside the JS and Python ports, sentence by sentence
+#   bash bench/run.sh compare  [bench_compare.py options]   # accuracy and speed beside the ports, jionlp and cn2an
 #   bash bench/run.sh cli      [bench_cli.py options]       # tavin-ner lines/s by threads, beside another build
 #   bash bench/run.sh view     [bench_view.py options]      # the HTML view's memory by corpus size
-#   bash bench/run.sh differential [bench_differential.py options] # ours beside the JS and Python ports, sentence by sentence
 #
 # Setup: scripts/setup.sh (system packages, .venv, the package built in Release), the
-# corpus (bench/make_corpus.sh), the JS port (bench/setup_js.sh) and, for differential,
-# the Python port (bench/setup_peers.sh) when missing.
+# corpus (bench/make_corpus.sh), the JS port (bench/setup_js.sh) and, for differential and
+# compare, the Python port, jionlp and cn2an (bench/setup_peers.sh) when missing.
 # Figures are also written to bench/results/<name>.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,9 +31,12 @@ scripts/setup.sh
 if [ "$which_bench" = engine ] && [ ! -f bench/node_modules/@microsoft/recognizers-text-number/package.json ]; then
   bash bench/setup_js.sh || echo "run.sh: no JS port, timing ours alone" >&2
 fi
-if [ "$which_bench" = differential ]; then
+if [ "$which_bench" = differential ] || [ "$which_bench" = compare ]; then
   [ -f bench/node_modules/@microsoft/recognizers-text-date-time/package.json ] || bash bench/setup_js.sh
   [ -x bench/.venv-peers/bin/python ] || bash bench/setup_peers.sh
+fi
+if [ "$which_bench" = compare ]; then
+  bench/.venv-peers/bin/python -c 'import jionlp, cn2an' >/dev/null 2>&1 || bash bench/setup_peers.sh
 fi
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores; $(git log -1 --format='%h %s')"

@@ -5,7 +5,8 @@
 #
 #   bash bench/setup_peers.sh
 #
-# bench/bench_differential.py runs it there as a black box (bench/py_port_driver.py).
+# bench/bench_differential.py runs it there as a black box (bench/py_port_driver.py), and
+# bench/bench_compare.py runs it, jionlp and cn2an there (bench/compare_driver.py).
 # The JavaScript port is installed by bench/setup_js.sh.
 set -euo pipefail
 
@@ -17,5 +18,5 @@ if [ ! -x "$venv/bin/python" ]; then
 fi
 "$venv/bin/python" -m pip install -q --upgrade pip
 "$venv/bin/python" -m pip install -q -r "$bench_dir/requirements-peers.txt"
-"$venv/bin/python" -c 'import recognizers_suite, recognizers_date_time, recognizers_number, recognizers_number_with_unit'
+"$venv/bin/python" -c 'import recognizers_suite, recognizers_date_time, recognizers_number, recognizers_number_with_unit, cn2an'
 echo "setup_peers: $("$venv/bin/python" --version), recognizers-text-suite $("$venv/bin/python" -m pip show recognizers-text-suite 2>/dev/null | sed -n 's/^Version: //p') in $venv"

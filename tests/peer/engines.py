@@ -8,6 +8,7 @@ date-time model reads them.
     models, close = open_engine("native")   # our tavin.nlp.ner.engine
     models["OrdinalModel"](["第三"])         # [[{"Text": "第三", "TypeName": "ordinal", ...}]]
     models["DateTimeModel"](["明天"], ["2016-11-07T16:12:00"])
+    open_engine("js"), open_engine("py")    # the library's JavaScript and Python ports, black boxes
     close()
 """
 
@@ -20,7 +21,7 @@ from peer_suite import plain
 from tavin.nlp.ner.engine import _model_rows
 
 ParseAll = Callable[[list[str], Optional[list[Optional[str]]]], list[list[dict[str, Any]]]]
-ENGINES = ("native", "js")
+ENGINES = ("native", "js", "py")
 
 # Model name -> (recognizer class, getter) of our engine, from its registry.
 NATIVE_GETTERS = {library: (recognizer, getter) for _, library, recognizer, getter, _ in _model_rows}
@@ -28,6 +29,7 @@ NATIVE_GETTERS = {library: (recognizer, getter) for _, library, recognizer, gett
 REFERENCED = {library for _, library, recognizer, _, _ in _model_rows if recognizer == "DateTimeRecognizer"}
 
 # The models the JavaScript port has (bench/js_driver.js); it has no number range model.
+# The Python port (bench/py_port_driver.py) serves the same ones.
 JS_MODELS = ("NumberModel", "OrdinalModel", "PercentModel", "AgeModel", "CurrencyModel", "TemperatureModel",
              "DimensionModel", "DateTimeModel")
 
@@ -50,7 +52,7 @@ def native_result(r: Any) -> dict[str, Any]:
             "Start": r.start, "End": r.end}
 
 
-def js_result(r: dict[str, Any]) -> dict[str, Any]:
+def port_result(r: dict[str, Any]) -> dict[str, Any]:
     return {"Text": r["text"], "TypeName": r["typeName"], "Resolution": r["resolution"],
             "Start": r["start"], "End": r["end"]}
 
@@ -78,9 +80,22 @@ def open_engine(name: str) -> tuple[dict[str, ParseAll], Callable[[], None]]:
         def js_parse_all(model_name):
             def parse_all(texts, references=None):
                 refs = references if model_name in REFERENCED else None
-                return [[js_result(r) for r in rs] for rs in port.parse(model_name, texts, refs)]
+                return [[port_result(r) for r in rs] for rs in port.parse(model_name, texts, refs)]
 
             return parse_all
 
         return {n: js_parse_all(n) for n in JS_MODELS}, port.close
+    if name == "py":
+        from py_port import PyPort
+
+        py_port = PyPort()
+
+        def py_parse_all(model_name):
+            def parse_all(texts, references=None):
+                refs = references if model_name in REFERENCED else None
+                return [[port_result(r) for r in rs] for rs in py_port.parse(model_name, texts, refs)]
+
+            return parse_all
+
+        return {n: py_parse_all(n) for n in JS_MODELS}, py_port.close
     raise ValueError(f"unknown engine {name!r}; one of {ENGINES}")

@@ -4,6 +4,7 @@
     python3 tests/peer/run_peer.py                 # our engine, against tests/peer/floors.json
     python3 tests/peer/run_peer.py -v              # and show every failing case as a diff
     python3 tests/peer/run_peer.py --engine js     # the JavaScript port (bash bench/setup_js.sh first)
+    python3 tests/peer/run_peer.py --engine py     # the Python port (bash bench/setup_peers.sh first)
     python3 tests/peer/run_peer.py --model OrdinalModel --suites /path/to/peer-suites
 
 The suites are found as --suites, else $TAVIN_PEER_SUITES, else ../shared/peer-suites
@@ -80,7 +81,7 @@ def main(argv: list[str] | None = None) -> int:
     parser.add_argument("-v", "--verbose", action="store_true", help="show each failing case as a diff")
     floors_group = parser.add_mutually_exclusive_group()
     floors_group.add_argument("--floors", type=pathlib.Path,
-                              help="floors file (default: tests/peer/floors.json for the native engine, none for js)")
+                              help="floors file (default: tests/peer/floors.json for the native engine, none for the ports)")
     floors_group.add_argument("--no-floors", action="store_true", help="report only, never fail on a floor")
     args = parser.parse_args(argv)
 

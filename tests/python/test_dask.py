@@ -133,17 +133,17 @@ def test_refuses_what_it_cannot_map():
 
 
 def readme_block():
+    """Returns the README's Dask block and the output shown after it (a text block)."""
     readme = (ROOT / "README.md").read_text(encoding="utf-8")
-    blocks = re.findall(r"```python\n(.*?)```", readme, flags=re.S)
-    (block,) = [b for b in blocks if "ner_dask.recognize" in b]
-    return block
+    body = r"((?:(?!```).)*)"  # a block's text: anything but a fence
+    blocks = re.findall(rf"```python\n{body}```\n```text\n{body}```", readme, flags=re.S)
+    (found,) = [b for b in blocks if "ner_dask.recognize" in b[0]]
+    return found
 
 
 def test_the_readme_block_runs_as_written(tmp_path):
-    block = readme_block()
-    lines = block.splitlines()
-    expected = [lines[i + 1][2:] for i, line in enumerate(lines[:-1])
-                if line.startswith("print(") and lines[i + 1].startswith("# ")]
+    block, output = readme_block()
+    expected = output.splitlines()
     assert expected
     (tmp_path / "samples").mkdir()
     shutil.copy(SAMPLE, tmp_path / "samples")
