@@ -108,6 +108,10 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
   std::vector<char> done(chunks, 0);
   std::size_t next = 0;  // the next chunk to compute
   bool stop = false;
+  // `stop` as the workers read it between two items, without the lock: a
+  // batch stopped by a failure or by Ctrl-C ends within one item, not one
+  // chunk (a chunk can hold seconds of work).
+  std::atomic<bool> halted{false};
   bool finished = false;  // the caller delivers nothing more
   std::exception_ptr failure;
   // Delivered ranges, oldest first; those before `released` are released.
@@ -117,6 +121,7 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
     std::lock_guard lock(m);
     if (!failure) failure = e;
     stop = true;
+    halted = true;
     changed.notify_all();
     releasable.notify_all();
   };
@@ -143,12 +148,18 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
   // Computes chunk `c` and marks it done; false when a body (or, on the
   // calling thread, poll) threw.
   auto compute = [&](std::size_t c, bool caller) {
+    bool whole = true;
     if (!attempt([&] {
           for (auto [i, end] = items_of(c); i < end; ++i) {
+            if (halted.load(std::memory_order_relaxed)) {
+              whole = false;
+              return;
+            }
             body(i);
             if (caller) poll_due();
           }
-        }))
+        }) ||
+        !whole)
       return false;
     std::lock_guard lock(m);
     done[c] = 1;
@@ -184,14 +195,16 @@ void parallel_for_ordered(std::size_t count, unsigned threads, const std::functi
     struct Finish {
       std::mutex& m;
       bool& stop;
+      std::atomic<bool>& halted;
       bool& finished;
       std::condition_variable& releasable;
       ~Finish() {
         std::lock_guard lock(m);
         stop = finished = true;
+        halted = true;
         releasable.notify_all();
       }
-    } finish{m, stop, finished, releasable};
+    } finish{m, stop, halted, finished, releasable};
     while (delivered < chunks) {
       if (!attempt(poll_due)) break;
       std::unique_lock lock(m);

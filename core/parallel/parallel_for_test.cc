@@ -203,5 +203,28 @@ TEST(ParallelForOrdered, APollThatThrowsStopsTheBatch) {
   }
 }
 
+// A stopped batch ends within one item on every thread, not at the end of
+// each thread's chunk: 16,384 items on 4 threads are chunks of 256, and the
+// failure comes once the other threads are inside theirs.
+TEST(ParallelForOrdered, AFailureStopsEveryThreadWithinAnItem) {
+  constexpr std::size_t kCount = 4 * 16 * 256;
+  std::atomic<std::size_t> computed{0};
+  EXPECT_THROW(parallel_for_ordered(
+                   kCount, 4,
+                   [&](std::size_t i) {
+                     if (i == 0) {
+                       // Waits (a second at most) until the other threads are at work.
+                       for (int t = 0; t < 1000 && computed.load() < 3; ++t)
+                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       throw std::runtime_error("failed");
+                     }
+                     std::this_thread::sleep_for(std::chrono::microseconds(200));
+                     ++computed;
+                   },
+                   [](std::size_t, std::size_t) {}),
+               std::runtime_error);
+  EXPECT_LT(computed.load(), 256u);
+}
+
 }  // namespace
 }  // namespace tavin::parallel
