@@ -55,6 +55,7 @@ import peer_suite as ps  # noqa: E402
 import run_peer  # noqa: E402
 from engines import native_models, open_engine  # noqa: E402
 from js_port import JsPort, missing_reason  # noqa: E402
+from pipe_driver import PipeDriver  # noqa: E402
 
 CORPORA = (BENCH_DIR / "corpus" / "sentences.txt", BENCH_DIR / "corpus" / "everyday.txt")
 PEER_PYTHON = BENCH_DIR / ".venv-peers" / "bin" / "python"
@@ -75,32 +76,13 @@ SPEED_TASKS = {
 }
 
 
-class Driver:
+class Driver(PipeDriver):
     """bench/compare_driver.py in the peers' venv: one process, one JSON line each way."""
 
     def __init__(self) -> None:
         if not PEER_PYTHON.exists():
             raise RuntimeError(f"no {PEER_PYTHON} (run bash bench/setup_peers.sh)")
-        self._process = subprocess.Popen([str(PEER_PYTHON), str(BENCH_DIR / "compare_driver.py")], cwd=BENCH_DIR,
-                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, encoding="utf-8")
-
-    def request(self, message: dict[str, Any]) -> dict[str, Any]:
-        assert self._process.stdin and self._process.stdout
-        self._process.stdin.write(json.dumps(message, ensure_ascii=True) + "\n")
-        self._process.stdin.flush()
-        line = self._process.stdout.readline()
-        if not line:
-            raise RuntimeError(f"compare_driver exited with status {self._process.wait()}")
-        reply = json.loads(line)
-        if "error" in reply:
-            raise RuntimeError(f"compare_driver: {reply['error']}")
-        return reply
-
-    def close(self) -> None:
-        if self._process.poll() is None:
-            assert self._process.stdin
-            self._process.stdin.close()
-            self._process.wait(timeout=30)
+        super().__init__([str(PEER_PYTHON), str(BENCH_DIR / "compare_driver.py")], cwd=BENCH_DIR)
 
 
 # ---------------------------------------------------------------- accuracy

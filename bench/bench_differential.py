@@ -85,6 +85,7 @@ from timing import load_lines
 BENCH_DIR = pathlib.Path(__file__).resolve().parent
 ROOT = BENCH_DIR.parent
 sys.path.insert(0, str(ROOT / "tests" / "peer"))
+from pipe_driver import PipeDriver  # noqa: E402
 
 CORPORA = (BENCH_DIR / "corpus" / "sentences.txt", BENCH_DIR / "corpus" / "everyday.txt")
 PEER_PYTHON = BENCH_DIR / ".venv-peers" / "bin" / "python"
@@ -271,24 +272,11 @@ def run_ours(model: str, sentences: list[str], reference: datetime.datetime) -> 
     return [[finding(model, plain(r)) for r in rs] for rs in raw], seconds
 
 
-class PyPort:
+class PyPort(PipeDriver):
     """One process of the Python port, serving requests over a pipe (bench/py_port_driver.py)."""
 
     def __init__(self) -> None:
-        self._process = subprocess.Popen([str(PEER_PYTHON), str(PY_DRIVER)], cwd=BENCH_DIR, stdin=subprocess.PIPE,
-                                         stdout=subprocess.PIPE, text=True, encoding="utf-8")
-
-    def request(self, message: dict) -> dict:
-        assert self._process.stdin and self._process.stdout
-        self._process.stdin.write(json.dumps(message, ensure_ascii=True) + "\n")
-        self._process.stdin.flush()
-        line = self._process.stdout.readline()
-        if not line:
-            raise RuntimeError(f"py_port_driver exited with status {self._process.wait()}")
-        reply = json.loads(line)
-        if "error" in reply:
-            raise RuntimeError(f"py_port_driver: {reply['error']}")
-        return reply
+        super().__init__([str(PEER_PYTHON), str(PY_DRIVER)], cwd=BENCH_DIR, close_timeout=60)
 
     def parse(self, model: str, texts: list[str], reference: str) -> tuple[list[list[dict]], dict[int, str]]:
         reply = self.request({"op": "parse", "model": model, "texts": texts, "reference": reference})
@@ -297,11 +285,6 @@ class PyPort:
     def info(self) -> dict:
         return self.request({"op": "info"})
 
-    def close(self) -> None:
-        if self._process.poll() is None:
-            assert self._process.stdin
-            self._process.stdin.close()
-            self._process.wait(timeout=60)
 
 
 class JsPortAdapter:
@@ -722,9 +705,9 @@ def score_sample(path: pathlib.Path) -> int:
 
 # ---------------------------------------------------------------- main
 
-def model_list(spec: str) -> list[str]:
+def model_list(names: str) -> list[str]:
     out: list[str] = []
-    for part in spec.split(","):
+    for part in names.split(","):
         part = part.strip()
         if part == "datetime":
             out += DATETIME_MODELS

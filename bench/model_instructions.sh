@@ -25,12 +25,12 @@ fi
 sentences=$(grep -c . "$corpus")
 out=$(mktemp -d)
 printf '%-22s %16s %14s\n' model instructions per_sentence
-for spec in number ordinal percentage numberrange currency age temperature dimension \
+for model in number ordinal percentage numberrange currency age temperature dimension \
             "currency ranges" "age ranges" "temperature ranges" "dimension ranges"; do
   # shellcheck disable=SC2086
   valgrind --tool=callgrind --callgrind-out-file="$out/cg" --toggle-collect='*parse_all*' \
-    "$program" $spec < "$corpus" >/dev/null 2>"$out/log"
+    "$program" $model < "$corpus" >/dev/null 2>"$out/log"
   ir=$(grep -m1 '^summary:' "$out/cg" | awk '{print $2}')
-  awk -v s="$spec" -v ir="$ir" -v n="$sentences" 'BEGIN { printf "%-22s %16.0f %14.0f\n", s, ir, ir / n }'
+  awk -v s="$model" -v ir="$ir" -v n="$sentences" 'BEGIN { printf "%-22s %16.0f %14.0f\n", s, ir, ir / n }'
 done
 rm -rf "$out"

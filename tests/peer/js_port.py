@@ -10,11 +10,11 @@ come from bench/node_modules, installed by bench/setup_js.sh.
 
 from __future__ import annotations
 
-import json
 import pathlib
 import shutil
-import subprocess
 from typing import Any
+
+from pipe_driver import PipeDriver
 
 BENCH_DIR = pathlib.Path(__file__).resolve().parents[2] / "bench"
 DRIVER = BENCH_DIR / "js_driver.js"
@@ -49,27 +49,12 @@ def utf16_to_code_points(text: str):
     return lambda offset: index.get(offset, offset)
 
 
-class JsPort:
+class JsPort(PipeDriver):
     def __init__(self) -> None:
         reason = missing_reason()
         if reason:
             raise JsPortMissing(reason)
-        self._process = subprocess.Popen(
-            ["node", str(DRIVER)], cwd=BENCH_DIR, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            text=True, encoding="utf-8")
-
-    def request(self, message: dict[str, Any]) -> dict[str, Any]:
-        assert self._process.stdin and self._process.stdout
-        # ASCII escapes keep lone surrogates intact on their way to node.
-        self._process.stdin.write(json.dumps(message, ensure_ascii=True) + "\n")
-        self._process.stdin.flush()
-        line = self._process.stdout.readline()
-        if not line:
-            raise RuntimeError(f"js_driver exited with status {self._process.wait()}")
-        reply = json.loads(line)
-        if "error" in reply:
-            raise RuntimeError(f"js_driver: {reply['error']}")
-        return reply
+        super().__init__(["node", str(DRIVER)], cwd=BENCH_DIR)
 
     def parse(self, model: str, texts: list[str], references: list[str | None] | None = None
               ) -> list[list[dict[str, Any]]]:
@@ -95,15 +80,3 @@ class JsPort:
 
     def info(self) -> dict[str, Any]:
         return self.request({"op": "info"})
-
-    def close(self) -> None:
-        if self._process.poll() is None:
-            assert self._process.stdin
-            self._process.stdin.close()
-            self._process.wait(timeout=30)
-
-    def __enter__(self) -> "JsPort":
-        return self
-
-    def __exit__(self, *exc: object) -> None:
-        self.close()

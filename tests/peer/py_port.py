@@ -10,10 +10,10 @@ engine's own environment.
 
 from __future__ import annotations
 
-import json
 import pathlib
-import subprocess
 from typing import Any
+
+from pipe_driver import PipeDriver
 
 BENCH_DIR = pathlib.Path(__file__).resolve().parents[2] / "bench"
 PYTHON = BENCH_DIR / ".venv-peers" / "bin" / "python"
@@ -31,25 +31,12 @@ def missing_reason() -> str | None:
     return None
 
 
-class PyPort:
+class PyPort(PipeDriver):
     def __init__(self) -> None:
         reason = missing_reason()
         if reason:
             raise PyPortMissing(reason)
-        self._process = subprocess.Popen([str(PYTHON), str(DRIVER)], cwd=BENCH_DIR, stdin=subprocess.PIPE,
-                                         stdout=subprocess.PIPE, text=True, encoding="utf-8")
-
-    def request(self, message: dict[str, Any]) -> dict[str, Any]:
-        assert self._process.stdin and self._process.stdout
-        self._process.stdin.write(json.dumps(message, ensure_ascii=True) + "\n")
-        self._process.stdin.flush()
-        line = self._process.stdout.readline()
-        if not line:
-            raise RuntimeError(f"py_port_driver exited with status {self._process.wait()}")
-        reply = json.loads(line)
-        if "error" in reply:
-            raise RuntimeError(f"py_port_driver: {reply['error']}")
-        return reply
+        super().__init__([str(PYTHON), str(DRIVER)], cwd=BENCH_DIR)
 
     def parse(self, model: str, texts: list[str], references: list[str | None] | None = None
               ) -> list[list[dict[str, Any]]]:
@@ -69,15 +56,3 @@ class PyPort:
             for i, results in zip(indices, self.request(message)["results"]):
                 out[i] = results
         return out
-
-    def close(self) -> None:
-        if self._process.poll() is None:
-            assert self._process.stdin
-            self._process.stdin.close()
-            self._process.wait(timeout=30)
-
-    def __enter__(self) -> "PyPort":
-        return self
-
-    def __exit__(self, *exc: object) -> None:
-        self.close()
