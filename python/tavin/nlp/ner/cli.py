@@ -229,10 +229,11 @@ class Source:
         self.name, self.stream, self.size, self.identity = name, stream, size, identity
 
 
-def _identity(fd: int):
-    """Returns (device, inode) of a regular file open on `fd`, else None."""
+def _identity(fd_or_path):
+    """Returns (device, inode) of the regular file open on a descriptor or at
+    a path, else None."""
     try:
-        st = os.fstat(fd)
+        st = os.stat(fd_or_path)
     except OSError:
         return None
     import stat
@@ -494,16 +495,6 @@ def _fd_writable(fd: int) -> bool:
     except OSError:
         return False
     return (flags & os.O_ACCMODE) in (os.O_WRONLY, os.O_RDWR)
-
-
-def _path_identity(path: str):
-    try:
-        st = os.stat(path)
-    except OSError:
-        return None
-    import stat
-
-    return (st.st_dev, st.st_ino) if stat.S_ISREG(st.st_mode) else None
 
 
 def refuse_input_as_output(sources, outputs) -> None:
@@ -854,9 +845,9 @@ def main(argv=None) -> int:
     try:
         sources = open_sources(args.files)
         out = Output(args.output)
-        outputs = [(out.name, out.identity if args.output is None else _path_identity(args.output))]
+        outputs = [(out.name, out.identity if args.output is None else _identity(args.output))]
         if args.html:
-            outputs.append((args.html, _path_identity(args.html)))
+            outputs.append((args.html, _identity(args.html)))
         refuse_input_as_output(sources, outputs)
         out.open()
         if args.html:
