@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/zh/datetime/datetime_type.h"
 #include "core/zh/resolution.h"
 
 namespace tavin::zh {
@@ -44,6 +45,9 @@ struct Result {
   std::size_t end = 0;     // code-point index of the last matched character (inclusive)
   std::string type_name;   // "number", "currency", "datetimeV2.date", ...
   Resolution resolution;
+  // The date-time model's type of the result, as data (kDate for
+  // "datetimeV2.date"); kNone for the other models.
+  DateTimeType datetime_type = DateTimeType::kNone;
   bool operator==(const Result&) const = default;
 };
 

@@ -46,6 +46,7 @@ class DateTimeModel final : public Model {
       r.start = f.start;
       r.end = f.end - 1;
       r.type_name = "datetimeV2." + f.type;
+      r.datetime_type = datetime_type_named(f.type);
       r.resolution.set("values", std::move(f.values));
       out.push_back(std::move(r));
     }
