@@ -133,11 +133,25 @@ std::string_view utf8_of(pybind::handle s, pybind::object& keep) {
   return {PyBytes_AS_STRING(keep.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(keep.ptr()))};
 }
 
+// A number of the host's, in the host's own arithmetic: a result's start
+// and end may be any objects that subtract and add (the record keeps what
+// the arithmetic gives, as the host would).
+struct HostNumber {
+  pybind::object n;
+  friend HostNumber operator-(const HostNumber& a, const HostNumber& b) {
+    return {steal(PyNumber_Subtract(a.n.ptr(), b.n.ptr()))};
+  }
+  friend HostNumber operator+(const HostNumber& a, int b) {
+    return {steal(PyNumber_Add(a.n.ptr(), pybind::int_(b).ptr()))};
+  }
+};
+
 // A result read through Python, as _get_results reads a library result:
 // members by attribute, the resolution by item, each with the host's errors.
 class HostResult {
  public:
   using Text = pybind::object;
+  using Index = HostNumber;
   using Value = pybind::object;  // null: absent
   using Map = pybind::object;
 
@@ -151,15 +165,11 @@ class HostResult {
     return Error::kNone;
   }
   Text text() { return result_.attr("text"); }
-  tavin::moment::Span span() {
-    pybind::object first = result_.attr("start");
-    pybind::object last = result_.attr("end");
-    return {index(first), index(last)};
-  }
+  tavin::moment::Span<HostNumber> span() { return {{result_.attr("start")}, {result_.attr("end")}}; }
   Error first_value(Map& out) {
     pybind::object values = steal(PyObject_GetItem(pybind::object(result_.attr("resolution")).ptr(),
                                                    pybind::str("values").ptr()));
-    out = steal(PySequence_GetItem(values.ptr(), 0));
+    out = steal(PyObject_GetItem(values.ptr(), pybind::int_(0).ptr()));  // values[0], whatever values is
     return Error::kNone;
   }
   bool entry(const Map& map, std::string_view key, Value& out) {
@@ -174,13 +184,6 @@ class HostResult {
   }
 
  private:
-  static std::int64_t index(pybind::handle n) {
-    pybind::object i = steal(PyNumber_Index(n.ptr()));
-    const long long v = PyLong_AsLongLong(i.ptr());
-    if (v == -1 && PyErr_Occurred()) throw pybind::error_already_set();
-    return v;
-  }
-
   pybind::handle result_;
   pybind::object type_name_;  // the record's type views its text
   pybind::object utf8_;
@@ -188,11 +191,9 @@ class HostResult {
 
 // Returns a new record of `shape` from its fields: for a point `first` is
 // its value; for a range `first` and `second` are its bounds.
-pybind::object new_finding(Shape shape, pybind::object word, std::int64_t offset, std::int64_t length,
+pybind::object new_finding(Shape shape, pybind::object word, pybind::object at, pybind::object size,
                            pybind::object type, pybind::object first, pybind::object second) {
   const ModuleState& state = module_state();
-  pybind::object at = steal(PyLong_FromLongLong(offset));
-  pybind::object size = steal(PyLong_FromLongLong(length));
   if (shape == Shape::kRange) {
     PyObject* values[6] = {word.release().ptr(), at.release().ptr(),    size.release().ptr(),
                            type.release().ptr(), first.release().ptr(), second.release().ptr()};
@@ -215,7 +216,8 @@ pybind::object record_of(const tavin::zh::Result& r) {
   Record<tavin::moment::EngineResult> record;
   if (const Error e = tavin::moment::record_of(source, record); e != Error::kNone) raise_error(e);
   const bool range = record.shape == Shape::kRange;
-  return new_finding(record.shape, steal(tavin::py::new_str(record.word)), record.offset, record.length,
+  return new_finding(record.shape, steal(tavin::py::new_str(record.word)), steal(PyLong_FromLongLong(record.offset)),
+                     steal(PyLong_FromLongLong(record.length)),
                      steal(tavin::py::shared_str(record.type)), engine_bound(range ? record.start : record.value),
                      range ? engine_bound(record.end) : pybind::object());
 }
@@ -269,7 +271,7 @@ pybind::object record_from_python(pybind::handle r) {
   Record<HostResult> record;
   if (const Error e = tavin::moment::record_of(source, record); e != Error::kNone) raise_error(e);
   const bool range = record.shape == Shape::kRange;
-  return new_finding(record.shape, std::move(record.word), record.offset, record.length,
+  return new_finding(record.shape, std::move(record.word), std::move(record.offset.n), std::move(record.length.n),
                      steal(tavin::py::new_str_utf8(record.type)),
                      range ? bound_or_none(std::move(record.start)) : std::move(record.value),
                      range ? bound_or_none(std::move(record.end)) : pybind::object());

@@ -18,7 +18,7 @@
 //
 //   Error type(MomentType& out);        // kNone, or why the result has no type
 //   Text text();                        // the matched text, as the record keeps it
-//   Span span();                        // the first and the last (inclusive) code point
+//   Span<Index> span();                 // the first and the last (inclusive) code point
 //   Error first_value(Map& out);        // the first element under "values" of the resolution
 //   bool entry(const Map& m, std::string_view key, Value& out);  // false when `m` has no `key`
 #pragma once
@@ -62,19 +62,21 @@ std::optional<MomentType> type_of_name(std::string_view type_name);
 // "daterange"}); nullopt for kNone.
 std::optional<MomentType> type_of(zh::DateTimeType type);
 
+// Index is the source's number: it subtracts, and adds an int.
+template <class Index>
 struct Span {
-  std::int64_t first = 0;
-  std::int64_t last = 0;  // inclusive
+  Index first{};
+  Index last{};  // inclusive
 };
 
-// The record of one result; Text and Value are the source's.
+// The record of one result; Text, Index and Value are the source's.
 template <class Source>
 struct Record {
   Shape shape = Shape::kPoint;
   std::string_view type;  // views what the source's type() viewed
   typename Source::Text word{};
-  std::int64_t offset = 0;
-  std::int64_t length = 0;
+  typename Source::Index offset{};
+  typename Source::Index length{};
   typename Source::Value value{};  // a point's
   typename Source::Value start{};  // a range's; empty where an open range has no bound (2016年以前)
   typename Source::Value end{};
@@ -89,12 +91,12 @@ Error record_of(Source& source, Record<Source>& out) {
   MomentType type;
   const Error untyped = source.type(type);
   out.word = source.text();
-  const Span span = source.span();
+  const Span<typename Source::Index> span = source.span();
+  out.offset = span.first;
+  out.length = span.last - span.first + 1;
   if (untyped != Error::kNone) return untyped;
   out.shape = type.shape;
   out.type = type.name;
-  out.offset = span.first;
-  out.length = span.last - span.first + 1;
   typename Source::Map first{};
   if (const Error e = source.first_value(first); e != Error::kNone) return e;
   if (out.shape == Shape::kRange) {
@@ -112,6 +114,7 @@ Error record_of(Source& source, Record<Source>& out) {
 class EngineResult {
  public:
   using Text = std::u32string_view;
+  using Index = std::int64_t;
   using Value = const zh::Value*;  // nullptr: absent
   using Map = const zh::Value::Map*;
 
@@ -119,7 +122,7 @@ class EngineResult {
 
   Error type(MomentType& out) const;
   Text text() const { return result_.text; }
-  Span span() const {
+  Span<Index> span() const {
     return {static_cast<std::int64_t>(result_.start), static_cast<std::int64_t>(result_.end)};
   }
   Error first_value(Map& out) const;

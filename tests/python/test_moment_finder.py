@@ -179,9 +179,11 @@ def test_get_results_keeps_order_and_overlaps():
     (Result("明天", 0, 1, "datetimeV2.timerange", {"other": []}), KeyError),
     (Result("明天", 0, 1, "datetimeV2.date", {"values": []}), IndexError),
     (Result("明天", 0, 1, "datetime", {"values": [{"value": "v"}]}), IndexError),  # no "." in the type name
+    (Result("明天", 0, 1, None, {"values": [{"value": "v"}]}), TypeError),  # a type name is a str
     (Result("明天", 0, 1, "datetimeV2.date", None), TypeError),
     (Result("明天", 0, None, "datetimeV2.date", {"values": [{"value": "v"}]}), TypeError),
-], ids=["no-value", "no-values", "range-no-values", "empty-values", "no-dot", "null-resolution", "no-end"])
+], ids=["no-value", "no-values", "range-no-values", "empty-values", "no-dot", "type-not-str", "null-resolution",
+        "no-end"])
 def test_get_results_raises_the_hosts_errors(result, error):
     with pytest.raises(error):
         MomentFinder()._get_results([point("好", 0, "datetimeV2.date"), result])
