@@ -14,7 +14,8 @@
 //
 // A source is any type with these members, which record_of calls once each,
 // in this order (a reading with side effects sees the order the records'
-// fields are listed in):
+// fields are listed in); a source may also throw its own errors, which pass
+// through record_of untouched:
 //
 //   Error type(MomentType& out);        // kNone, or why the result has no type
 //   Text text();                        // the matched text, as the record keeps it
@@ -83,8 +84,9 @@ struct Record {
 };
 
 // Fills `out` with the record of the result `source` reads and returns
-// kNone, or returns why it has none (`out` then partly filled). Only the
-// first resolved value is read; a point needs its "value", a range keeps
+// kNone, or returns why it has none (`out` then partly filled). The offset
+// is the result's first code point and the length last - first + 1. Only
+// the first resolved value is read; a point needs its "value", a range keeps
 // whichever of "start" and "end" it has.
 template <class Source>
 Error record_of(Source& source, Record<Source>& out) {
@@ -130,6 +132,7 @@ class EngineResult {
     out = zh::find_entry(*map, key);
     return out != nullptr;
   }
+
  private:
   const zh::Result& result_;
 };
