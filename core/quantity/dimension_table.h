@@ -4,17 +4,15 @@
 // pipeline and the bindings (attributes, operations, which operations the
 // pipeline runs) all read their lists of dimensions from here.
 //
-//   const Dimension& d = dimension_named("length");
+//   const Dimension& d = *kPipelineOrder[0];   // the first list `recognize` gathers
+//   d.tag;        // "length"
 //   d.units;      // "length": its member of "pat"
 //   d.operation;  // "recognize_length"
-//   d.pipeline;   // 0: the first list `recognize` gathers
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <stdexcept>
-#include <string>
 #include <string_view>
 
 namespace tavin::quantity {
@@ -31,11 +29,12 @@ struct Dimension {
   const char* units;        // its member of "pat"; nullptr for none
   const char* attribute;    // the finder attribute that holds that list; nullptr for none
   const char* operation;    // the finder operation that finds it
-  const char* description;  // the description that operation carries
+  const char* description;  // the description that operation carries; nullptr for a model's,
+                            // whose operation is made beside the model it calls
   int pipeline;             // its place among the lists `recognize` gathers; -1: not gathered
 };
 
-// The dimensions with a unit list first, in the order of the "pat" member
+// The dimensions; those with a unit list in the order of the "pat" member
 // (the order construction reads and sets them).
 inline constexpr std::array<Dimension, 13> kDimensions = {{
     {"length", DimensionSource::kPattern, "length", "length_pat", "recognize_length", "长度识别", 0},
@@ -44,21 +43,14 @@ inline constexpr std::array<Dimension, 13> kDimensions = {{
     {"power", DimensionSource::kPattern, "power", "power_pat", "recognize_power", "功率", 4},
     {"person", DimensionSource::kPattern, "person", "person_pat", "recognize_person", "人员", 6},
     {"acceleration", DimensionSource::kPattern, "acceleration", "acceleration_pat", "recognize_acceleration", "加速度", -1},
-    {"age", DimensionSource::kModel, "age", "age_pat", "recognize_age", "年龄识别", 2},
+    {"age", DimensionSource::kModel, "age", "age_pat", "recognize_age", nullptr, 2},
     {"quantifier", DimensionSource::kPattern, "quantifier", "quantifier_pat", "recognize_quantifier", "次，个，级等", -1},
     {"volume", DimensionSource::kPattern, "volume", "volume_pat", "recognize_volume", "体积", 9},
     {"area", DimensionSource::kPattern, "area", "area_pat", "recognize_area", "面积", 7},
     {"degree", DimensionSource::kPattern, "degree", "degree_pat", "recognize_degree", "角度", 10},
     {"num", DimensionSource::kNumbers, nullptr, nullptr, "recognize_number", "所有数字", 8},
-    {"currency", DimensionSource::kModel, nullptr, nullptr, "recognize_currency", "货币识别", 1},
+    {"currency", DimensionSource::kModel, nullptr, nullptr, "recognize_currency", nullptr, 1},
 }};
-
-// Returns the row of the dimension tagged `tag`; throws std::out_of_range.
-inline const Dimension& dimension_named(std::string_view tag) {
-  for (const Dimension& d : kDimensions)
-    if (d.tag == tag) return d;
-  throw std::out_of_range("no quantity dimension named " + std::string(tag));
-}
 
 // Returns how many rows satisfy `keep`.
 template <typename Keep>
@@ -77,7 +69,6 @@ constexpr std::array<const Dimension*, N> select_dimensions(Keep keep) {
 }
 
 inline constexpr auto has_units = [](const Dimension& d) { return d.units != nullptr; };
-inline constexpr auto is_pattern = [](const Dimension& d) { return d.source == DimensionSource::kPattern; };
 inline constexpr auto in_pipeline = [](const Dimension& d) { return d.pipeline >= 0; };
 
 // The dimensions with a unit list, in the order of the "pat" member.
