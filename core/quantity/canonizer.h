@@ -79,6 +79,7 @@ std::optional<std::pair<typename Table::Value, typename Table::Standard>> canoni
   return std::pair<typename Table::Value, typename Table::Standard>(std::move(value), table.standard_unit());
 }
 
+// Lets a table keyed by text be searched with a view of the text, uncopied.
 struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::u32string_view s) const { return std::hash<std::u32string_view>()(s); }
