@@ -45,11 +45,11 @@ Finder::Finder(const WordList& words)
       link_regexes_(compile_link_words(words.link_words)),
       units_(words.link_words),
       qualifiers_{words.time_prefix_words, words.prefix_words, words.suffix_words} {
-  // No operation reads the age units (ages come from the age model), so
-  // they are neither compiled nor checked.
+  // No operation reads the units of a dimension a model serves (ages come
+  // from the age model), so they are neither compiled nor checked.
   auto read_units = [&words](std::size_t i) -> const Words& {
     static const Words kNone;
-    return kPatternDimensions[i] == "age" ? kNone : words.pat[i];
+    return kUnitListDimensions[i]->source == DimensionSource::kModel ? kNone : words.pat[i];
   };
   dimensions_.reserve(kPatternDimensions.size() + 1);
   for (std::size_t i = 0; i < kPatternDimensions.size(); ++i) {
@@ -188,7 +188,7 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
     } else {
       out.push_back(pattern(kIndex[k]));
     }
-    clock.lap(is_library_dimension(name) ? Step::kLibrary : Step::kPatterns);
+    clock.lap(kPipelineOrder[k]->source == DimensionSource::kModel ? Step::kLibrary : Step::kPatterns);
   }
   return out;
 }

@@ -77,10 +77,7 @@ class Finder {
   const Qualifiers& qualifiers() const { return qualifiers_; }
 
   // The dimensions of the pipeline, in the order `metrometers` lists them.
-  static constexpr std::array<std::string_view, 11> kPipelineDimensions = {
-      "length", "currency", "age", "speed", "power", "weight", "person", "area", "num", "volume", "degree"};
-  // The two of them that a library model serves.
-  static bool is_library_dimension(std::string_view name) { return name == "currency" || name == "age"; }
+  static constexpr auto kPipelineDimensions = tags_of(kPipelineOrder);
 
   // Returns the eleven dimension lists of the pipeline in kPipelineDimensions order.
   std::vector<Findings> metrometers(const regex::Subject& sent, const LibraryInput& currency,
