@@ -1,9 +1,9 @@
 #include "core/zh/number/range/range_grammar.h"
 
-#include <charconv>
 #include <string_view>
 #include <utility>
 
+#include "core/zh/number/number_format.h"
 #include "core/zh/number/range/range_lexicon.h"
 
 namespace tavin::zh::range {
@@ -75,14 +75,6 @@ std::vector<Operand> split_hyphens(std::u32string_view folded, std::vector<Opera
     operands[i].value.erase(0, 1);
   }
   return operands;
-}
-
-// The number a printed value stands for; from_chars, unlike strtod, reads
-// "0.5" the same under every locale the host process may have set.
-double numeric(const std::string& value) {
-  double v = 0;
-  std::from_chars(value.data(), value.data() + value.size(), v);
-  return v;
 }
 
 Interval bound_interval(const Bound& b, const Operand& o) {
@@ -225,9 +217,9 @@ class Parser {
       return std::nullopt;
     const Operand* low = a->operand;
     const Operand* high = b->operand;
-    if (!(numeric(low->value) < numeric(high->value))) {
+    if (!(read_printed_number(low->value) < read_printed_number(high->value))) {
       // Between is symmetric (30和20之间); a range from high to low is none.
-      if (link != Link::kAnd || !(numeric(high->value) < numeric(low->value))) return std::nullopt;
+      if (link != Link::kAnd || !(read_printed_number(high->value) < read_printed_number(low->value))) return std::nullopt;
       std::swap(low, high);
     }
     return Parsed{i, k, Interval{Endpoint{low->value, true}, Endpoint{high->value, false}}};
@@ -335,8 +327,8 @@ class Parser {
     const Interval* lower = x.lower && !x.upper ? &x : y.lower && !y.upper ? &y : nullptr;
     const Interval* upper = x.upper && !x.lower ? &x : y.upper && !y.lower ? &y : nullptr;
     if (lower == nullptr || upper == nullptr || lower == upper) return std::nullopt;
-    const double lo = numeric(lower->lower->value);
-    const double hi = numeric(upper->upper->value);
+    const double lo = read_printed_number(lower->lower->value);
+    const double hi = read_printed_number(upper->upper->value);
     if (!(lo < hi || (lo == hi && lower->lower->closed && upper->upper->closed))) return std::nullopt;
     return Interval{lower->lower, upper->upper};
   }

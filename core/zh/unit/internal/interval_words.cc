@@ -1,27 +1,15 @@
 #include "core/zh/unit/internal/interval_words.h"
 
-#include <charconv>
-
 #include <nlohmann/json.hpp>
 
 #include "core/text/utf.h"
+#include "core/zh/lexicon_forms.h"
 #include "core/zh/number/number_extractor.h"
 #include "core/zh/unit/internal/unit_lexicon.h"
 #include "tavin/embedded/zh_unit_grammar.h"
 #include "tavin/embedded/zh_unit_intervals.h"
 
 namespace tavin::zh::unit {
-
-namespace {
-
-std::u32string chars_of(const nlohmann::json& forms) {
-  if (forms.is_string()) return text::from_utf8(forms.get<std::string>());
-  std::u32string out;
-  for (const auto& f : forms) out += text::from_utf8(f.get<std::string>());
-  return out;
-}
-
-}  // namespace
 
 IntervalWords::IntervalWords() {
   const auto j = nlohmann::json::parse(embedded::zh_unit_intervals);
@@ -51,12 +39,6 @@ IntervalWords::IntervalWords() {
 const IntervalWords& interval_words() {
   static const IntervalWords w;
   return w;
-}
-
-double numeric(std::string_view value) {
-  double v = 0;
-  std::from_chars(value.data(), value.data() + value.size(), v);
-  return v;
 }
 
 bool is_any_digit(char32_t c) { return text::decimal_digit_value(c) >= 0 || interval_words().digit(c) >= 0; }

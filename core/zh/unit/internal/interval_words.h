@@ -37,10 +37,6 @@ struct IntervalWords {
 // Returns the words of the process, built on first use.
 const IntervalWords& interval_words();
 
-// Returns the number a printed value stands for ("2.5" is 2.5), read the
-// same under every locale.
-double numeric(std::string_view value);
-
 // Returns true for a printed value with a minus sign.
 inline bool is_negative(std::string_view value) { return !value.empty() && value[0] == '-'; }
 
