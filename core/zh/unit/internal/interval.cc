@@ -8,14 +8,19 @@
 
 #include "core/zh/number/number_format.h"
 #include "core/zh/number/range/range_grammar.h"
-#include "core/zh/number/range/range_lexicon.h"
+#include "core/zh/number/range/interval_lexicon.h"
+#include "core/zh/number/range/interval_reader.h"
 #include "core/zh/unit/internal/amount.h"
-#include "core/zh/unit/internal/interval_words.h"
 
 namespace tavin::zh::unit {
 
 namespace {
 
+using range::Between;
+using range::has;
+using range::is_ascii_digit;
+using range::is_negative;
+using range::Link;
 using range::Role;
 using range::Word;
 
@@ -44,7 +49,8 @@ struct Qualifier {
 class UnitIntervalReader {
  public:
   UnitIntervalReader(const UnitText& t, const IntervalInput& in, std::string_view type_name)
-      : text_(t), lowered_(t.lowered), input_(in), type_name_(type_name), lex_(range::RangeLexicon::get()) {}
+      : text_(t), lowered_(t.lowered), input_(in), type_name_(type_name), lex_(range::IntervalLexicon::get()),
+        words_(lex_.amount_words()) {}
 
   std::vector<Result> run(std::vector<Finding> found) {
     std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.start < b.start; });
@@ -114,32 +120,27 @@ class UnitIntervalReader {
   std::optional<QualifiedAmount> joined(const QualifiedAmount& x, const QualifiedAmount& y) const {
     const Qualifier* bx = bound_of(x);
     const Qualifier* by = bound_of(y);
-    if (x.range || y.range || bx == nullptr || by == nullptr || bx->mod == by->mod ||
-        x.unit->unit != y.unit->unit || x.unit->iso != y.unit->iso)
+    if (x.range || y.range || bx == nullptr || by == nullptr || x.unit->unit != y.unit->unit ||
+        x.unit->iso != y.unit->iso)
       return std::nullopt;
-    std::size_t p = skip_gap(text_, x.end);
-    for (int n = 0; n < 2 && p < y.start; ++n) {
-      const Word* w = lex_.longest(lowered_, p, y.start);
-      if (!word(w, Role::kJoiner)) break;
-      p = skip_gap(text_, p + w->text.size());
-    }
-    if (p != y.start) return std::nullopt;
-    const bool x_lower = bx->mod == Mod::kMore;
-    const QualifiedAmount& lower = x_lower ? x : y;
-    const QualifiedAmount& upper = x_lower ? y : x;
-    const Qualifier& bl = x_lower ? *bx : *by;
-    const Qualifier& bu = x_lower ? *by : *bx;
-    const double lo = read_printed_number(lower.value), hi = read_printed_number(upper.value);
-    if (!(lo < hi || (lo == hi && bl.closed && bu.closed))) return std::nullopt;
+    if (range::skip_joiners(at(skip_gap(text_, x.end), y.start)).pos != y.start) return std::nullopt;
+    std::optional<range::Interval> both = range::join_bounds(bound_interval(*bx, x.value), bound_interval(*by, y.value));
+    if (!both) return std::nullopt;
     QualifiedAmount r = y;
     r.start = x.start;
     r.range = true;
-    r.from = lower.value;
-    r.to = upper.value;
+    r.from = both->lower->value;
+    r.to = both->upper->value;
     r.approximate = false;
     r.before = r.after = Qualifier{};
-    r.bounds = range::Interval{range::Endpoint{lower.value, bl.closed}, range::Endpoint{upper.value, bu.closed}};
+    r.bounds = std::move(both);
     return r;
+  }
+
+  // The interval a bound qualifier makes of `value`.
+  static range::Interval bound_interval(const Qualifier& q, const std::string& value) {
+    return range::bound_interval(range::Bound{q.mod == Mod::kMore ? range::End::kLower : range::End::kUpper, q.closed},
+                                 value);
   }
 
   MeasuredFinding measured(Finding f) const {
@@ -168,7 +169,7 @@ class UnitIntervalReader {
         // 三十多岁 (多 before the unit), 100多万元 and 三十余万元 (inside the number).
         const std::size_t p = skip_gap(text_, chosen->end);
         const std::u32string_view number = lowered_.substr(chosen->start, chosen->end - chosen->start);
-        for (const auto& form : interval_words().approximate_after_scale) {
+        for (const auto& form : words_.approximate_after_scale) {
           if (p + form.size() < f.end && lowered_.compare(p, form.size(), form) == 0) it.approximate = true;
           if (number.find(form) != std::u32string_view::npos) it.approximate = true;
         }
@@ -178,8 +179,23 @@ class UnitIntervalReader {
     return it;
   }
 
-  bool word(const Word* w, Role r) const { return w != nullptr && w->has(r); }
-  bool link(const Word* w) const { return word(w, Role::kTo) || word(w, Role::kToSymbol) || word(w, Role::kAnd); }
+  // The interval reader's cursor over the text: spaces skipped, words read up
+  // to `limit`, and a digit of either script where an operand starts.
+  struct Cursor {
+    const UnitIntervalReader* reader;
+    std::size_t pos, limit;
+    const Word* found;  // the longest word at `pos`
+    const Word* word() const { return found; }
+    Cursor next() const { return reader->at(skip_gap(reader->text_, pos + found->text.size()), limit); }
+    bool at_number() const {
+      return pos < reader->lowered_.size() && reader->lex_.is_any_digit(reader->lowered_[pos]);
+    }
+    std::size_t word_end() const { return pos + found->text.size(); }
+  };
+  Cursor at(std::size_t pos, std::size_t limit) const { return {this, pos, limit, lex_.longest(lowered_, pos, limit)}; }
+
+  bool word(const Word* w, Role r) const { return range::has_role(w, r); }
+  bool link(const Word* w) const { return range::link_of(w) != Link::kNone; }
 
   // The link word between `left_end` and `right_start`, spaces around it allowed.
   const Word* link_between(std::size_t left_end, std::size_t right_start) const {
@@ -193,26 +209,18 @@ class UnitIntervalReader {
   bool chained_before(std::size_t start) const {
     const std::size_t q = skip_gap_back(text_, start);
     const Word* w = lex_.longest_ending_at(lowered_, q, 0);
-    if (!word(w, Role::kTo) && !word(w, Role::kToSymbol)) return false;
+    if (!range::is_chain_link(w)) return false;
     const std::size_t p = skip_gap_back(text_, q - w->text.size());
-    return p > 0 && is_any_digit(lowered_[p - 1]);
+    return p > 0 && lex_.is_any_digit(lowered_[p - 1]);
   }
-  bool chained_after(std::size_t end) const {
-    const std::size_t p = skip_gap(text_, end);
-    const Word* w = lex_.longest(lowered_, p, lowered_.size());
-    if (!word(w, Role::kTo) && !word(w, Role::kToSymbol)) return false;
-    const std::size_t q = skip_gap(text_, p + w->text.size());
-    return q < lowered_.size() && is_any_digit(lowered_[q]);
-  }
+  bool chained_after(std::size_t end) const { return range::chain_goes_on(at(skip_gap(text_, end), lowered_.size())); }
 
   // 2020-10-20, 17:20, 1.2.3, 010: digits that run on into a date, a time, a
   // version or a code on the outer side of a range (`left` ends it there on
   // the left), which a symbol link does not make a range of.
   bool code_like(std::size_t start, std::size_t end, bool left) const {
-    static constexpr std::u32string_view kJoiners = U"-:./_";
-    if (left && start >= 2 && has(kJoiners, lowered_[start - 1]) && is_ascii_digit(lowered_[start - 2])) return true;
-    if (!left && end + 1 < lowered_.size() && has(kJoiners, lowered_[end]) && is_ascii_digit(lowered_[end + 1])) return true;
-    return end > start + 1 && lowered_[start] == U'0' && is_ascii_digit(lowered_[start + 1]);
+    return (left ? range::code_before(lowered_, start) : range::code_after(lowered_, end)) ||
+           range::leading_zero(lowered_, start, end);
   }
 
   // The rough numerals are in order and apart: each question is a binary search.
@@ -252,7 +260,7 @@ class UnitIntervalReader {
   // of `right`: 3到5万元 is 30000 to 50000, as the first number, smaller than
   // the lead of the second, shares its scale.
   std::string shared_scale(const NumberSpan& n, const MeasuredFinding& right) const {
-    const IntervalWords& w = interval_words();
+    const range::AmountWords& w = words_;
     if (right.number_start == kNone || right.rough != nullptr || right.number_value != *right.finding.value ||
         !has(w.shared_scales, lowered_[right.number_end - 1]) || !(read_printed_number(n.value) > 0))
       return n.value;
@@ -278,13 +286,9 @@ class UnitIntervalReader {
   // Orders the ends of `a`; returns false for a range written high to low
   // (5到3米), except between negatives (零下5度到零下10度) and for 之间.
   static bool order_ends(QualifiedAmount& a, bool symmetric) {
-    const double from = read_printed_number(a.from), to = read_printed_number(a.to);
-    if (from < to) return true;
-    if (to < from && (symmetric || (is_negative(a.from) && is_negative(a.to)))) {
-      std::swap(a.from, a.to);
-      return true;
-    }
-    return false;
+    const range::Order order = range::order_of(a.from, a.to, symmetric || (is_negative(a.from) && is_negative(a.to)));
+    if (order == range::Order::kSwapped) std::swap(a.from, a.to);
+    return order != range::Order::kNone;
   }
 
   // A range that ends with the amount of item `i`, or that item alone;
@@ -323,32 +327,25 @@ class UnitIntervalReader {
   // The hyphen right before a number read as its sign (1万-2万元): there it
   // links a range. Returns true when `right` starts with one at `left_end`.
   bool signed_by_link(std::size_t left_end, const MeasuredFinding& right) const {
-    return right.finding.start == left_end && right.number_start == left_end && lowered_[left_end] == U'-' &&
-           is_negative(*right.finding.value);
+    return right.finding.start == left_end &&
+           range::signed_by_hyphen(lowered_, left_end, right.number_start, *right.finding.value);
   }
 
   // 之间 after a range closes it (3米和5米之间, 18到60岁之间); after an
   // 'and' link a range needs it. Moves `a.end` over it and returns false
   // when a range of `link` cannot end at `a.end`.
   bool close_between(QualifiedAmount& a, const Word* link_word, std::size_t limit) const {
-    const std::size_t p = skip_gap(text_, a.end);
-    const Word* w = lex_.longest(lowered_, p, limit);
-    const bool is_and = word(link_word, Role::kAnd);
-    if (word(w, Role::kBetween) || (is_and && word(w, Role::kBetweenShort))) {
-      const Word* after = lex_.longest(lowered_, skip_gap(text_, p + w->text.size()), limit);
-      if (word(after, Role::kNotBetweenAfter)) return false;
-      a.end = p + w->text.size();
-      return true;
-    }
-    return !is_and;
+    const auto [between, close] = range::read_between(at(skip_gap(text_, a.end), limit), range::link_of(link_word), false);
+    if (between == Between::kClosed) a.end = close.word_end();
+    return between != Between::kRejected;
   }
 
   // 从3到5米, 在3米和5米之间: the opener of a range belongs to it.
-  void open_range(QualifiedAmount& a, bool between, std::size_t floor) const {
+  void open_range(QualifiedAmount& a, const Word* link_word, bool between, std::size_t floor) const {
     const std::size_t q = skip_gap_back(text_, a.start);
     if (q <= floor) return;
     const Word* w = lex_.longest_ending_at(lowered_, q, floor);
-    if (word(w, Role::kFrom) || (between && word(w, Role::kBetweenOpener))) a.start = q - w->text.size();
+    if (range::opens_range(w, range::link_of(link_word), between)) a.start = q - w->text.size();
   }
 
   std::size_t limit_after(std::size_t j) const { return j + 1 < findings_.size() ? findings_[j + 1].finding.start : text_.size(); }
@@ -377,7 +374,7 @@ class UnitIntervalReader {
                     code_like(right.number_start, right.number_end, false)))
       return false;
     if (!close_between(r, w, limit_after(i + 1)) || !order_ends(r, word(w, Role::kAnd))) return false;
-    open_range(r, r.end != right.finding.end, floor);
+    open_range(r, w, r.end != right.finding.end, floor);
     a = std::move(r);
     return true;
   }
@@ -416,7 +413,7 @@ class UnitIntervalReader {
       if (right.finding.start == right.number_start && !is_negative(r.to)) r.to = negated(r.to);
     }
     if (!close_between(r, w, limit_after(i)) || !order_ends(r, word(w, Role::kAnd))) return false;
-    open_range(r, r.end != right.finding.end, floor);
+    open_range(r, w, r.end != right.finding.end, floor);
     a = std::move(r);
     return true;
   }
@@ -428,7 +425,7 @@ class UnitIntervalReader {
     const std::size_t limit = limit_after(i);
     const std::size_t p = skip_gap(text_, left.finding.end);
     const Word* w = lex_.longest(lowered_, p, limit);
-    if (!word(w, Role::kTo) && !word(w, Role::kToSymbol)) return false;
+    if (!range::is_chain_link(w)) return false;
     const NumberSpan* n = free_number_starting_at(skip_gap(text_, p + w->text.size()), limit);
     std::string to;
     if (n != nullptr) {
@@ -455,7 +452,7 @@ class UnitIntervalReader {
   // The approximation word ending at `q`, not inside a longer word that says
   // something else (节约5元).
   std::optional<Qualifier> approximation_before(std::size_t q, std::size_t floor) const {
-    const IntervalWords& w = interval_words();
+    const range::AmountWords& w = words_;
     std::size_t best = 0;
     for (const auto& form : w.approximate_before)
       if (form.size() > best && q >= form.size() + floor &&
@@ -493,12 +490,12 @@ class UnitIntervalReader {
     if (!word(w, Role::kThan)) return std::nullopt;
     const std::size_t open = q - w->text.size();
     const std::size_t p = open > 0 ? skip_gap_back(text_, open) : 0;
-    if (p > 0 && is_any_digit(lowered_[p - 1])) return std::nullopt;  // 3比1: a score
+    if (p > 0 && lex_.is_any_digit(lowered_[p - 1])) return std::nullopt;  // 3比1: a score
     const std::size_t k = skip_gap(text_, a.end);
     const Word* v = lex_.longest(lowered_, k, limit);
     if (!word(v, Role::kThanMore) && !word(v, Role::kThanLess)) return std::nullopt;
     const std::size_t after = skip_gap(text_, k + v->text.size());
-    if (after < lowered_.size() && is_any_digit(lowered_[after])) return std::nullopt;
+    if (after < lowered_.size() && lex_.is_any_digit(lowered_[after])) return std::nullopt;
     const Mod mod = v->has(Role::kThanMore) ? Mod::kMore : Mod::kLess;
     return std::pair{Qualifier{open, q, mod, false}, Qualifier{k, k + v->text.size(), mod, false}};
   }
@@ -536,17 +533,17 @@ class UnitIntervalReader {
       if (w->has(Role::kBefore) && w->before.end != range::End::kBoth) {
         // 7<6米 compares two numbers; 找不到5元 bounds nothing.
         const std::size_t p = skip_gap_back(text_, first);
-        if (w->has(Role::kNotAfterNumber) && p > 0 && is_any_digit(lowered_[p - 1])) return {};
-        if (ends_with_longer(end, w->text.size(), interval_words().not_bounds)) return {};
+        if (w->has(Role::kNotAfterNumber) && p > 0 && lex_.is_any_digit(lowered_[p - 1])) return {};
+        if (ends_with_longer(end, w->text.size(), words_.not_bounds)) return {};
         return with_approximation(Qualifier{first, q, bound_mod(w->before), w->before.closed}, floor);
       }
     }
     // 年满18周岁 (at least), 不满18岁 (under), where no comparison of the range words (未满) ends.
-    for (const auto* forms : {&interval_words().upper_before, &interval_words().lower_before}) {
+    for (const auto* forms : {&words_.upper_before, &words_.lower_before}) {
       const std::size_t n = longest_ending_at(q, floor, *forms);
-      if (n > 0 && !ends_with_longer(q, n, interval_words().not_bounds))
-        return with_approximation(Qualifier{q - n, q, forms == &interval_words().lower_before ? Mod::kMore : Mod::kLess,
-                                            forms == &interval_words().lower_before},
+      if (n > 0 && !ends_with_longer(q, n, words_.not_bounds))
+        return with_approximation(Qualifier{q - n, q, forms == &words_.lower_before ? Mod::kMore : Mod::kLess,
+                                            forms == &words_.lower_before},
                                   floor);
       if (n > 0) break;
     }
@@ -560,47 +557,38 @@ class UnitIntervalReader {
   Qualifier after(const QualifiedAmount& a, std::size_t limit) const {
     const std::size_t p = skip_gap(text_, a.end);
     if (p >= limit) return {};
-    const Word* w = lex_.longest(lowered_, p, limit);
-    if (word(w, Role::kOr)) {
-      const std::size_t k = skip_gap(text_, p + w->text.size());
-      const Word* v = lex_.longest(lowered_, k, limit);
-      if (word(v, Role::kAfterOr))
-        return Qualifier{p, k + v->text.size(), v->after_or == range::End::kLower ? Mod::kMore : Mod::kLess, true};
-    }
-    if (word(w, Role::kAfter)) {
-      // 三十不到四十: 不到 leads the next number.
-      const std::size_t k = skip_gap(text_, p + w->text.size());
-      if (!(w->has(Role::kBefore) && k < lowered_.size() && is_any_digit(lowered_[k])))
-        return Qualifier{p, p + w->text.size(), bound_mod(w->after), w->after.closed};
-    }
+    const Cursor c = at(p, limit);
+    const Word* w = c.word();
+    if (const auto b = range::bound_after(c))
+      return Qualifier{p, b->second.word_end(), bound_mod(b->first), b->first.closed};
     // 三十岁出头: a little over the amount.
-    for (const auto& form : interval_words().lower_open_after)
+    for (const auto& form : words_.lower_open_after)
       if (p + form.size() <= limit && lowered_.compare(p, form.size(), form) == 0)
         return Qualifier{p, p + form.size(), Mod::kMore, false};
     // 2999元起: from the amount up, but not 5元起到10元.
-    for (const auto& form : interval_words().lower_after) {
+    for (const auto& form : words_.lower_after) {
       if (p + form.size() > limit || lowered_.compare(p, form.size(), form) != 0) continue;
       const std::size_t k = skip_gap(text_, p + form.size());
       const std::u32string_view rest = lowered_.substr(k);
-      if ((k < lowered_.size() && is_any_digit(lowered_[k])) || starts_with_any(rest, interval_words().not_before_lower_after)) break;
+      if ((k < lowered_.size() && lex_.is_any_digit(lowered_[k])) || starts_with_any(rest, words_.not_before_lower_after)) break;
       // The longest form that matches (起步 before 起).
       std::size_t best = form.size();
-      for (const auto& other : interval_words().lower_after)
+      for (const auto& other : words_.lower_after)
         if (other.size() > best && p + other.size() <= limit && lowered_.compare(p, other.size(), other) == 0)
           best = other.size();
       return Qualifier{p, p + best, Mod::kMore, true};
     }
     // 两米多, 三斤余: some more of a unit that has fractions.
     if (word(w, Role::kMoreThan) && p == a.end && !a.range && !a.approximate &&
-        !(p + 1 < lowered_.size() && is_any_digit(lowered_[p + 1])) &&
+        !(p + 1 < lowered_.size() && lex_.is_any_digit(lowered_[p + 1])) &&
         word(lex_.longest_ending_at(lowered_, a.end, a.start), Role::kDivisible))
       return Qualifier{p, p + w->text.size(), Mod::kApprox, false};
     std::size_t best = 0;
-    for (const auto& form : interval_words().approximate_after)
+    for (const auto& form : words_.approximate_after)
       if (form.size() > best && p + form.size() <= limit && lowered_.compare(p, form.size(), form) == 0)
         best = form.size();
     if (best == 0) return {};
-    for (const auto& other : interval_words().not_approximate_after)
+    for (const auto& other : words_.not_approximate_after)
       if (other.size() > best && lowered_.compare(p, other.size(), other) == 0) return {};
     return Qualifier{p, p + best, Mod::kApprox, false};
   }
@@ -662,7 +650,8 @@ class UnitIntervalReader {
   std::u32string_view lowered_;
   const IntervalInput& input_;
   std::string_view type_name_;
-  const range::RangeLexicon& lex_;
+  const range::IntervalLexicon& lex_;
+  const range::AmountWords& words_;
   std::vector<MeasuredFinding> findings_;
 };
 
