@@ -112,6 +112,19 @@ std::optional<std::pair<Bound, C>> bound_after(const C& c) {
   return std::nullopt;
 }
 
+// The word that ends a comparison with 比 after its number, read at `c`:
+// 比三十大 (30,), 比170低 (,170), 比5米长 (5,); not 比30大5 nor 比5米长3米,
+// a difference, where a number follows.
+template <IntervalCursor C>
+std::optional<std::pair<Bound, C>> comparison_after(const C& c) {
+  Bound b;
+  if (has_role(c.word(), Role::kThanMore)) b = Bound{End::kLower, false};
+  else if (has_role(c.word(), Role::kThanLess)) b = Bound{End::kUpper, false};
+  else return std::nullopt;
+  if (c.next().at_number()) return std::nullopt;
+  return std::pair{b, c};
+}
+
 // Returns the cursor past the words that join two bounds into one interval
 // (大于10并且小于20, 最少2米并且最多5米): at most two of them.
 template <IntervalCursor C>

@@ -244,13 +244,9 @@ class Parser {
     if (i > 0 && t_[i - 1].kind == Token::Kind::kOperand) return std::nullopt;
     std::optional<Number> a = number_at(i + 1);
     if (!a || !free_number(*a)) return std::nullopt;
-    std::size_t k = a->next;
-    Bound b;
-    if (word(k, Role::kThanMore)) b = Bound{End::kLower, false};
-    else if (word(k, Role::kThanLess)) b = Bound{End::kUpper, false};
-    else return std::nullopt;
-    if (number_at(k + 1)) return std::nullopt;
-    return Parsed{i, k + 1, bound_interval(b, a->operand->value)};
+    const auto c = comparison_after(at(a->next));
+    if (!c) return std::nullopt;
+    return Parsed{i, c->second.i + 1, bound_interval(c->first, a->operand->value)};
   }
 
   // The bound written after the number at `k`, and the token after it;

@@ -491,13 +491,10 @@ class UnitIntervalReader {
     const std::size_t open = q - w->text.size();
     const std::size_t p = open > 0 ? skip_gap_back(text_, open) : 0;
     if (p > 0 && lex_.is_any_digit(lowered_[p - 1])) return std::nullopt;  // 3比1: a score
-    const std::size_t k = skip_gap(text_, a.end);
-    const Word* v = lex_.longest(lowered_, k, limit);
-    if (!word(v, Role::kThanMore) && !word(v, Role::kThanLess)) return std::nullopt;
-    const std::size_t after = skip_gap(text_, k + v->text.size());
-    if (after < lowered_.size() && lex_.is_any_digit(lowered_[after])) return std::nullopt;
-    const Mod mod = v->has(Role::kThanMore) ? Mod::kMore : Mod::kLess;
-    return std::pair{Qualifier{open, q, mod, false}, Qualifier{k, k + v->text.size(), mod, false}};
+    const auto c = range::comparison_after(at(skip_gap(text_, a.end), limit));
+    if (!c) return std::nullopt;
+    const Mod mod = bound_mod(c->first);
+    return std::pair{Qualifier{open, q, mod, false}, Qualifier{c->second.pos, c->second.word_end(), mod, false}};
   }
 
   // 大约超过5米: an approximation before a bound belongs to the expression; the bound says more.
