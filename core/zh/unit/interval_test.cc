@@ -88,6 +88,7 @@ TEST_F(IntervalTest, RangesWithTheUnitOnBothEnds) {
       {"3米-5米", "3米-5米[0,4] null Meter from=3 to=5"},
       {"从3米到5米", "从3米到5米[0,5] null Meter from=3 to=5"},
       {"在3米和5米之间", "在3米和5米之间[0,7] null Meter from=3 to=5"},
+      {"从3米和5米之间", "从3米和5米之间[0,7] null Meter from=3 to=5"},  // 从 taken before 之间 too
       {"3米到5公里", "3米[0,1] 3 Meter | 5公里[3,5] 5 Kilometer"},  // two units: two amounts
   });
   check(temperature_, {

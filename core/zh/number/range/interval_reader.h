@@ -90,8 +90,11 @@ std::pair<Between, C> read_between(const C& c, Link link, bool measure_first) {
 
 // Returns true when the opener `w` before a range belongs to it: 从 to a
 // range of 到 or a symbol (从一到十), 在/位于 to one closed by 之间 (位于20和30之间).
-inline bool opens_range(const Word* w, Link link, bool between) {
-  if (has_role(w, Role::kFrom)) return link != Link::kAnd;
+// With `from_before_between`, 从 also opens a range of 和 closed by 之间: the
+// unit models take it into 从3米和5米之间, the number range model leaves it
+// out of 从20和30之间.
+inline bool opens_range(const Word* w, Link link, bool between, bool from_before_between) {
+  if (has_role(w, Role::kFrom)) return link != Link::kAnd || (from_before_between && between);
   return between && has_role(w, Role::kBetweenOpener);
 }
 

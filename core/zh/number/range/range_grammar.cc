@@ -190,7 +190,7 @@ class Parser {
     if (between == Between::kClosed) k = close.i + 1;
     // 1到2到3, 1~2~3: a list of numbers, no range.
     if (between == Between::kAbsent && (chain_goes_on(at(k)) || chained_before(a->first))) return std::nullopt;
-    if (opener != nullptr && !opens_range(opener, link, between == Between::kClosed)) return std::nullopt;
+    if (opener != nullptr && !opens_range(opener, link, between == Between::kClosed, false)) return std::nullopt;
     if (code_before(folded_, t_[a->first].start) || code_after(folded_, t_[b->next - 1].end) ||
         leading_zero(*a->operand) || leading_zero(*b->operand) ||
         (link == Link::kSymbol && imaginary(b->operand->end)))

@@ -345,7 +345,7 @@ class UnitIntervalReader {
     const std::size_t q = skip_gap_back(text_, a.start);
     if (q <= floor) return;
     const Word* w = lex_.longest_ending_at(lowered_, q, floor);
-    if (range::opens_range(w, range::link_of(link_word), between)) a.start = q - w->text.size();
+    if (range::opens_range(w, range::link_of(link_word), between, true)) a.start = q - w->text.size();
   }
 
   std::size_t limit_after(std::size_t j) const { return j + 1 < findings_.size() ? findings_[j + 1].finding.start : text_.size(); }
