@@ -6,6 +6,13 @@
 // come with the cursor; the words and what they do are those of the one
 // lexicon (interval_lexicon.h).
 //
+// The reader runs forward from a number. What stands before one is read in
+// the direction each reader finds it: the range grammar meets 大于, 至少 and
+// 比 before their number as it walks its tokens; the unit models, which
+// find the amount first, look back from it for the longest word that ends
+// there (unit/internal/interval.cc), so that a longer word (不等于, 约等于)
+// hides the comparison at its end.
+//
 // A cursor C stands at a place where a word of the lexicon may start:
 //
 //   const Word* word() const;   // the longest word of the lexicon there, or nullptr
