@@ -76,12 +76,12 @@ std::vector<Operand> split_hyphens(std::u32string_view folded, std::vector<Opera
 
 class Parser {
  public:
-  Parser(std::u32string_view folded, const std::vector<Token>& tokens) : folded_(folded), t_(tokens) {}
+  Parser(std::u32string_view folded, const std::vector<Token>& tokens) : folded_(folded), tokens_(tokens) {}
 
   std::vector<RangeSpan> run() const {
     std::vector<RangeSpan> out;
     std::size_t i = 0;
-    while (i < t_.size()) {
+    while (i < tokens_.size()) {
       if (std::optional<Parsed> r = interval_at(i)) {
         out.push_back(span(*r));
         i = r->next;
@@ -132,35 +132,35 @@ class Parser {
   Cursor at(std::size_t i) const { return {this, i}; }
 
   const Word* word_token(std::size_t i) const {
-    return i < t_.size() && t_[i].kind == Token::Kind::kWord ? t_[i].word : nullptr;
+    return i < tokens_.size() && tokens_[i].kind == Token::Kind::kWord ? tokens_[i].word : nullptr;
   }
 
   bool word(std::size_t i, Role r) const {
-    return i < t_.size() && t_[i].kind == Token::Kind::kWord && t_[i].word->has(r);
+    return i < tokens_.size() && tokens_[i].kind == Token::Kind::kWord && tokens_[i].word->has(r);
   }
-  bool operand(std::size_t i) const { return i < t_.size() && t_[i].kind == Token::Kind::kOperand; }
+  bool operand(std::size_t i) const { return i < tokens_.size() && tokens_[i].kind == Token::Kind::kOperand; }
 
   // 30, or the rank 第十 (the 第 written right before its number).
   std::optional<Number> number_at(std::size_t i) const {
-    if (i >= t_.size()) return std::nullopt;
-    if (t_[i].kind == Token::Kind::kOperand) {
-      const bool ranked = i > 0 && word(i - 1, Role::kOrdinalMark) && t_[i - 1].end == t_[i].start;
-      return Number{i, i + 1, t_[i].operand, ranked};
+    if (i >= tokens_.size()) return std::nullopt;
+    if (tokens_[i].kind == Token::Kind::kOperand) {
+      const bool ranked = i > 0 && word(i - 1, Role::kOrdinalMark) && tokens_[i - 1].end == tokens_[i].start;
+      return Number{i, i + 1, tokens_[i].operand, ranked};
     }
-    if (word(i, Role::kOrdinalMark) && i + 1 < t_.size() && t_[i + 1].kind == Token::Kind::kOperand &&
-        t_[i + 1].start == t_[i].end)
-      return Number{i, i + 2, t_[i + 1].operand, true};
+    if (word(i, Role::kOrdinalMark) && i + 1 < tokens_.size() && tokens_[i + 1].kind == Token::Kind::kOperand &&
+        tokens_[i + 1].start == tokens_[i].end)
+      return Number{i, i + 2, tokens_[i + 1].operand, true};
     return std::nullopt;
   }
 
-  RangeSpan span(const Parsed& p) const { return {t_[p.first].start, t_[p.next - 1].end, p.interval}; }
+  RangeSpan span(const Parsed& p) const { return {tokens_[p.first].start, tokens_[p.next - 1].end, p.interval}; }
 
   // A number that runs on into a date, a time or a code (2020-10-20) bounds nothing.
   bool free_number(const Number& n) const {
-    return !code_before(folded_, t_[n.first].start) && !code_after(folded_, t_[n.next - 1].end);
+    return !code_before(folded_, tokens_[n.first].start) && !code_after(folded_, tokens_[n.next - 1].end);
   }
   bool chained_before(std::size_t first) const {
-    return first >= 2 && is_chain_link(word_token(first - 1)) && t_[first - 2].kind == Token::Kind::kOperand;
+    return first >= 2 && is_chain_link(word_token(first - 1)) && tokens_[first - 2].kind == Token::Kind::kOperand;
   }
   // 3-4i: a complex number, its imaginary part written with i or j.
   bool imaginary(std::size_t pos) const {
@@ -176,7 +176,7 @@ class Parser {
   std::optional<Parsed> interval_at(std::size_t i) const {
     std::size_t k = i;
     const Word* opener = nullptr;
-    if (word(k, Role::kFrom) || word(k, Role::kBetweenOpener)) opener = t_[k++].word;
+    if (word(k, Role::kFrom) || word(k, Role::kBetweenOpener)) opener = tokens_[k++].word;
     std::optional<Number> a = number_at(k);
     if (!a) return std::nullopt;
     k = a->next;
@@ -191,7 +191,7 @@ class Parser {
     // 1到2到3, 1~2~3: a list of numbers, no range.
     if (between == Between::kAbsent && (chain_goes_on(at(k)) || chained_before(a->first))) return std::nullopt;
     if (opener != nullptr && !opens_range(opener, link, between == Between::kClosed, false)) return std::nullopt;
-    if (code_before(folded_, t_[a->first].start) || code_after(folded_, t_[b->next - 1].end) ||
+    if (code_before(folded_, tokens_[a->first].start) || code_after(folded_, tokens_[b->next - 1].end) ||
         leading_zero(*a->operand) || leading_zero(*b->operand) ||
         (link == Link::kSymbol && imaginary(b->operand->end)))
       return std::nullopt;
@@ -218,7 +218,7 @@ class Parser {
   // nothing; 7<6 and 1+2等于3 compare two numbers.
   std::optional<Parsed> before_at(std::size_t i, bool joining) const {
     if (!word(i, Role::kBefore)) return std::nullopt;
-    const Word& w = *t_[i].word;
+    const Word& w = *tokens_[i].word;
     if (!joining && w.has(Role::kNotAfterNumber) && i > 0 && operand(i - 1)) return std::nullopt;
     Bound b = w.before;
     std::size_t k = i + 1;
@@ -241,7 +241,7 @@ class Parser {
   // difference: 35, no bound).
   std::optional<Parsed> than_at(std::size_t i) const {
     if (!word(i, Role::kThan)) return std::nullopt;
-    if (i > 0 && t_[i - 1].kind == Token::Kind::kOperand) return std::nullopt;
+    if (i > 0 && tokens_[i - 1].kind == Token::Kind::kOperand) return std::nullopt;
     std::optional<Number> a = number_at(i + 1);
     if (!a || !free_number(*a)) return std::nullopt;
     const auto c = comparison_after(at(a->next));
@@ -263,7 +263,7 @@ class Parser {
   // Whether 多 at `k`, right behind a measure word, is "some more" of it.
   bool more_after_measure(std::size_t k) const {
     if (word(k - 1, Role::kDivisible)) return true;
-    return word(k - 1, Role::kCounter) && word(k + 1, Role::kSpanAfterCounter) && t_[k + 1].start == t_[k].end;
+    return word(k - 1, Role::kCounter) && word(k + 1, Role::kSpanAfterCounter) && tokens_[k + 1].start == tokens_[k].end;
   }
 
   // 1000以上 (1000,); 三十或者以上 [30,); 五百或者更多 [500,); 170 之下 (,170);
@@ -290,7 +290,7 @@ class Parser {
   }
 
   std::u32string_view folded_;
-  const std::vector<Token>& t_;
+  const std::vector<Token>& tokens_;
 };
 
 }  // namespace
