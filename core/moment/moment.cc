@@ -13,21 +13,8 @@ std::optional<MomentType> type_of_name(std::string_view type_name) {
 std::optional<MomentType> type_of(zh::DateTimeType type) {
   using zh::DateTimeType;
   const std::string_view name = zh::datetime_type_name(type);
-  switch (type) {
-    case DateTimeType::kNone:
-      return std::nullopt;
-    case DateTimeType::kDateRange:
-    case DateTimeType::kTimeRange:
-    case DateTimeType::kDateTimeRange:
-      return MomentType{Shape::kRange, name};
-    case DateTimeType::kDate:
-    case DateTimeType::kTime:
-    case DateTimeType::kDateTime:
-    case DateTimeType::kDuration:
-    case DateTimeType::kSet:
-      break;
-  }
-  return MomentType{Shape::kPoint, name};
+  if (type == DateTimeType::kNone) return std::nullopt;
+  return MomentType{zh::is_range(type) ? Shape::kRange : Shape::kPoint, name};
 }
 
 Error EngineResult::type(MomentType& out) const {

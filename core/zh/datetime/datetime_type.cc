@@ -26,6 +26,11 @@ std::string_view datetime_type_name(DateTimeType type) {
   return {};
 }
 
+bool is_range(DateTimeType type) {
+  return type == DateTimeType::kDateRange || type == DateTimeType::kTimeRange ||
+         type == DateTimeType::kDateTimeRange;
+}
+
 DateTimeType datetime_type_named(std::string_view name) {
   for (const auto& [t, n] : kNames)
     if (n == name) return t;

@@ -27,6 +27,10 @@ enum class DateTimeType : std::uint8_t {
 // for kNone.
 std::string_view datetime_type_name(DateTimeType type);
 
+// Returns whether `type` is one of the range types (daterange, timerange,
+// datetimerange): the types whose values hold a start and an end.
+bool is_range(DateTimeType type);
+
 // Returns the type named `name` ("daterange"), or kNone when no type is.
 DateTimeType datetime_type_named(std::string_view name);
 
