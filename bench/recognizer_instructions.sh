@@ -30,9 +30,14 @@ print(sum(1 for _ in itertools.islice(filter(None, map(str.strip, open(sys.argv[
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+# No address-space randomisation where setarch can turn it off: objects hashed
+# by address then fall into the same places in every run.
+no_aslr=()
+setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
+
 count() {  # count CALL SENTENCES: the instructions callgrind counts in the whole process
   # A fixed hash seed: the same dict and set layouts, so the same start-up in every run.
-  PYTHONHASHSEED=0 valgrind --tool=callgrind --callgrind-out-file="$out/cg" \
+  PYTHONHASHSEED=0 "${no_aslr[@]}" valgrind --tool=callgrind --callgrind-out-file="$out/cg" \
     "$python" bench/recognizer_pass.py "$1" "$corpus" "$n" "$2" >/dev/null 2>"$out/log" \
     || { cat "$out/log" >&2; exit 1; }
   grep -m1 '^summary:' "$out/cg" | awk '{print $2}'
