@@ -22,9 +22,16 @@ std::vector<regex::Regex> compile_link_words(const Words& words) {
   return out;
 }
 
-class Clock {
+}  // namespace
+
+// Adds the time since its last lap (or its start) to a step's, when it has
+// times to add to.
+class Finder::Clock {
  public:
-  explicit Clock(StepTimes* t) : t_(t), last_(t ? std::chrono::steady_clock::now() : Time{}) {}
+  explicit Clock(StepTimes* t) : t_(t) { restart(); }
+  void restart() {
+    if (t_) last_ = std::chrono::steady_clock::now();
+  }
   void lap(Step s) {
     if (!t_) return;
     Time now = std::chrono::steady_clock::now();
@@ -35,10 +42,14 @@ class Clock {
  private:
   using Time = std::chrono::steady_clock::time_point;
   StepTimes* t_;
-  Time last_;
+  Time last_{};
 };
 
-}  // namespace
+Findings StepTimer::recognize(const Finder& finder, std::u32string_view sent, const LibraryInput& currency,
+                              const LibraryInput& age, StepTimes& times) {
+  Finder::Clock clock(&times);
+  return finder.recognize(sent, currency, age, clock);
+}
 
 Finder::Finder(const WordList& words)
     : link_words_(words.link_words),
@@ -157,11 +168,16 @@ Findings Finder::library_findings(const LibraryInput& in, const zh::Sentence& se
 }
 
 std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
-                                          const LibraryInput& age, StepTimes* times,
-                                          const TextProfile* given) const {
+                                          const LibraryInput& age, const TextProfile* given) const {
+  Clock none(nullptr);
+  return metrometers(sent, currency, age, given, none);
+}
+
+std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
+                                          const LibraryInput& age, const TextProfile* given, Clock& clock) const {
   static const Value kCurrency = Value::text(U"currency");
   static const Value kAge = Value::text(U"age");
-  Clock clock(times);
+  clock.restart();
   const TextProfile p = given ? *given : profile(sent.text());
   auto pattern = [&](std::size_t i) {
     return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_, p.first_number) : Findings{};
@@ -193,13 +209,16 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
   return out;
 }
 
+Findings Finder::recognize(std::u32string_view text, const LibraryInput& currency, const LibraryInput& age) const {
+  Clock none(nullptr);
+  return recognize(text, currency, age, none);
+}
+
 Findings Finder::recognize(std::u32string_view text, const LibraryInput& currency, const LibraryInput& age,
-                           StepTimes* times) const {
-  Clock clock(times);
+                           Clock& clock) const {
   regex::Subject sent(text);
   const TextProfile p = profile(text);
-  std::vector<Findings> lists = metrometers(sent, currency, age, times, &p);
-  clock = Clock(times);
+  std::vector<Findings> lists = metrometers(sent, currency, age, &p, clock);
   std::size_t total = 0;
   for (const Findings& l : lists) total += l.size();
   // Most sentences hold no quantity: every stage maps no findings to none,
