@@ -6,13 +6,23 @@
 
 #include <cmath>
 #include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 namespace tavin::zh::number {
 
 namespace {
 
-double parse_ascii(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+// from_chars reads what strtod reads, to the same double (both round
+// correctly), without strtod's locale and multi-precision set-up: a text
+// dense with numbers reads thousands. Anything it leaves unread or out of
+// range goes to strtod as before.
+double parse_ascii(const std::string& s) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec == std::errc{} && end == s.data() + s.size()) return v;
+  return std::strtod(s.c_str(), nullptr);
+}
 
 // A Chinese character (or any ideograph), which goes on a word; punctuation,
 // spaces and the end of the text end a phrase.

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include <cmath>
+#include <charconv>
 #include <cstdlib>
 
 #include "core/text/fold.h"
@@ -13,7 +14,16 @@ namespace tavin::zh::number {
 
 namespace {
 
-double parse_ascii(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+// from_chars reads what strtod reads, to the same double (both round
+// correctly), without strtod's locale and multi-precision set-up: a text
+// dense with numbers reads thousands. Anything it leaves unread or out of
+// range goes to strtod as before.
+double parse_ascii(const std::string& s) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec == std::errc{} && end == s.data() + s.size()) return v;
+  return std::strtod(s.c_str(), nullptr);
+}
 
 }  // namespace
 
