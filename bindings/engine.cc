@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bindings/common/collector.h"
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/errors.h"
 #include "bindings/common/objects.h"
@@ -133,28 +134,11 @@ PyType_Spec result_spec = {"tavin.nlp.ner.engine.ModelResult", sizeof(ModelResul
 PyTypeObject* result_type = nullptr;
 PyTypeObject* model_type = nullptr;
 
-// Pauses the cycle collector while results are made: a text dense with
-// dates yields one every dozen characters, four tracked objects each, and
-// the collections they would set off walk every object the program holds
-// (a quarter of the time of such a parse) to find no cycle among new ones.
-class CollectorPaused {
- public:
-  CollectorPaused() : collecting_(PyGC_Disable()) {}
-  ~CollectorPaused() {
-    if (collecting_) PyGC_Enable();
-  }
-  CollectorPaused(const CollectorPaused&) = delete;
-  CollectorPaused& operator=(const CollectorPaused&) = delete;
-
- private:
-  int collecting_;
-};
-
 // Returns a new list of ModelResult, or nullptr with an error set.
 PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(results.size()));
   if (list == nullptr) return nullptr;
-  const CollectorPaused paused;
+  const tavin::py::CollectorPaused paused;  // results come by the thousand in a text dense with dates
   for (std::size_t i = 0; i < results.size(); ++i) {
     const tavin::zh::Result& r = results[i];
     auto* obj = reinterpret_cast<ModelResultObject*>(PyType_GenericAlloc(result_type, 0));
