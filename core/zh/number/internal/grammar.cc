@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tavin::zh::number {
@@ -18,6 +19,12 @@ namespace {
 // dense with numbers reads thousands. Anything it leaves unread or out of
 // range goes to strtod as before.
 double parse_ascii(const std::string& s) {
+  // A run of up to 15 digits, the most common case, is its integer value exactly.
+  if (!s.empty() && s.size() <= 15 && s.find_first_not_of("0123456789") == std::string::npos) {
+    std::int64_t n = 0;
+    for (char c : s) n = n * 10 + (c - '0');
+    return static_cast<double>(n);
+  }
   double v = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec == std::errc{} && end == s.data() + s.size()) return v;
