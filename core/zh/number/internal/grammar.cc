@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +21,7 @@ namespace {
 // range goes to strtod as before.
 double parse_ascii(const std::string& s) {
   // A run of up to 15 digits, the most common case, is its integer value exactly.
-  if (!s.empty() && s.size() <= 15 && s.find_first_not_of("0123456789") == std::string::npos) {
+  if (!s.empty() && s.size() <= 15 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     std::int64_t n = 0;
     for (char c : s) n = n * 10 + (c - '0');
     return static_cast<double>(n);
