@@ -113,7 +113,7 @@ void BM_DateCharacterRuns1MB(benchmark::State& state) {
 BENCHMARK(BM_DateCharacterRuns1MB)->Unit(benchmark::kMillisecond);
 
 // 1 MB of whole dates and times back to back (2001年2月2日1点2002年3月3日2点...),
-// as bench_engine.py's dense text: a finding every 13 characters or so, each
+// as bench_engine.py's dense text: a finding every dozen characters or so, each
 // resolved, which must cost per character within twice what prose costs.
 void BM_DatesBackToBack1MB(benchmark::State& state) {
   static const std::u32string text = [] {
