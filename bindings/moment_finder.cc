@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bindings/common/batch.h"
+#include "bindings/common/collector.h"
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/errors.h"
 #include "bindings/common/gil.h"
@@ -250,6 +251,7 @@ bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::P
 // Returns the records of `results`, in order.
 pybind::list records_of(const std::vector<tavin::zh::Result>& results) {
   pybind::list out(results.size());
+  const tavin::py::CollectorPaused paused;
   for (std::size_t i = 0; i < results.size(); ++i) out[i] = record_of(results[i]);
   return out;
 }

@@ -52,6 +52,16 @@ DateX concrete_day(Day d) {
   return x;
 }
 
+// The numbers of a numeric date, at most three, held in place: numeric_date
+// is tried at every number, where a vector would be allocated and freed.
+struct DateParts {
+  const Integer* items[3] = {nullptr, nullptr, nullptr};
+  std::size_t n = 0;
+  std::size_t size() const { return n; }
+  void push_back(const Integer* i) { items[n++] = i; }
+  const Integer* operator[](std::size_t i) const { return items[i]; }
+};
+
 }  // namespace
 
 int Grammar::two_digit_year(int yy) const {
@@ -158,7 +168,7 @@ std::optional<Parsed<DateX>> Grammar::season(std::size_t p) const {
 std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
   if (!starts_number(p)) return std::nullopt;
   if (p > 0 && (t_[p - 1] == U'.' || t_[p - 1] == U'/' || t_[p - 1] == U':')) return std::nullopt;
-  std::vector<const Integer*> parts;
+  DateParts parts;
   char32_t sep = 0;
   std::size_t q = p;
   while (parts.size() < 3) {

@@ -128,15 +128,32 @@ class Grammar {
  private:
   // Primitives.
   char32_t at(std::size_t p) const { return p < t_.size() ? t_[p] : U'\0'; }
-  std::size_t word(std::size_t p, std::u32string_view w) const;  // the end, or npos
-  std::size_t spaces(std::size_t p) const;
+  // The primitives are asked at nearly every step of every rule: inline.
+  std::size_t word(std::size_t p, std::u32string_view w) const {  // the end, or npos
+    if (w.empty()) return p;
+    if (p >= t_.size() || t_[p] != w[0]) return std::u32string_view::npos;  // most words fail at the first character
+    return t_.compare(p, w.size(), w) == 0 ? p + w.size() : std::u32string_view::npos;
+  }
+  std::size_t spaces(std::size_t p) const {
+    while (p < t_.size() && (t_[p] == U' ' || t_[p] == U'\t')) ++p;
+    return p;
+  }
   const Integer* integer(std::size_t p) const { return ints_.at(p); }
-  std::optional<Integer> small_number(std::size_t p) const;  // a number, or a small Chinese one
+  std::optional<Integer> small_number(std::size_t p) const {  // a number, or a small Chinese one
+    if (const Integer* n = integer(p)) return *n;
+    if (p < t_.size() && is_chinese_numeral(t_[p])) return ints_.small_chinese_number(p);
+    return std::nullopt;
+  }
   template <class T>
   typename WordTable<T>::Match match(const WordTable<T>& table, std::size_t p) const {
     return table.match(t_, p);
   }
-  bool starts_number(std::size_t p) const;  // whether `p` begins a number rather than continues one
+  bool starts_number(std::size_t p) const {  // whether `p` begins a number rather than continues one
+    if (p >= t_.size() || p == 0) return p < t_.size();
+    const char32_t before = t_[p - 1];
+    if (before >= U'0' && before <= U'9') return false;
+    return !(is_chinese_numeral(t_[p]) && is_chinese_numeral(before));
+  }
 
   // date_rules.cc
   std::optional<Parsed<DateX>> date(std::size_t p) const;

@@ -63,28 +63,6 @@ const DayPart* part_for_code(const Words& w, const std::string& code) {
 Grammar::Grammar(std::u32string_view folded, const Integers& ints, Instant reference)
     : t_(folded), ints_(ints), w_(Words::get()), ref_(reference), today_(std::chrono::floor<days>(reference)) {}
 
-std::size_t Grammar::word(std::size_t p, std::u32string_view w) const {
-  return t_.compare(p < t_.size() ? p : t_.size(), w.size(), w) == 0 ? p + w.size() : npos;
-}
-
-std::size_t Grammar::spaces(std::size_t p) const {
-  while (p < t_.size() && (t_[p] == U' ' || t_[p] == U'\t')) ++p;
-  return p;
-}
-
-bool Grammar::starts_number(std::size_t p) const {
-  if (p >= t_.size() || p == 0) return p < t_.size();
-  const char32_t before = t_[p - 1];
-  if (before >= U'0' && before <= U'9') return false;
-  return !(is_chinese_numeral(t_[p]) && is_chinese_numeral(before));
-}
-
-std::optional<Integer> Grammar::small_number(std::size_t p) const {
-  if (const Integer* n = integer(p)) return *n;
-  if (p < t_.size() && is_chinese_numeral(t_[p])) return ints_.small_chinese_number(p);
-  return std::nullopt;
-}
-
 std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
   for (const Memo<PointX>& m : point_memo_)
     if (m.p == p) return m.value;
