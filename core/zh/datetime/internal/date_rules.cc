@@ -678,7 +678,14 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
     x.timex = pad(y, 4) + "-" + *season.value;
     return Parsed<DateX>{x, q + season.length};
   }
-  // 第N季度, 第N周, 第N个月
+  if (auto part = year_ordinal_part(q, y)) return part;
+  return year_edge_part(q, y);
+}
+
+// 第N季度, 第N周, 第N个月 of year `y`, from `q`: 第一季度, 第9周, 第九个月; 一季度
+// (a quarter needs 第 or 度: 三季 alone is no quarter).
+std::optional<Parsed<DateX>> Grammar::year_ordinal_part(std::size_t q, int y) const {
+  const Day jan1 = Day{std::chrono::year{y} / 1 / 1};
   const bool ordinal = at(q) == U'第';
   std::size_t r = spaces(ordinal ? q + 1 : q);
   const auto n = small_number(r);
@@ -712,7 +719,14 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
       }
     }
   }
-  // 前N周 / 最后N个月 (the first or last weeks, months or days of the year)
+  return std::nullopt;
+}
+
+// 前N周 / 最后N个月 of year `y`, from `q`: the first or last weeks, months or
+// days of the year (前两周, 最后三个月, 最後 3 週).
+std::optional<Parsed<DateX>> Grammar::year_edge_part(std::size_t q, int y) const {
+  const Day jan1 = Day{std::chrono::year{y} / 1 / 1};
+  const Day next_jan1 = Day{std::chrono::year{y + 1} / 1 / 1};
   int edge = 0;
   std::size_t s = npos;
   if ((s = word(q, U"前")) != npos) edge = 1;

@@ -23,6 +23,29 @@ int unit_index(const std::string& u) {
 bool whole(double v) { return v == std::floor(v); }
 bool is_digit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
 
+// Returns `from` moved by whole months and days of `d` (a year is twelve
+// months, a week seven days), or nullopt for a fraction or a day out of range.
+std::optional<Day> shift_whole(Day from, const DurationX& d, int sign) {
+  const double months = d.amount[0] * 12 + d.amount[1];
+  const double day_count = d.amount[2] * 7 + d.amount[3];
+  if (!whole(months) || !whole(day_count)) return std::nullopt;
+  const Day moved = add_months(from, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
+  return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
+}
+
+// Returns today moved by `d`, a fraction of a month counting thirty days (一个半月前).
+std::optional<Day> shift_by(Day today, const DurationX& d, int sign) {
+  double months = d.amount[0] * 12 + d.amount[1];
+  double day_count = d.amount[2] * 7 + d.amount[3];
+  if (!whole(months)) {
+    day_count += (months - std::floor(months)) * 30;
+    months = std::floor(months);
+  }
+  if (!whole(day_count) || std::abs(months) > 120000 || std::abs(day_count) > 4000000) return std::nullopt;
+  const Day moved = add_months(today, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
+  return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Parsed<DurationX>> Grammar::duration(std::size_t p) const {
@@ -158,51 +181,6 @@ std::optional<Found> Grammar::duration_found(std::size_t p) const {
 // and 后|未来 <duration>: 前1周, 过去十年, 后1年; 之后|之前|还剩 <duration>
 // of hours or less: 之后5分钟, 之前3小时, 还剩5 分钟; 上个小时.
 std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
-  const auto shift_day = [&](const DurationX& d, int sign) -> std::optional<Day> {
-    double months = d.amount[0] * 12 + d.amount[1];
-    double day_count = d.amount[2] * 7 + d.amount[3];
-    if (!whole(months)) {
-      day_count += (months - std::floor(months)) * 30;
-      months = std::floor(months);
-    }
-    if (!whole(day_count) || std::abs(months) > 120000 || std::abs(day_count) > 4000000) return std::nullopt;
-    const Day moved = add_months(today_, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
-    return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
-  };
-  const auto window = [&](std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) -> std::optional<Found> {
-    const DurationX& dur = d.value;
-    const std::string span = duration_timex(dur);
-    if (dur.largest >= Unit::hour) {
-      const seconds len{static_cast<long long>(duration_seconds(dur))};
-      const Instant a = sign < 0 ? ref_ - len : ref_, b = sign < 0 ? ref_ : ref_ + len;
-      if (!in_range(a) || !in_range(b)) return std::nullopt;
-      const auto iso = [](Instant t) {
-        std::string s = format_datetime(t);
-        s[10] = 'T';
-        return s;
-      };
-      return Found{start, d.end, "datetimerange",
-                   one(range_value("(" + iso(a) + "," + iso(b) + "," + span + ")", "datetimerange", format_datetime(a),
-                                format_datetime(b)))};
-    }
-    if (dur.smallest >= Unit::hour) return std::nullopt;
-    const Day base = sign < 0 || from_now ? today_ : today_ + days{1};
-    auto other = [&]() -> std::optional<Day> {
-      const Day saved = base;
-      (void)saved;
-      double months = dur.amount[0] * 12 + dur.amount[1];
-      double day_count = dur.amount[2] * 7 + dur.amount[3];
-      if (!whole(months) || !whole(day_count)) return std::nullopt;
-      const Day moved = add_months(base, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
-      return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
-    }();
-    if (!other || !in_range(base)) return std::nullopt;
-    const Day a = sign < 0 ? *other : base, b = sign < 0 ? base : *other;
-    return Found{start, d.end, "daterange",
-                 one(range_value("(" + format_date(a) + "," + format_date(b) + "," + span + ")", "daterange",
-                              format_date(a), format_date(b)))};
-  };
-
   // 上个小时, 下个小时
   for (auto [w, sign] : {std::pair{U"上个小时", -1}, std::pair{U"上個小時", -1}, std::pair{U"下个小时", 1},
                          std::pair{U"下個小時", 1}})
@@ -210,13 +188,13 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
       DurationX one;
       one.amount[4] = 1;
       one.largest = one.smallest = Unit::hour;
-      return window(p, Parsed<DurationX>{one, e}, sign, true);
+      return window_from_now(p, Parsed<DurationX>{one, e}, sign, true);
     }
   if (auto rw = match(w_.remaining_words, p)) {
     const std::u32string_view w = t_.substr(p, rw.length);
     const int sign = (w == U"之前") ? -1 : 1;
     if (auto d = duration(spaces(p + rw.length)); d && d->value.largest >= Unit::hour)
-      return window(p, *d, sign, true);
+      return window_from_now(p, *d, sign, true);
   }
   // (最后一天, 最近 aside: 最后 is "the last", no window after now)
   // (楼下两天: 上 and 下 that end a word of place)
@@ -226,49 +204,58 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
                          w_.place_before_up_down.find(t_[p - 1]) != std::u32string::npos))) &&
       // (上半年, 下半月: halves of this year, this month)
       !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'半')) {
+    const bool up_down = ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下');
+    const int sign = *ww.value;
     auto d = duration(spaces(p + ww.length));
-    // 上一周, 下一个月, 上一年: one week, month or year said that way is the calendar's one before or after
-    if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'一' && d->value.largest == d->value.smallest &&
-        !d->value.mod) {
-      const int sign = *ww.value;
-      DateX x;
-      x.concrete = true;
-      if (d->value.largest == Unit::week && d->value.amount[2] == 1) {
-        const Day monday = monday_of(today_) + days{7 * sign};
-        if (!in_range(monday) || !in_range(monday + days{7})) return std::nullopt;
-        const auto [wy, wn] = iso_week_of(monday);
-        x.kind = DateX::Kind::span;
-        x.s = monday;
-        x.e = monday + days{7};
-        x.timex = pad(wy, 4) + "-W" + pad(wn, 2);
-        x.unit = Unit::week;
-      } else if (d->value.largest == Unit::month && d->value.amount[1] == 1) {
-        const Day first = add_months(today_ - days{day_of(today_) - 1}, sign);
-        x.kind = DateX::Kind::month;
-        x.y = year_of(first);
-        x.m = month_of(first);
-      } else if (d->value.largest == Unit::year && d->value.amount[0] == 1) {
-        x.kind = DateX::Kind::year;
-        x.y = year_of(today_) + sign;
-        if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
-      } else {
-        return window(p, *d, sign, false);
-      }
-      return point_found(p, Parsed<PointX>{PointX{x, std::nullopt}, d->end});
-    }
+    if (d && up_down && at(p + 1) == U'一' && d->value.largest == d->value.smallest && !d->value.mod)
+      return calendar_neighbour(p, *d, sign);
     // 过去几天, 前几年, 近几个月 (not after 上 and 下: 等上几天, 睡上几个小时 are verbs' complements)
-    if (!d && !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下'))) d = few_units(spaces(p + ww.length));
+    if (!d && !up_down) d = few_units(spaces(p + ww.length));
     // (用上7个小时: 上 and 下 with hours are verbs' complements, no window)
-    if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && d->value.smallest >= Unit::hour) return std::nullopt;
-    if (d) return window(p, *d, *ww.value, false);
+    if (d && up_down && d->value.smallest >= Unit::hour) return std::nullopt;
+    if (d) return window_from_now(p, *d, sign, false);
   }
+  return duration_from_now(p);
+}
+
+// 上一周, 下一个月, 上一年: one week, month or year said that way is the
+// calendar's one before or after (`sign`); other lengths after 上一 are windows.
+std::optional<Found> Grammar::calendar_neighbour(std::size_t p, const Parsed<DurationX>& d, int sign) const {
+  DateX x;
+  x.concrete = true;
+  if (d.value.largest == Unit::week && d.value.amount[2] == 1) {
+    const Day monday = monday_of(today_) + days{7 * sign};
+    if (!in_range(monday) || !in_range(monday + days{7})) return std::nullopt;
+    const auto [wy, wn] = iso_week_of(monday);
+    x.kind = DateX::Kind::span;
+    x.s = monday;
+    x.e = monday + days{7};
+    x.timex = pad(wy, 4) + "-W" + pad(wn, 2);
+    x.unit = Unit::week;
+  } else if (d.value.largest == Unit::month && d.value.amount[1] == 1) {
+    const Day first = add_months(today_ - days{day_of(today_) - 1}, sign);
+    x.kind = DateX::Kind::month;
+    x.y = year_of(first);
+    x.m = month_of(first);
+  } else if (d.value.largest == Unit::year && d.value.amount[0] == 1) {
+    x.kind = DateX::Kind::year;
+    x.y = year_of(today_) + sign;
+    if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+  } else {
+    return window_from_now(p, d, sign, false);
+  }
+  return point_found(p, Parsed<PointX>{PointX{x, std::nullopt}, d.end});
+}
+
+// <duration> 以来 | 之内 | 前 | 后: 三年以来 (the three years up to today),
+// 三天之内 (from now on), 两周前, 5分钟后; 几天前 with a few units.
+std::optional<Found> Grammar::duration_from_now(std::size_t p) const {
   auto d = duration(p);
   if (!d) d = few_units(p);  // 几天前, 几年后, 几个小时以前
   if (!d) return std::nullopt;
   const std::size_t q = spaces(d->end);
-  // 三年以来: the three years up to today; 三天之内, 两小时以内: from now on
   if (auto since = match(w_.since_words, q)) {
-    auto f = window(p, *d, -1, true);
+    auto f = window_from_now(p, *d, -1, true);
     if (f) f->end = q + since.length;
     return f;
   }
@@ -276,7 +263,7 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
   if (auto within = match(w_.within_words, q);
       within && !(within.length == 1 && std::u32string_view(U"容部存地外在心科阁閣侧側").find(at(q + 1)) != npos)) {
     if (within_is_a_length(p, q + within.length)) return std::nullopt;
-    auto f = window(p, *d, 1, true);
+    auto f = window_from_now(p, *d, 1, true);
     if (f) f->end = q + within.length;
     return f;
   }
@@ -292,11 +279,42 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
                  one(point_value(format_date(std::chrono::floor<days>(t)), "datetime", format_datetime(t)))};
   }
   if (d->value.largest < Unit::hour) {
-    auto day = shift_day(d->value, sign);
+    auto day = shift_by(today_, d->value, sign);
     if (!day) return std::nullopt;
     return Found{p, end, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
   }
   return std::nullopt;
+}
+
+// The stretch of `d` before (`sign` < 0) or after now: hours and less from the
+// reference instant, days and more from today, or from tomorrow where the
+// window is the days to come (下三天) rather than a length from now (三天之内).
+std::optional<Found> Grammar::window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign,
+                                              bool from_now) const {
+  const DurationX& dur = d.value;
+  const std::string span = duration_timex(dur);
+  if (dur.largest >= Unit::hour) {
+    const seconds len{static_cast<long long>(duration_seconds(dur))};
+    const Instant a = sign < 0 ? ref_ - len : ref_, b = sign < 0 ? ref_ : ref_ + len;
+    if (!in_range(a) || !in_range(b)) return std::nullopt;
+    const auto iso = [](Instant t) {
+      std::string s = format_datetime(t);
+      s[10] = 'T';
+      return s;
+    };
+    return Found{start, d.end, "datetimerange",
+                 one(range_value("(" + iso(a) + "," + iso(b) + "," + span + ")", "datetimerange", format_datetime(a),
+                                 format_datetime(b)))};
+  }
+  if (dur.smallest >= Unit::hour) return std::nullopt;
+  const Day base = sign < 0 || from_now ? today_ : today_ + days{1};
+  if (!in_range(base)) return std::nullopt;
+  const auto other = shift_whole(base, dur, sign);
+  if (!other) return std::nullopt;
+  const Day a = sign < 0 ? *other : base, b = sign < 0 ? base : *other;
+  return Found{start, d.end, "daterange",
+               one(range_value("(" + format_date(a) + "," + format_date(b) + "," + span + ")", "daterange",
+                               format_date(a), format_date(b)))};
 }
 
 // Whether <length>内 at [p, e) is a length rather than the time from now:

@@ -154,6 +154,8 @@ class Grammar {
   std::optional<Parsed<DateX>> working_day(std::size_t p) const;
   std::optional<Parsed<DateX>> holiday_period(const DateX& holiday, std::size_t q) const;
   std::optional<Parsed<DateX>> year_part(std::size_t p, int y) const;
+  std::optional<Parsed<DateX>> year_ordinal_part(std::size_t q, int y) const;
+  std::optional<Parsed<DateX>> year_edge_part(std::size_t q, int y) const;
   std::optional<Parsed<DateX>> month_part(std::size_t p, const DateX& month) const;
   std::optional<Parsed<DateX>> part_of(std::size_t p, const DateX& base) const;
   std::optional<Parsed<DateX>> part_of_now(std::size_t p) const;
@@ -181,6 +183,9 @@ class Grammar {
   std::optional<Found> day_part_range(std::size_t p, std::size_t q) const;
   std::optional<Found> duration_found(std::size_t p) const;
   std::optional<Found> relative_to_now(std::size_t p) const;
+  std::optional<Found> calendar_neighbour(std::size_t p, const Parsed<DurationX>& d, int sign) const;
+  std::optional<Found> duration_from_now(std::size_t p) const;
+  std::optional<Found> window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) const;
   bool within_is_a_length(std::size_t p, std::size_t e) const;
   std::optional<Found> set(std::size_t p) const;
   std::optional<Found> now_word(std::size_t p) const;
@@ -193,6 +198,10 @@ class Grammar {
   std::optional<Found> modified(std::size_t p) const;
   std::optional<Found> approximate(std::size_t p) const;
   std::optional<Found> join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
+  std::optional<Found> join_dates(std::size_t start, DateX x, DateX y, std::size_t end) const;
+  std::optional<Found> join_decades(std::size_t start, DateX x, const DateX& y, std::size_t end) const;
+  std::optional<Found> join_calendar_dates(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
+  std::optional<Found> join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> range_from_now(std::size_t p, std::size_t q) const;
   std::optional<Found> decade_range(std::size_t p, std::size_t q, int century) const;
   std::optional<Found> weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;

@@ -209,88 +209,111 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
 }
 
 std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
-  Found f{start, end, "", {}};
-  if (a.date && !a.time && b.date && !b.time) {
-    DateX x = *a.date, y = *b.date;
-    using K = DateX::Kind;
-    if (y.kind == K::day && !y.concrete && (x.kind == K::day || x.kind == K::month_weekday)) {
-      if (!y.m && x.m) y.m = x.m;
-      if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
-    }
-    if (y.kind == K::month && x.kind == K::month && !y.y && x.y) y.y = x.y;
-    // 20至40年代, 从二十年代到四十年代: from the start of one decade to the end of a later one of the same century
-    if (x.kind == K::decade && y.kind == K::decade && x.decade >= 0 && y.decade > x.decade) {
-      if (!x.century) x.century = y.century;
-      f.type = "daterange";
-      for (const DateAlt& b : resolve(y)) {
-        if (!b.s || !b.e) continue;
-        const Day s = Day{std::chrono::year{year_of(*b.s) - 10 * (y.decade - x.decade)} / 1 / 1};
-        if (!in_range(s)) continue;
-        const std::string timex =
-            y.century ? "(" + format_date(s) + "," + format_date(*b.e) + "," + span_timex(s, *b.e, Unit::year) + ")"
-                      : "(XX" + std::to_string(x.decade) + "0-01-01,XX" + std::to_string((y.decade + 1) % 10) +
-                            "0-01-01,P" + std::to_string(10 * (y.decade - x.decade + 1)) + "Y)";
-        f.values.push_back(range_value(timex, "daterange", format_date(s), format_date(*b.e)));
-      }
-      if (f.values.empty()) return std::nullopt;
-      return f;
-    }
-    // 从1988年到1997年底: from a year to the end of a later one, the whole of both
-    if (x.kind == K::year && y.kind == K::part && y.unit == Unit::year && y.part->mod == "end" && y.y > x.y &&
-        x.y >= kFirstYear && y.y < kLastYear) {
-      const Day s = Day{std::chrono::year{x.y} / 1 / 1}, e = Day{std::chrono::year{y.y + 1} / 1 / 1};
-      f.type = "daterange";
-      f.values = one(range_value("(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, Unit::year) + ")",
-                                 "daterange", format_date(s), format_date(e)));
-      return f;
-    }
-    const bool years = x.kind == K::year && y.kind == K::year;
-    const bool months = x.kind == K::month && y.kind == K::month;
-    const bool x_point = point_kind(x.kind) || years || months;
-    if (!x_point || !(point_kind(y.kind) || years || months)) return std::nullopt;
-    if (x.kind == K::weekday || y.kind == K::weekday) return weekday_range(start, x, y, end);
-    const Unit unit = years ? Unit::year : months ? Unit::month : Unit::day;
-    const char* unknown = years ? "PXY" : months ? "PXM" : "PXD";
-    f.type = "daterange";
-    struct Reading {
-      std::string timex;
-      std::optional<Day> s, e, extent;
-    };
-    std::vector<Reading> readings;
-    const bool open_year = !x.y && !x.concrete && !y.y && !y.concrete;
-    for (const DateAlt& xa : resolve(x)) {
-      DateX yy = y;
-      if (open_year && xa.s) yy.y = year_of(*xa.s);
-      auto ya = resolve(yy);
-      std::optional<Day> ys = ya.empty() ? std::nullopt : ya.front().s;
-      std::optional<Day> ye = ya.empty() ? std::nullopt : ya.front().e;
-      if (open_year && xa.s && ys && *ys < *xa.s && yy.y < kLastYear) {
-        yy.y += 1;
-        ya = resolve(yy);
-        ys = ya.front().s;
-        ye = ya.front().e;
-      }
-      const std::string yt = as_day_timex(y, open_year ? ("XXXX" + ya.front().timex.substr(4)) : ya.front().timex);
-      const std::string xt = as_day_timex(x, xa.timex);
-      if (!xa.s || !ys || *ys < *xa.s) {
-        readings.push_back({"(" + xt + "," + yt + "," + unknown + ")", std::nullopt, std::nullopt, std::nullopt});
-        continue;
-      }
-      readings.push_back({"(" + xt + "," + yt + "," + span_timex(*xa.s, *ys, unit) + ")", xa.s, ys, ye});
-    }
-    // A range with no year that holds today is this year's range only.
-    for (const Reading& r : readings)
-      if (r.s && r.extent && *r.s <= today_ && today_ < *r.extent) {
-        readings = {r};
-        break;
-      }
-    for (const Reading& r : readings) {
-      if (!r.s) f.values.push_back(point_value(r.timex, "daterange", "not resolved"));
-      else f.values.push_back(range_value(r.timex, "daterange", format_date(*r.s), format_date(*r.e)));
-    }
+  if (a.date && !a.time && b.date && !b.time) return join_dates(start, *a.date, *b.date, end);
+  if (!a.time || !b.time || !a.time->clock || !b.time->clock) return std::nullopt;
+  return join_clocks(start, a, b, end);
+}
+
+// Two dates with no time: an end that leaves out its month or year takes
+// the start's (3月5日到8日, 2019年3月到5月), then decades, a year to the
+// end of a later one, weekdays, or two days, months or years.
+std::optional<Found> Grammar::join_dates(std::size_t start, DateX x, DateX y, std::size_t end) const {
+  using K = DateX::Kind;
+  if (y.kind == K::day && !y.concrete && (x.kind == K::day || x.kind == K::month_weekday)) {
+    if (!y.m && x.m) y.m = x.m;
+    if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
+  }
+  if (y.kind == K::month && x.kind == K::month && !y.y && x.y) y.y = x.y;
+  if (x.kind == K::decade && y.kind == K::decade && x.decade >= 0 && y.decade > x.decade)
+    return join_decades(start, x, y, end);
+  // 从1988年到1997年底: from a year to the end of a later one, the whole of both
+  if (x.kind == K::year && y.kind == K::part && y.unit == Unit::year && y.part->mod == "end" && y.y > x.y &&
+      x.y >= kFirstYear && y.y < kLastYear) {
+    const Day s = Day{std::chrono::year{x.y} / 1 / 1}, e = Day{std::chrono::year{y.y + 1} / 1 / 1};
+    Found f{start, end, "daterange", {}};
+    f.values = one(range_value("(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, Unit::year) + ")",
+                               "daterange", format_date(s), format_date(e)));
     return f;
   }
-  if (!a.time || !b.time || !a.time->clock || !b.time->clock) return std::nullopt;
+  const bool years = x.kind == K::year && y.kind == K::year;
+  const bool months = x.kind == K::month && y.kind == K::month;
+  if (!(point_kind(x.kind) || years || months) || !(point_kind(y.kind) || years || months)) return std::nullopt;
+  if (x.kind == K::weekday || y.kind == K::weekday) return weekday_range(start, x, y, end);
+  return join_calendar_dates(start, x, y, end);
+}
+
+// 20至40年代, 从二十年代到四十年代: from the start of one decade to the end
+// of a later one of the same century.
+std::optional<Found> Grammar::join_decades(std::size_t start, DateX x, const DateX& y, std::size_t end) const {
+  if (!x.century) x.century = y.century;
+  Found f{start, end, "daterange", {}};
+  for (const DateAlt& b : resolve(y)) {
+    if (!b.s || !b.e) continue;
+    const Day s = Day{std::chrono::year{year_of(*b.s) - 10 * (y.decade - x.decade)} / 1 / 1};
+    if (!in_range(s)) continue;
+    const std::string timex =
+        y.century ? "(" + format_date(s) + "," + format_date(*b.e) + "," + span_timex(s, *b.e, Unit::year) + ")"
+                  : "(XX" + std::to_string(x.decade) + "0-01-01,XX" + std::to_string((y.decade + 1) % 10) +
+                        "0-01-01,P" + std::to_string(10 * (y.decade - x.decade + 1)) + "Y)";
+    f.values.push_back(range_value(timex, "daterange", format_date(s), format_date(*b.e)));
+  }
+  if (f.values.empty()) return std::nullopt;
+  return f;
+}
+
+// Two days, two months or two years (3月5日到8日, 1995-1997年): from the
+// start to the end, one reading per reading of the start; with no year
+// written the end is the first one after the start.
+std::optional<Found> Grammar::join_calendar_dates(std::size_t start, const DateX& x, const DateX& y,
+                                                  std::size_t end) const {
+  using K = DateX::Kind;
+  const bool years = x.kind == K::year && y.kind == K::year;
+  const bool months = x.kind == K::month && y.kind == K::month;
+  const Unit unit = years ? Unit::year : months ? Unit::month : Unit::day;
+  const char* unknown = years ? "PXY" : months ? "PXM" : "PXD";
+  Found f{start, end, "daterange", {}};
+  struct Reading {
+    std::string timex;
+    std::optional<Day> s, e, extent;
+  };
+  std::vector<Reading> readings;
+  const bool open_year = !x.y && !x.concrete && !y.y && !y.concrete;
+  for (const DateAlt& xa : resolve(x)) {
+    DateX yy = y;
+    if (open_year && xa.s) yy.y = year_of(*xa.s);
+    auto ya = resolve(yy);
+    std::optional<Day> ys = ya.empty() ? std::nullopt : ya.front().s;
+    std::optional<Day> ye = ya.empty() ? std::nullopt : ya.front().e;
+    if (open_year && xa.s && ys && *ys < *xa.s && yy.y < kLastYear) {
+      yy.y += 1;
+      ya = resolve(yy);
+      ys = ya.front().s;
+      ye = ya.front().e;
+    }
+    const std::string yt = as_day_timex(y, open_year ? ("XXXX" + ya.front().timex.substr(4)) : ya.front().timex);
+    const std::string xt = as_day_timex(x, xa.timex);
+    if (!xa.s || !ys || *ys < *xa.s) {
+      readings.push_back({"(" + xt + "," + yt + "," + unknown + ")", std::nullopt, std::nullopt, std::nullopt});
+      continue;
+    }
+    readings.push_back({"(" + xt + "," + yt + "," + span_timex(*xa.s, *ys, unit) + ")", xa.s, ys, ye});
+  }
+  // A range with no year that holds today is this year's range only.
+  for (const Reading& r : readings)
+    if (r.s && r.extent && *r.s <= today_ && today_ < *r.extent) {
+      readings = {r};
+      break;
+    }
+  for (const Reading& r : readings) {
+    if (!r.s) f.values.push_back(point_value(r.timex, "daterange", "not resolved"));
+    else f.values.push_back(range_value(r.timex, "daterange", format_date(*r.s), format_date(*r.e)));
+  }
+  return f;
+}
+
+// Two clocks, either or both on a date (3点到5点, 十点到后天六点, 1月8日20时—9日20时).
+std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
+  Found f{start, end, "", {}};
   const ClockX ca = *a.time->clock, cb = *b.time->clock;
   const auto aa = clock_alts(ca), ba = clock_alts(cb);
   // The clock pairs a range reads: both halves of the day when neither end
@@ -315,7 +338,6 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
     }
     return f;
   }
-  if (!a.date && !b.date) return std::nullopt;
   f.type = "datetimerange";
   // 十点到后天六点: a start with no day is today's
   const DateX start_day = a.date ? *a.date : [&] {
