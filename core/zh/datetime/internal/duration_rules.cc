@@ -3,6 +3,7 @@
 // sets (每天, 每周一下午八点) and the words for now itself (现在, 马上).
 #include <cmath>
 
+#include "core/zh/datetime/calendar/calendar.h"
 #include "core/zh/datetime/internal/grammar.h"
 
 namespace tavin::zh::datetime {
@@ -332,6 +333,32 @@ bool Grammar::within_is_a_length(std::size_t p, std::size_t e) const {
   return false;
 }
 
+// 每个除夕, 每年春节, 每年的国庆节, 每逢中秋: that holiday of every year, as
+// its day is written with no year (XXXX-10-01; a lunar one in lunar months,
+// 除夕 the 30th of the twelfth). Holidays that move in both calendars (清明 by
+// the sun, Easter) have no such form and stay dates. Avoids: 每年春节假期 (a
+// period, not the day), 每个春节 read as 每 and 个.
+std::optional<Found> Grammar::holiday_set(std::size_t p) const {
+  auto lead = match(w_.holiday_set_words, p);
+  if (!lead) return std::nullopt;
+  auto h = holiday(spaces(p + lead.length));
+  if (!h || h->value.kind != DateX::Kind::holiday || h->value.y) return std::nullopt;
+  const auto& day = *static_cast<const calendar::Holiday*>(h->value.holiday);
+  using R = calendar::Holiday::Rule;
+  std::string timex;
+  switch (day.rule) {
+    case R::gregorian:
+    case R::lunar: timex = "XXXX-" + pad(static_cast<int>(day.month), 2) + "-" + pad(static_cast<int>(day.day), 2); break;
+    case R::lunar_new_year_eve: timex = "XXXX-12-30"; break;
+    case R::nth_weekday:
+      timex = "XXXX-" + pad(static_cast<int>(day.month), 2) + "-WXX-" + std::to_string(day.weekday ? day.weekday : 7) +
+              "-#" + std::to_string(day.nth < 0 ? 5 : day.nth);
+      break;
+    default: return std::nullopt;
+  }
+  return Found{p, h->end, "set", one(point_value(timex, "set", "not resolved", h->value.lunar))};
+}
+
 // 每<unit>: 每天 每周 每个月 每年; 每<weekday> [<time>]: 每周一, 每周一下午八点;
 // 每天 <time>: 每天下午三点; 每隔两天, 每月1号, 每年3月1日. Avoids: 每 on its
 // own (每人, 每次), 每隔一段时间 (no unit of time).
@@ -344,19 +371,27 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   if (auto wd = weekday_name(q)) {
     std::string timex = "XXXX-WXX-" + std::to_string(wd->value);
     std::size_t end = wd->end;
-    // 每周一至周五: every week, those days
-    if (auto link = match(w_.range_links, end))
-      if (auto last = weekday_name(end + link.length); last && last->value > wd->value)
+    // 每周一至周五, 每周一至五: every week, those days (not 每周一至五天, a count of days)
+    if (auto link = match(w_.range_links, end)) {
+      const std::size_t r = end + link.length;
+      auto last = weekday_name(r);
+      if (!last)
+        if (auto bare = match(w_.weekday_names, r); bare && at(r) != U'天' &&
+                                                     std::u32string_view(U"天日次个個号號遍回").find(at(r + 1)) == npos)
+          last = Parsed<int>{*bare.value, r + bare.length};
+      if (last && last->value > wd->value)
         return Found{p, last->end, "set",
                      one(point_value("(" + timex + ",XXXX-WXX-" + std::to_string(last->value) + ",P" +
                                          std::to_string(last->value - wd->value) + "D)",
                                      "set", "not resolved"))};
+    }
     if (auto t = time(end); t && t->value.clock) {
       timex += clock_alts(*t->value.clock).front().timex;
       end = t->end;
     }
     return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
   }
+  if (auto f = holiday_set(p)) return f;
   // 每晚, 每天晚上, 每天早上: a part of every day
   {
     std::size_t r = q;

@@ -188,6 +188,7 @@ class Grammar {
   std::optional<Found> window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) const;
   bool within_is_a_length(std::size_t p, std::size_t e) const;
   std::optional<Found> set(std::size_t p) const;
+  std::optional<Found> holiday_set(std::size_t p) const;
   std::optional<Found> now_word(std::size_t p) const;
 
   // range_rules.cc
@@ -195,7 +196,24 @@ class Grammar {
   std::optional<Parsed<PointX>> point_at(std::size_t p) const;
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
   std::optional<Found> range(std::size_t p) const;
+  std::optional<Parsed<PointX>> bare_year(std::size_t p, bool after_year) const;
+  // A point with the word that makes it a bound: 2018年以前, 自去年以来.
+  struct Bounded {
+    std::size_t start = 0, end = 0;
+    Mod mod = Mod::none;
+    PointX point;
+  };
+  // One bound of a range, for one reading of its point.
+  struct Bound {
+    std::string timex;  // the point's
+    Instant at;         // a clock alone counts from the epoch's day
+    bool lunar = false;
+    bool point = true;  // false: the bound is the start or the end of a longer date (2019年以后)
+  };
+  std::optional<Bounded> bounded_point(std::size_t p) const;
+  std::optional<std::pair<std::string, std::vector<Bound>>> bounds_of(const PointX& x, Mod mod) const;
   std::optional<Found> modified(std::size_t p) const;
+  std::optional<Found> two_bounds(std::size_t p) const;
   std::optional<Found> approximate(std::size_t p) const;
   std::optional<Found> join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> join_dates(std::size_t start, DateX x, DateX y, std::size_t end) const;

@@ -125,7 +125,8 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
       if (auto t = time(r, true)) {
         pt.time = t->value;
         end = t->end;
-      } else if (auto part = match(w_.day_parts_after_date, end)) {
+      } else if (auto part = match(w_.day_parts_after_date, end);
+                 part && !(t_[end] == U'夜' && w_.night_word_starts.find(at(end + 1)) != npos)) {
         pt.time = TimeX{std::nullopt, *part.value};
         end += part.length;
       }
@@ -503,6 +504,28 @@ std::optional<Found> Grammar::day_part_range(std::size_t p, std::size_t q) const
                                "timerange", format_clock(h1 * 3600), format_clock(h2 == 24 ? 86399 : h2 * 3600)))};
 }
 
+// Four digits that end a range of years without 年: 1930年至2029, 1930至2029.
+// Where neither end says 年 the digits must stand alone, with nothing after
+// them but punctuation or 间 之间 期间 的 (1500到2000元 is money, 1930至2029页
+// pages); after a year with 年 only a measure rules them out.
+std::optional<Parsed<PointX>> Grammar::bare_year(std::size_t p, bool after_year) const {
+  const Integer* n = integer(p);
+  if (!n || n->chinese || n->digits != 4 || n->value < 1000 || n->value > 2999 || !starts_number(p))
+    return std::nullopt;
+  const std::size_t e = spaces(n->end);
+  const char32_t c = at(e);
+  const bool stands_alone = e >= t_.size() || std::u32string_view(U"，。、；：,.;:!?！？)）」』\"”").find(c) != npos ||
+                            c == U'间' || c == U'間' || c == U'的' || word(e, U"之间") != npos ||
+                            word(e, U"之間") != npos || word(e, U"期间") != npos || word(e, U"期間") != npos;
+  // after a year with 年 any word may follow but a measure (1930年至2029人)
+  const bool measured = std::u32string_view(U"万萬亿億千百个個元块塊%倍岁歲次人名家号號页頁期届屆位条條只台辆輛种種项項篇月日点點").find(c) != npos;
+  if (after_year ? measured : !stands_alone) return std::nullopt;
+  DateX y;
+  y.kind = DateX::Kind::year;
+  y.y = static_cast<int>(n->value);
+  return Parsed<PointX>{PointX{y, std::nullopt}, n->end};
+}
+
 std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
@@ -552,7 +575,15 @@ std::optional<Found> Grammar::range(std::size_t p) const {
     const std::size_t r = spaces(first->end);
     if (auto link = match(w_.range_links, r)) {
       const std::size_t s = spaces(r + link.length);
-      if (auto b = point(s)) {
+      auto b = point(s);
+      // 1930年至2029, 1930 至 2029, 从1930到2029: a year said once, or by its digits alone
+      // (not two round hundreds with no 年: 1000到2000 is a count as often as years)
+      if (!b && first->value.date && first->value.date->kind == DateX::Kind::year)
+        if (auto y = bare_year(s, !bare_first); y && y->value.date->y > first->value.date->y &&
+                                                (!bare_first || (first->value.date->y >= 1000 &&
+                                                                 (first->value.date->y % 100 || y->value.date->y % 100))))
+          b = y;
+      if (b) {
         if (bare_first) {
           const bool year_pair = first->value.date && b->value.date && b->value.date->kind == DateX::Kind::year;
           const bool clock_pair = first->value.time && b->value.time && b->value.time->clock && !b->value.date;
@@ -586,7 +617,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
 // [自|自从|截止到|从] <point> [之前|以后|以来|起|开始|或之前|及以后 ...]:
 // 2018年以前, 自2018年以来, 截止到2018年, 2014年6月14日起, 12:00之后,
 // 今天晚上八点之前, 从2016年3月1日开始. Avoids: 10月12号前后 (about, not before).
-std::optional<Found> Grammar::modified(std::size_t p) const {
+std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
   std::size_t q = p;
   Mod pre = Mod::none;
   bool from = false;
@@ -604,34 +635,24 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
   // 次日起床, 明天起飞: 起 that begins a verb is no bound
   if (sm && sm.length == 1 && (t_[r] == U'起') && match(w_.not_after_since_qi, r + 1)) sm = {};
   if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
-  std::size_t start = p, end = pt->end;
-  Mod mod = pre;
+  Bounded out{p, pt->end, pre, pt->value};
   if (sm) {
-    mod = *sm.value;
-    end = r + sm.length;
+    out.mod = *sm.value;
+    out.end = r + sm.length;
     const std::u32string_view w = t_.substr(r, sm.length);
-    if (from && !(w == U"开始" || w == U"開始")) start = q;
+    if (from && !(w == U"开始" || w == U"開始")) out.start = q;
   } else if (pre == Mod::none) {
     return std::nullopt;
   }
-  const PointX& x = pt->value;
-  Found f{start, end, "", {}};
-  const std::string mod_text = mod_name(mod);
-  const auto entry = [&](const std::string& timex, const std::string& type, const std::string& source, bool lunar,
-                         bool lower, const std::string& v) {
-    Value::Map m;
-    m.reserve(lunar ? 6 : 5);
-    m.emplace_back("timex", timex);
-    m.emplace_back("Mod", mod_text);
-    m.emplace_back("type", type);
-    m.emplace_back("sourceEntity", source);
-    if (lunar) m.emplace_back("isLunar", "True");
-    m.emplace_back(lower ? "start" : "end", v);
-    return m;
-  };
+  return out;
+}
+
+// The bounds a point sets with a modifier, one per reading of the point, and
+// the type of the range they bound; nullopt where a reading has no day.
+std::optional<std::pair<std::string, std::vector<Grammar::Bound>>> Grammar::bounds_of(const PointX& x, Mod mod) const {
   const bool lower = mod == Mod::after || mod == Mod::since;
+  std::vector<Bound> out;
   if (x.date && !x.time) {
-    f.type = "daterange";
     const bool is_point = point_kind(x.date->kind);
     for (const DateAlt& a : resolve(*x.date)) {
       std::optional<Day> bound;
@@ -641,25 +662,104 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
       else if (!lower && x.date->kind == DateX::Kind::part && x.date->part->mod == "end") bound = a.e;
       else bound = (mod == Mod::after || mod == Mod::until) ? a.e : a.s;
       if (!bound) return std::nullopt;
-      f.values.push_back(entry(a.timex, "daterange", is_point ? "datetimepoint" : "datetimerange", a.lunar, lower,
-                               format_date(*bound)));
+      out.push_back({a.timex, Instant{*bound}, a.lunar, is_point});
     }
-    return f;
+    return std::pair{std::string("daterange"), std::move(out)};
   }
   if (!x.time || !x.time->clock) return std::nullopt;
   if (!x.date) {
-    f.type = "timerange";
-    for (const ClockAlt& c : clock_alts(*x.time->clock))
-      f.values.push_back(entry(c.timex, "timerange", "datetimepoint", false, lower, format_clock(c.seconds)));
-    return f;
+    for (const ClockAlt& c : clock_alts(*x.time->clock)) out.push_back({c.timex, Instant{seconds{c.seconds}}, false, true});
+    return std::pair{std::string("timerange"), std::move(out)};
   }
-  f.type = "datetimerange";
   for (const DateAlt& a : resolve(*x.date)) {
     if (!a.s) return std::nullopt;
     for (const ClockAlt& c : clock_alts(*x.time->clock))
-      f.values.push_back(entry(a.timex + c.timex, "datetimerange", "datetimepoint", a.lunar, lower,
-                               format_datetime(Instant{*a.s} + seconds{c.seconds})));
+      out.push_back({a.timex + c.timex, Instant{*a.s} + seconds{c.seconds}, a.lunar, true});
   }
+  return std::pair{std::string("datetimerange"), std::move(out)};
+}
+
+namespace {
+
+// A bound as its range's type writes it: a day, a clock, or both.
+std::string bound_text(const std::string& type, Instant t) {
+  if (type == "daterange") return format_date(std::chrono::floor<days>(t));
+  if (type == "timerange") return format_clock(static_cast<int>((t - std::chrono::floor<days>(t)).count()));
+  return format_datetime(t);
+}
+
+}  // namespace
+
+std::optional<Found> Grammar::modified(std::size_t p) const {
+  const auto b = bounded_point(p);
+  if (!b) return std::nullopt;
+  const auto bounds = bounds_of(b->point, b->mod);
+  if (!bounds) return std::nullopt;
+  const auto& [type, list] = *bounds;
+  const bool lower = b->mod == Mod::after || b->mod == Mod::since;
+  const bool is_point = !b->point.date || b->point.time || point_kind(b->point.date->kind);
+  Found f{b->start, b->end, type, {}};
+  for (const Bound& bound : list) {
+    Value::Map m;
+    m.reserve(bound.lunar ? 6 : 5);
+    m.emplace_back("timex", bound.timex);
+    m.emplace_back("Mod", mod_name(b->mod));
+    m.emplace_back("type", type);
+    m.emplace_back("sourceEntity", is_point ? "datetimepoint" : "datetimerange");
+    if (bound.lunar) m.emplace_back("isLunar", "True");
+    m.emplace_back(lower ? "start" : "end", bound_text(type, bound.at));
+    f.values.push_back(std::move(m));
+  }
+  return f;
+}
+
+// <lower bound> [且|并且|而且|，...] <upper bound>, either first: both bounds
+// of one range, 2019年以后且2021年以前 (2020-01-01 to 2021-01-01), 3点以后5点以前,
+// 周一以后，周五之前. Avoids: bounds of another kind (2019年以后三点以前) or
+// that leave nothing between them (2021年以后且2019年以前): each stays its own.
+std::optional<Found> Grammar::two_bounds(std::size_t p) const {
+  const auto first = bounded_point(p);
+  if (!first || first->mod == Mod::none) return std::nullopt;
+  std::size_t q = spaces(first->end);
+  if (auto link = match(w_.bound_links, q)) q = spaces(q + link.length);
+  const auto second = bounded_point(q);
+  if (!second || second->mod == Mod::none || second->start != q) return std::nullopt;
+  const auto is_lower = [](Mod m) { return m == Mod::after || m == Mod::since; };
+  if (is_lower(first->mod) == is_lower(second->mod)) return std::nullopt;
+  Bounded lo = is_lower(first->mod) ? *first : *second;
+  Bounded hi = is_lower(first->mod) ? *second : *first;
+  // 明天8点以后并且10点以前: a clock said alone is on the other bound's day
+  if (lo.point.date && lo.point.time && !hi.point.date && hi.point.time) hi.point.date = lo.point.date;
+  if (hi.point.date && hi.point.time && !lo.point.date && lo.point.time) lo.point.date = hi.point.date;
+  const auto lb = bounds_of(lo.point, lo.mod), hb = bounds_of(hi.point, hi.mod);
+  if (!lb || !hb || lb->first != hb->first) return std::nullopt;
+  const std::string& type = lb->first;
+  // each reading of the lower bound with the first upper one after it:
+  // 3点以后5点以前 is 3 to 5 and 15 to 17, 周一以后周五之前 this week's days
+  std::vector<std::pair<const Bound*, const Bound*>> pairs;
+  for (const Bound& l : lb->second) {
+    const Bound* next = nullptr;
+    for (const Bound& h : hb->second)
+      if (h.at > l.at && (!next || h.at < next->at)) next = &h;
+    if (next) pairs.emplace_back(&l, next);
+  }
+  Found f{first->start, second->end, type, {}};
+  for (const auto& [l, h] : pairs) {
+    std::string span;
+    if (type == "daterange") {
+      const Day s = std::chrono::floor<days>(l->at), e = std::chrono::floor<days>(h->at);
+      const bool years = day_of(s) == 1 && month_of(s) == 1 && day_of(e) == 1 && month_of(e) == 1;
+      const bool months = day_of(s) == 1 && day_of(e) == 1;
+      span = span_timex(s, e, years ? Unit::year : months ? Unit::month : Unit::day);
+    } else {
+      span = clock_span_timex(h->at - l->at);
+    }
+    // an end that is a point keeps its own timex; one of a longer date is its day
+    const auto end_timex = [&](const Bound& b) { return b.point ? b.timex : bound_text(type, b.at); };
+    f.values.push_back(range_value("(" + end_timex(*l) + "," + end_timex(*h) + "," + span + ")", type,
+                                   bound_text(type, l->at), bound_text(type, h->at)));
+  }
+  if (f.values.empty()) return std::nullopt;
   return f;
 }
 
@@ -670,6 +770,7 @@ std::optional<Found> Grammar::longest_at(std::size_t p) const {
   std::optional<Found> best;
   const auto beats = [&](std::size_t end) { return !best || end > best->end; };
   keep_longest(best, modified(p));
+  keep_longest(best, two_bounds(p));
   keep_longest(best, range(p));
   keep_longest(best, set(p));
   keep_longest(best, relative_to_now(p));

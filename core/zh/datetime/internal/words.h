@@ -94,7 +94,7 @@ struct Words {
   WordTable<std::string> day_parts_after_date, seasons, duration_units, duration_units_in_chain, set_units,
       now_words;
   std::vector<std::pair<std::string, std::pair<int, int>>> day_part_hours;
-  WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words,
+  WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words, bound_links, holiday_set_words,
       lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before;
   WordTable<std::vector<std::u32string>> not_after_duration_unit;
   WordTable<int> ago_words, window_words, lunar_months;
@@ -102,7 +102,7 @@ struct Words {
   WordTable<Mod> suffix_mods, prefix_mods;
   WordTable<PartOf> month_parts, year_parts;
   WordTable<int> century_words;
-  std::u32string place_before_up_down;
+  std::u32string place_before_up_down, night_word_starts;
   WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_century;
 
   // Returns the words of the process, loaded on first use.
