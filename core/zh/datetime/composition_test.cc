@@ -831,5 +831,209 @@ TEST(Composition, WorkingDays) {
   }
 }
 
+
+// ---- 8. Two bounds, sets over dates, years without 年 ------------------------
+
+// A lower and an upper bound joined (or side by side) are one range, in
+// either order: after a year starts when it ends, since a year where it starts.
+TEST(Composition, TwoBoundsAreOneRange) {
+  struct Lower {
+    const char* word;
+    int shift;  // years from the named one to the range's start
+  };
+  for (auto [a, b] : {std::pair{2019, 2021}, std::pair{1995, 2008}})
+    for (const Lower& lower : {Lower{"以后", 1}, Lower{"之后", 1}, Lower{"以来", 0}, Lower{"或之后", 0}})
+      for (const char* upper : {"以前", "之前"})
+        for (const char* link : {"且", "并且", "而且", "，", ""})
+          for (bool lower_first : {true, false}) {
+            const std::string lo = std::to_string(a) + "年" + lower.word, hi = std::to_string(b) + "年" + upper;
+            const std::string text = lower_first ? lo + link + hi : hi + link + lo;
+            SCOPED_TRACE(text);
+            std::string folded = text;
+            if (std::string(link) == "，") folded.replace(folded.find("，"), std::string("，").size(), ",");
+            std::optional<Value::Map> v = whole(parse(text), folded, "daterange");
+            if (!v) continue;
+            EXPECT_EQ(str(*v, "start"), std::to_string(a + lower.shift) + "-01-01");
+            EXPECT_EQ(str(*v, "end"), std::to_string(b) + "-01-01");
+          }
+  // clocks: each reading of the lower bound with the first upper one after it
+  for (int h = 1; h <= 9; ++h)
+    for (int len : {1, 2, 3}) {
+      const std::string text = chinese(h) + "点以后" + chinese(h + len) + "点以前";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_clock(h, 0));
+      EXPECT_EQ(str(*v, "end"), fmt_clock(h + len, 0));
+    }
+  const local_days monday = kToday - days{2};
+  struct Case {
+    const char* text;
+    const char* type;
+    std::string start, end;
+  };
+  for (const Case& c : {Case{"2020年3月1日以后且2020年3月10日以前", "daterange", "2020-03-01", "2020-03-10"},
+                        Case{"周一以后周五之前", "daterange", fmt_day(monday), fmt_day(monday + days{4})},
+                        Case{"明天8点以后并且10点以前", "datetimerange", fmt_time(local_seconds{kToday + days{1}} + hours{8}),
+                             fmt_time(local_seconds{kToday + days{1}} + hours{10})}}) {
+    SCOPED_TRACE(c.text);
+    std::optional<Value::Map> v = whole(parse(c.text), c.text, c.type);
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), c.start);
+    EXPECT_EQ(str(*v, "end"), c.end);
+  }
+  // bounds that leave nothing between them, of two kinds, or listed with 、 stay two findings
+  for (const char* text : {"2021年以后且2019年以前", "2019年以后三点以前", "2010年1月1日或之后、2011年1月8日之前"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parse(text).size(), 2u);
+  }
+}
+
+// A holiday of every year is a set written as its day with no year; a
+// weekday range of every week is one set.
+TEST(Composition, SetsOverHolidaysAndWeekdays) {
+  struct Holiday {
+    const char* name;
+    const char* timex;
+    bool lunar;
+  };
+  for (const char* lead : {"每个", "每年", "每年的", "每逢"})
+    for (const Holiday& h : {Holiday{"元旦", "XXXX-01-01", false}, Holiday{"国庆节", "XXXX-10-01", false},
+                             Holiday{"春节", "XXXX-01-01", true}, Holiday{"中秋节", "XXXX-08-15", true},
+                             Holiday{"除夕", "XXXX-12-30", true}, Holiday{"母亲节", "XXXX-05-WXX-7-#2", false}}) {
+      const std::string text = std::string(lead) + h.name;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "set");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), h.timex);
+      EXPECT_EQ(str(*v, "isLunar"), h.lunar ? "True" : "");
+    }
+  const char* names[] = {"一", "二", "三", "四", "五", "六", "日"};
+  for (int a = 1; a <= 7; ++a)
+    for (int b = a + 1; b <= 7; ++b)
+      for (const std::string& end : {std::string("周") + names[b - 1], std::string(names[b - 1])})
+        for (const char* link : {"至", "到"}) {
+          const std::string text = std::string("每周") + names[a - 1] + link + end;
+          SCOPED_TRACE(text);
+          std::optional<Value::Map> v = whole(parse(text), text, "set");
+          if (v)
+            EXPECT_EQ(str(*v, "timex"), "(XXXX-WXX-" + std::to_string(a) + ",XXXX-WXX-" + std::to_string(b) + ",P" +
+                                            std::to_string(b - a) + "D)");
+        }
+  // a period is no day of the set; a holiday dated by the sun has no yearless form; 五天 counts days
+  for (const char* text : {"每年春节假期", "每年清明节", "每周一至五天"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text))
+      EXPECT_FALSE(r.type_name == "datetimeV2.set" && text::to_utf8(r.text) == text) << text::to_utf8(r.text);
+  }
+}
+
+// Years joined by a word of range with 年 said once or not at all.
+TEST(Composition, YearRangesWithoutNian) {
+  for (auto [a, b] : {std::pair{1930, 2029}, std::pair{1995, 1997}, std::pair{1368, 1644}}) {
+    const std::string x = std::to_string(a), y = std::to_string(b);
+    for (const std::string& text : {x + " 至 " + y, x + "至" + y, x + "-" + y, "从" + x + "到" + y, "从 " + x + " 到 " + y,
+                                    x + "年-" + y + "年", x + "年至" + y, "从" + x + "到" + y + "年", x + " ~ " + y + " 年",
+                                    x + "至" + y + "之间"}) {
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), x + "-01-01");
+      EXPECT_EQ(str(*v, "end"), y + "-01-01");
+    }
+  }
+  // money, counts, pages: four digits that are not years
+  for (const char* text : {"1500到2000元", "1000到2000", "1930至2029页", "2029至1930"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
+// Every kind of date takes the small hours, the evening and the night after
+// it, and a clock after those reads in that part of the day.
+TEST(Composition, PartsOfDayAfterEveryDate) {
+  const local_days monday = kToday - days{2};
+  // the first reading of each: the past one where the date is open
+  const DatePart dates[] = {{"周五", monday - days{3}},
+                            {"下周二", monday + days{8}},
+                            {"3月5日", local_days{year{2019} / 3 / 5}},
+                            {"2020年3月5日", local_days{year{2020} / 3 / 5}},
+                            {"5号", local_days{year{2020} / 1 / 5}},
+                            {"国庆节", local_days{year{2019} / 10 / 1}},
+                            {"2021年元旦", local_days{year{2021} / 1 / 1}},
+                            {"除夕", local_days{year{2019} / 2 / 4}},
+                            {"明天", kToday + days{1}}};
+  struct Span {
+    const char* text;
+    int from, to;  // hours; 24: the last second of the day
+  };
+  for (const DatePart& d : dates) {
+    for (const Span& p : {Span{"凌晨", 0, 6}, Span{"早上", 8, 12}, Span{"傍晚", 16, 20}, Span{"晚上", 16, 20}, Span{"夜", 20, 24},
+                          Span{"之夜", 20, 24}}) {
+      const std::string text = d.text + p.text;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{d.day} + hours{p.from}));
+      EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{d.day} + hours{p.to} - seconds{p.to == 24 ? 1 : 0}));
+    }
+    for (auto [part, h, hour] : {std::tuple{"凌晨", 3, 3}, std::tuple{"夜", 11, 23}, std::tuple{"晚上", 8, 20}}) {
+      const std::string text = d.text + part + std::to_string(h) + "点";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{d.day} + hours{hour}));
+    }
+  }
+  // 夜 that begins a word of its own
+  for (const char* text : {"周五夜店", "春节夜市", "国庆节夜班"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(r.type_name, "datetimeV2.date");
+  }
+}
+
+// A date that does not exist or a year no calendar here names gives no
+// finding, or the timex with "not resolved", or the nearest valid reading;
+// never a value that is no date, never a crash.
+TEST(Composition, ImpossibleDatesAndYears) {
+  const auto valid = [](const std::string& v) {
+    if (v.empty() || v == "not resolved") return true;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (v.size() == 8) return std::sscanf(v.c_str(), "%d:%d:%d", &h, &mi, &s) == 3 && h < 24 && mi < 60 && s < 60;
+    const int n = std::sscanf(v.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+    if (n != 3 && n != 6) return false;
+    return year_month_day{year{y} / mo / d}.ok() && y >= 1 && y <= 9999 && h < 24 && mi < 60 && s < 60;
+  };
+  std::vector<std::string> texts = {"25点", "13月", "公元前500年", "99999年", "3点以后且25点以前", "99999年以后且100000年以前",
+                                    "9999年底", "9999年下半年", "9999年12月31日以后", "9999年12月31日晚上11点以后",
+                                    "99999个月以后", "999999999999天后", "未来99999年", "每年2月30日", "9999年除夕夜",
+                                    "0001年除夕", "农历9999年腊月三十晚上"};
+  for (int m = 0; m <= 14; ++m)
+    for (int d : {0, 29, 30, 31, 32}) {
+      const std::string md = std::to_string(m) + "月" + std::to_string(d) + "日";
+      for (const std::string& text : {md, "2019年" + md, md + "凌晨", md + "晚上8点", "每年" + md, md + "以后且12月31日以前",
+                                      "2019-" + std::to_string(m) + "-" + std::to_string(d)})
+        texts.push_back(text);
+    }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) {
+      const Value* values = r.resolution.entry("values");
+      ASSERT_TRUE(values && values->list());
+      if (r.type_name == "datetimeV2.duration") continue;
+      for (const Value& value : *values->list())
+        for (const char* key : {"value", "start", "end"}) EXPECT_TRUE(valid(str(*value.map(), key))) << str(*value.map(), key);
+    }
+  }
+  for (const char* text : {"25点", "13月", "公元前500年", "99999年", "2月30日以后"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text))
+      for (const Value& value : *r.resolution.entry("values")->list()) EXPECT_NE(str(*value.map(), "start"), "2020-03-01");
+  }
+  for (const char* text : {"25点", "13月", "公元前500年", "99999年"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -349,8 +349,10 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
   const std::size_t mark = after_month && !n->chinese ? spaces(n->end) : n->end;
   const char32_t c = at(mark);
   if (c == U'日' || c == U'号' || c == U'號') {
-    // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点, 5号凌晨
-    if (!after_month && c != U'日' && !time(mark + 1, true) && match(w_.day_parts_after_date, mark + 1).length < 2)
+    // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点, 5号凌晨, 5号夜
+    const bool night = at(mark + 1) == U'夜' && w_.night_word_starts.find(at(mark + 2)) == npos;
+    if (!after_month && c != U'日' && !time(mark + 1, true) && match(w_.day_parts_after_date, mark + 1).length < 2 &&
+        !night)
       return std::nullopt;
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
     if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(mark + 1)) != npos) return std::nullopt;

@@ -275,7 +275,9 @@ Alts resolve_holiday(const DateX& x, Day today) {
   }
   const int ty = year_of(today);
   std::optional<Day> past, future;
-  for (int y = ty + 1; y >= ty - 1 && !past; --y)
+  // (a holiday of the twelfth lunar month taken in the lunar year begun two
+  // years back may be the last one: 除夕 of 2019-02-04 said in January 2020)
+  for (int y = ty + 1; y >= ty - 2 && !past; --y)
     if (auto d = date_in(y); d && *d <= today) past = d;
   for (int y = ty - 1; y <= ty + 1 && !future; ++y)
     if (auto d = date_in(y); d && *d > today) future = d;
