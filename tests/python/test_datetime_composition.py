@@ -112,6 +112,22 @@ def test_years_joined_without_nian(text):
     assert (kind, value["start"], value["end"]) == ("daterange", "1930-01-01", "2029-01-01")
 
 
+def test_years_of_a_season():
+    results = MODEL.parse("1997至1998赛季", reference=REFERENCE)
+    assert [(r.text, r.resolution["values"][0]["start"], r.resolution["values"][0]["end"]) for r in results] == [
+        ("1997至1998", "1997-01-01", "1998-01-01")]
+
+
+@pytest.mark.parametrize("a, b", [(3, 5), (13, 15), (24, 26), (27, 29)])
+@pytest.mark.parametrize("link", ["到", "至", "—"])
+def test_days_with_no_month(a, b, link):
+    # the start's past reading (this month's where it has come, else last month's), the end in its month
+    start = date(2020, 1, a) if a <= TODAY.day else date(2019, 12, a)
+    kind, value = only(f"{a}日{link}{b}日")
+    assert kind == "daterange"
+    assert (value["start"], value["end"]) == (str(start), str(start.replace(day=b)))
+
+
 MONDAY = TODAY - timedelta(TODAY.weekday())
 # the first reading of each: the past one where the date leaves the year or the week open
 OPEN_DATES = {"周五": MONDAY - timedelta(3), "下周二": MONDAY + timedelta(8), "3月5日": date(2019, 3, 5),
@@ -161,7 +177,8 @@ def test_no_time_there(text):
     assert MODEL.parse(text, reference=REFERENCE) == []
 
 
-@pytest.mark.parametrize("text, found", [("周五夜店", ["周五"]), ("春节夜市", ["春节"]), ("每周一至五天", ["每周一", "五天"]),
+@pytest.mark.parametrize("text, found", [("周五夜店", ["周五"]), ("春节夜市", ["春节"]), ("春节晚会", ["春节"]), ("国庆晚宴", ["国庆"]),
+                                         ("周六早餐", ["周六"]), ("每周一至五天", ["每周一", "五天"]),
                                          ("每年春节假期", ["每年", "春节假期"])])
 def test_words_that_end_the_date(text, found):
     assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == found

@@ -882,6 +882,16 @@ TEST(Composition, TwoBoundsAreOneRange) {
     EXPECT_EQ(str(*v, "start"), c.start);
     EXPECT_EQ(str(*v, "end"), c.end);
   }
+  // days with no month: the end in the start's month, or the next one's
+  for (const Case& c : {Case{"13日—15日", "daterange", "2020-01-13", "2020-01-15"},
+                        Case{"五日到七日", "daterange", "2020-01-05", "2020-01-07"},
+                        Case{"25日至3日", "daterange", "2019-12-25", "2020-01-03"}}) {
+    SCOPED_TRACE(c.text);
+    std::optional<Value::Map> v = whole(parse(c.text), c.text, c.type);
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), c.start);
+    EXPECT_EQ(str(*v, "end"), c.end);
+  }
   // bounds that leave nothing between them, of two kinds, or listed with 、 stay two findings
   for (const char* text : {"2021年以后且2019年以前", "2019年以后三点以前", "2010年1月1日或之后、2011年1月8日之前"}) {
     SCOPED_TRACE(text);
@@ -942,6 +952,11 @@ TEST(Composition, YearRangesWithoutNian) {
       EXPECT_EQ(str(*v, "end"), y + "-01-01");
     }
   }
+  {
+    const std::vector<Result> season = parse("2019-2020学年");
+    ASSERT_EQ(season.size(), 1u);
+    EXPECT_EQ(text::to_utf8(season.front().text), "2019-2020");
+  }
   // money, counts, pages: four digits that are not years
   for (const char* text : {"1500到2000元", "1000到2000", "1930至2029页", "2029至1930"}) {
     SCOPED_TRACE(text);
@@ -984,8 +999,8 @@ TEST(Composition, PartsOfDayAfterEveryDate) {
       if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{d.day} + hours{hour}));
     }
   }
-  // 夜 that begins a word of its own
-  for (const char* text : {"周五夜店", "春节夜市", "国庆节夜班"}) {
+  // 早 晚 夜 that begin a word of their own
+  for (const char* text : {"周五夜店", "春节夜市", "国庆节夜班", "春节晚会", "元旦晚宴", "周六早餐", "5号夜班"}) {
     SCOPED_TRACE(text);
     for (const Result& r : parse(text)) EXPECT_EQ(r.type_name, "datetimeV2.date");
   }

@@ -350,7 +350,7 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
   const char32_t c = at(mark);
   if (c == U'日' || c == U'号' || c == U'號') {
     // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点, 5号凌晨, 5号夜
-    const bool night = at(mark + 1) == U'夜' && w_.night_word_starts.find(at(mark + 2)) == npos;
+    const bool night = at(mark + 1) == U'夜' && !w_.short_part_begins_word(t_, mark + 1);
     if (!after_month && c != U'日' && !time(mark + 1, true) && match(w_.day_parts_after_date, mark + 1).length < 2 &&
         !night)
       return std::nullopt;

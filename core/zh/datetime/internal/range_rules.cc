@@ -126,7 +126,7 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
         pt.time = t->value;
         end = t->end;
       } else if (auto part = match(w_.day_parts_after_date, end);
-                 part && !(t_[end] == U'夜' && w_.night_word_starts.find(at(end + 1)) != npos)) {
+                 part && !(part.length == 1 && w_.short_part_begins_word(t_, end))) {
         pt.time = TimeX{std::nullopt, *part.value};
         end += part.length;
       }
@@ -279,19 +279,31 @@ std::optional<Found> Grammar::join_calendar_dates(std::size_t start, const DateX
   };
   std::vector<Reading> readings;
   const bool open_year = !x.y && !x.concrete && !y.y && !y.concrete;
+  // 13日—15日, 五日到七日: days with no month are in the start's month, or the next one
+  const bool open_month = open_year && x.kind == K::day && y.kind == K::day && !x.m && !y.m;
   for (const DateAlt& xa : resolve(x)) {
     DateX yy = y;
     if (open_year && xa.s) yy.y = year_of(*xa.s);
+    if (open_month && xa.s) yy.m = month_of(*xa.s);
     auto ya = resolve(yy);
     std::optional<Day> ys = ya.empty() ? std::nullopt : ya.front().s;
     std::optional<Day> ye = ya.empty() ? std::nullopt : ya.front().e;
     if (open_year && xa.s && ys && *ys < *xa.s && yy.y < kLastYear) {
-      yy.y += 1;
+      if (open_month) {
+        const Day next = add_months(Day{std::chrono::year{yy.y} / yy.m / 1}, 1);
+        yy.y = year_of(next);
+        yy.m = month_of(next);
+      } else {
+        yy.y += 1;
+      }
       ya = resolve(yy);
       ys = ya.front().s;
       ye = ya.front().e;
     }
-    const std::string yt = as_day_timex(y, open_year ? ("XXXX" + ya.front().timex.substr(4)) : ya.front().timex);
+    const std::string& written = ya.front().timex;
+    const std::string yt = as_day_timex(y, open_month  ? "XXXX-XX" + written.substr(7)
+                                           : open_year ? "XXXX" + written.substr(4)
+                                                       : written);
     const std::string xt = as_day_timex(x, xa.timex);
     if (!xa.s || !ys || *ys < *xa.s) {
       readings.push_back({"(" + xt + "," + yt + "," + unknown + ")", std::nullopt, std::nullopt, std::nullopt});
@@ -506,8 +518,9 @@ std::optional<Found> Grammar::day_part_range(std::size_t p, std::size_t q) const
 
 // Four digits that end a range of years without 年: 1930年至2029, 1930至2029.
 // Where neither end says 年 the digits must stand alone, with nothing after
-// them but punctuation or 间 之间 期间 的 (1500到2000元 is money, 1930至2029页
-// pages); after a year with 年 only a measure rules them out.
+// them but punctuation, 间 之间 期间 的, or what a span of two years names
+// (1997至1998赛季); 1500到2000元 is money, 1930至2029页 pages. After a year
+// with 年 only a measure rules them out.
 std::optional<Parsed<PointX>> Grammar::bare_year(std::size_t p, bool after_year) const {
   const Integer* n = integer(p);
   if (!n || n->chinese || n->digits != 4 || n->value < 1000 || n->value > 2999 || !starts_number(p))
@@ -516,7 +529,8 @@ std::optional<Parsed<PointX>> Grammar::bare_year(std::size_t p, bool after_year)
   const char32_t c = at(e);
   const bool stands_alone = e >= t_.size() || std::u32string_view(U"，。、；：,.;:!?！？)）」』\"”").find(c) != npos ||
                             c == U'间' || c == U'間' || c == U'的' || word(e, U"之间") != npos ||
-                            word(e, U"之間") != npos || word(e, U"期间") != npos || word(e, U"期間") != npos;
+                            word(e, U"之間") != npos || word(e, U"期间") != npos || word(e, U"期間") != npos ||
+                            match(w_.year_span_nouns, e);
   // after a year with 年 any word may follow but a measure (1930年至2029人)
   const bool measured = std::u32string_view(U"万萬亿億千百个個元块塊%倍岁歲次人名家号號页頁期届屆位条條只台辆輛种種项項篇月日点點").find(c) != npos;
   if (after_year ? measured : !stands_alone) return std::nullopt;
