@@ -648,7 +648,8 @@ std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
 // After a year: [的] 上半年 | 第N季度 | 第N周 | 第N个月 | 前N周 | 最后N个月 |
 // 夏天: 2017年上半年, 2021年的第一周, 明年第九个月, 今年的最後 3 週.
 std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
-  if (y < kFirstYear || y >= kLastYear) return std::nullopt;
+  // (9999年下半年 is read, and not resolved where it ends past the last year)
+  if (y < kFirstYear || y > kLastYear) return std::nullopt;
   std::size_t q = p;
   if (at(q) == U'的') q = spaces(q + 1);
   const Day jan1 = Day{std::chrono::year{y} / 1 / 1};
