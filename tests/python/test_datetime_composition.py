@@ -106,6 +106,15 @@ def test_holidays_of_every_year(lead, holiday, timex):
     assert (kind, value["timex"]) == ("set", timex)
 
 
+@pytest.mark.parametrize("part, code", [("", ""), ("下午", "TAF"), ("晚上", "TEV")])
+@pytest.mark.parametrize("every, day, timex", [("每周", "五", "XXXX-WXX-5"), ("每个周", "日", "XXXX-WXX-7"),
+                                               ("每个月的", "15号", "XXXX-XX-15"), ("每月", "1号", "XXXX-XX-01"),
+                                               ("每年的", "3月1日", "XXXX-03-01"), ("每年", "国庆节", "XXXX-10-01")])
+def test_days_of_every_week_month_year(every, day, timex, part, code):
+    kind, value = only(every + day + part)
+    assert (kind, value["timex"]) == ("set", timex + code)
+
+
 @pytest.mark.parametrize("text", ["1930 至 2029", "1930-2029", "从1930到2029", "1930年至2029", "从1930到2029年", "1930年-2029年"])
 def test_years_joined_without_nian(text):
     kind, value = only(text)

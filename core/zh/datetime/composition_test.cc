@@ -930,8 +930,47 @@ TEST(Composition, SetsOverHolidaysAndWeekdays) {
             EXPECT_EQ(str(*v, "timex"), "(XXXX-WXX-" + std::to_string(a) + ",XXXX-WXX-" + std::to_string(b) + ",P" +
                                             std::to_string(b - a) + "D)");
         }
-  // a period is no day of the set; a holiday dated by the sun has no yearless form; 五天 counts days
-  for (const char* text : {"每年春节假期", "每年清明节", "每周一至五天"}) {
+  // a day of every week, month or year, with a part of that day: the date with what 每 ranges over left open
+  struct Part {
+    const char* text;
+    const char* code;
+  };
+  for (const Part& part : {Part{"", ""}, Part{"上午", "TMO"}, Part{"下午", "TAF"}, Part{"晚上", "TEV"}}) {
+    for (int wd = 1; wd <= 7; ++wd)
+      for (const char* every : {"每周", "每个周", "每星期"}) {
+        const std::string text = std::string(every) + names[wd - 1] + part.text;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "set");
+        if (v) EXPECT_EQ(str(*v, "timex"), "XXXX-WXX-" + std::to_string(wd) + part.code);
+      }
+    for (int d : {1, 15, 28})
+      for (const char* every : {"每月", "每个月的", "每月的"}) {
+        const std::string text = std::string(every) + std::to_string(d) + "号" + part.text;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "set");
+        if (v) EXPECT_EQ(str(*v, "timex"), "XXXX-XX-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + part.code);
+      }
+    for (const char* every : {"每年", "每年的"}) {
+      const std::string text = std::string(every) + "3月1日" + part.text;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "set");
+      if (v) EXPECT_EQ(str(*v, "timex"), std::string("XXXX-03-01") + part.code);
+    }
+  }
+  for (const Holiday& h : {Holiday{"每周末", "XXXX-WXX-WE", false}, Holiday{"每个周末", "XXXX-WXX-WE", false},
+                           Holiday{"每年3月", "XXXX-03", false}, Holiday{"每年农历正月初一", "XXXX-01-01", true},
+                           Holiday{"每月1日至5日", "(XXXX-XX-01,XXXX-XX-05,P4D)", false},
+                           Holiday{"每年3月至5月", "(XXXX-03-01,XXXX-05-01,P2M)", false},
+                           Holiday{"每年的国庆节晚上", "XXXX-10-01TEV", false}}) {
+    SCOPED_TRACE(h.name);
+    std::optional<Value::Map> v = whole(parse(h.name), h.name, "set");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), h.timex);
+    EXPECT_EQ(str(*v, "isLunar"), h.lunar ? "True" : "");
+  }
+  // a period is no day of the set; a holiday dated by the sun has no yearless form; 五天 counts days;
+  // 每年 takes no day without its month, 每月 no month, and a part of a month (3月底) is no day
+  for (const char* text : {"每年春节假期", "每年清明节", "每周一至五天", "每年15号", "每月3月5日", "每年3月底"}) {
     SCOPED_TRACE(text);
     for (const Result& r : parse(text))
       EXPECT_FALSE(r.type_name == "datetimeV2.set" && text::to_utf8(r.text) == text) << text::to_utf8(r.text);

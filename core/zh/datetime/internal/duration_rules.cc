@@ -359,6 +359,44 @@ std::optional<Found> Grammar::holiday_set(std::size_t p) const {
   return Found{p, h->end, "set", one(point_value(timex, "set", "not resolved", h->value.lunar))};
 }
 
+namespace {
+
+// The string `key` of a resolved value, or "".
+std::string str_of(const Value& v, const char* key) {
+  const Value* e = v.map() ? find_entry(*v.map(), key) : nullptr;
+  return e && e->string() ? *e->string() : "";
+}
+
+}  // namespace
+
+// 每年 | 每月 | 每个月 [的] <date or range of dates with that unit open> [<time>]:
+// 每年的3月1日 (XXXX-03-01), 每年农历正月初一 (lunar), 每个月的15号晚上,
+// 每月1日至5日 ((XXXX-XX-01,XXXX-XX-05,P4D)), 每年3月至5月. The date must
+// leave open what 每 ranges over: 每年 a month or a day of one (not 每年15号),
+// 每月 a day (not 每月3月5日).
+std::optional<Found> Grammar::dates_of_every(std::size_t p) const {
+  std::size_t q = p + 1;
+  const char* open = nullptr;
+  if (at(q) == U'年') open = "XXXX-", ++q;
+  else if (at(q) == U'月') open = "XXXX-XX-", ++q;
+  else if (std::size_t r = word(q, U"个月"); r != npos) open = "XXXX-XX-", q = r;
+  else if (std::size_t r = word(q, U"個月"); r != npos) open = "XXXX-XX-", q = r;
+  if (!open) return std::nullopt;
+  if (at(q) == U'的') ++q;
+  std::optional<Found> f = range(q);
+  if (auto pt = point(q); pt && pt->value.date && (!f || pt->end > f->end)) f = point_found(q, *pt);
+  if (!f || f->values.empty()) return std::nullopt;
+  const Value& first = f->values.front();
+  std::string timex = str_of(first, "timex");
+  const std::string_view t = timex;
+  const std::string_view o = open;
+  const bool opens = t.substr(0, o.size()) == o || (t.size() > o.size() && t[0] == '(' && t.substr(1, o.size()) == o);
+  // 每年 takes a month written (XXXX-03, XXXX-03-01), not a day of no month (XXXX-XX-15)
+  if (!opens || (o == "XXXX-" && t.find("XXXX-XX") != std::string_view::npos) || str_of(first, "Mod") != "")
+    return std::nullopt;
+  return Found{p, f->end, "set", one(point_value(std::move(timex), "set", "not resolved", str_of(first, "isLunar") == "True"))};
+}
+
 // 每<unit>: 每天 每周 每个月 每年; 每<weekday> [<time>]: 每周一, 每周一下午八点;
 // 每天 <time>: 每天下午三点; 每隔两天, 每月1号, 每年3月1日. Avoids: 每 on its
 // own (每人, 每次), 每隔一段时间 (no unit of time).
@@ -366,7 +404,8 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   if (at(p) != U'每') return std::nullopt;
   std::size_t q = p + 1;
   if (at(q) == U'个' || at(q) == U'個') {
-    if (auto wd = weekday_name(q + 1)) q = q + 1;
+    // 每个周三, 每个周末
+    if (weekday_name(q + 1) || word(q + 1, U"周末") != npos || word(q + 1, U"週末") != npos) q = q + 1;
   }
   if (auto wd = weekday_name(q)) {
     std::string timex = "XXXX-WXX-" + std::to_string(wd->value);
@@ -388,9 +427,18 @@ std::optional<Found> Grammar::set(std::size_t p) const {
     if (auto t = time(end); t && t->value.clock) {
       timex += clock_alts(*t->value.clock).front().timex;
       end = t->end;
+    } else if (auto pt = point(q); pt && pt->end > end && pt->value.time) {
+      // 每周五晚上, 每周六凌晨: a part of that day of every week
+      if (auto f = point_found(q, *pt); f && !f->values.empty())
+        return Found{p, f->end, "set", one(point_value(str_of(f->values.front(), "timex"), "set", "not resolved"))};
     }
     return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
   }
+  // 每周末, 每个周末
+  if (auto pt = point(q); pt && pt->value.date && !pt->value.time && pt->value.date->kind == DateX::Kind::weekend &&
+                          !pt->value.date->concrete)
+    return Found{p, pt->end, "set", one(point_value(pt->value.date->timex, "set", "not resolved"))};
+  if (auto f = dates_of_every(p)) return f;
   if (auto f = holiday_set(p)) return f;
   // 每晚, 每天晚上, 每天早上: a part of every day
   {
@@ -414,9 +462,10 @@ std::optional<Found> Grammar::set(std::size_t p) const {
     if (auto t = time(spaces((at(q) == U'个' || at(q) == U'個' ? q + 1 : q) + w.length)); t && t->value.clock)
       return Found{p, t->end, "set",
                    one(point_value("XXXX-WXX-WD" + clock_alts(*t->value.clock).front().timex, "set", "not resolved"))};
-  // 每月1号, 每月15日: that day of every month
-  if (word(q, U"月") != npos || word(q, U"个月") != npos) {
-    const std::size_t r = q + (at(q) == U'月' ? 1 : 2);
+  // 每月1号, 每月15日, 每个月的15号: that day of every month
+  if (word(q, U"月") != npos || word(q, U"个月") != npos || word(q, U"個月") != npos) {
+    std::size_t r = q + (at(q) == U'月' ? 1 : 2);
+    if (at(r) == U'的') ++r;
     bool lunar = false;
     if (auto d = day_of_month(r, true, &lunar); d && !lunar)
       return Found{p, d->end, "set", one(point_value("XXXX-XX-" + pad(d->value, 2), "set", "not resolved"))};

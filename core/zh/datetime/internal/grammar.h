@@ -189,6 +189,7 @@ class Grammar {
   bool within_is_a_length(std::size_t p, std::size_t e) const;
   std::optional<Found> set(std::size_t p) const;
   std::optional<Found> holiday_set(std::size_t p) const;
+  std::optional<Found> dates_of_every(std::size_t p) const;
   std::optional<Found> now_word(std::size_t p) const;
 
   // range_rules.cc
