@@ -874,6 +874,10 @@ TEST(Composition, TwoBoundsAreOneRange) {
   };
   for (const Case& c : {Case{"2020年3月1日以后且2020年3月10日以前", "daterange", "2020-03-01", "2020-03-10"},
                         Case{"周一以后周五之前", "daterange", fmt_day(monday), fmt_day(monday + days{4})},
+                        Case{"早于2019年且晚于2015年", "daterange", "2016-01-01", "2019-01-01"},
+                        Case{"不早于2015年且不晚于2019年", "daterange", "2015-01-01", "2020-01-01"},
+                        Case{"2020年3月1日起至2020年3月10日止", "daterange", "2020-03-01", "2020-03-10"},
+                        Case{"2019年以后至2021年以前", "daterange", "2020-01-01", "2021-01-01"},
                         Case{"明天8点以后并且10点以前", "datetimerange", fmt_time(local_seconds{kToday + days{1}} + hours{8}),
                              fmt_time(local_seconds{kToday + days{1}} + hours{10})}}) {
     SCOPED_TRACE(c.text);
@@ -892,6 +896,27 @@ TEST(Composition, TwoBoundsAreOneRange) {
     EXPECT_EQ(str(*v, "start"), c.start);
     EXPECT_EQ(str(*v, "end"), c.end);
   }
+  // one bound said by a comparison or by 止: 早于 before, 晚于 after, 不晚于 on it or before, 不早于 on it or after
+  struct One {
+    const char* text;
+    const char* mod;
+    const char* key;
+    const char* bound;
+  };
+  for (const One& b : {One{"早于2021年", "before", "end", "2021-01-01"}, One{"晚于2021年", "after", "start", "2022-01-01"},
+                       One{"不晚于2021年", "until", "end", "2022-01-01"}, One{"不早于2021年", "since", "start", "2021-01-01"},
+                       One{"2021年5月1日止", "until", "end", "2021-05-01"}, One{"2021年5月1日为止", "until", "end", "2021-05-01"}}) {
+    SCOPED_TRACE(b.text);
+    std::optional<Value::Map> v = whole(parse(b.text), b.text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "Mod"), b.mod);
+    EXPECT_EQ(str(*v, b.key), b.bound);
+  }
+  for (const char* text : {"晚于预期", "早于计划"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  EXPECT_EQ(parse("3月10日止损").front().type_name, "datetimeV2.date");
   // bounds that leave nothing between them, of two kinds, or listed with 、 stay two findings
   for (const char* text : {"2021年以后且2019年以前", "2019年以后三点以前", "2010年1月1日或之后、2011年1月8日之前"}) {
     SCOPED_TRACE(text);

@@ -648,6 +648,8 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
   auto sm = match(w_.suffix_mods, r);
   // 次日起床, 明天起飞: 起 that begins a verb is no bound
   if (sm && sm.length == 1 && (t_[r] == U'起') && match(w_.not_after_since_qi, r + 1)) sm = {};
+  // 3月10日止损: 止 that begins a verb is no bound either
+  if (sm && sm.length == 1 && (t_[r] == U'止') && match(w_.not_after_until_zhi, r + 1)) sm = {};
   if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
   Bounded out{p, pt->end, pre, pt->value};
   if (sm) {

@@ -75,6 +75,7 @@ Words load_words() {
   for (const auto& [k, v] : j.at("short_part_word_starts").items())
     w.short_part_word_starts.add(u32(k), u32(v.get<std::string>()));
   read_set(j.at("not_after_since_qi"), w.not_after_since_qi);
+  read_set(j.at("not_after_until_zhi"), w.not_after_until_zhi);
   read_set(j.at("not_after_century"), w.not_after_century);
   read_map(j.at("century_words"), w.century_words);
   for (const auto* key : {"month_parts", "year_parts"})
