@@ -878,6 +878,11 @@ TEST(Composition, TwoBoundsAreOneRange) {
                         Case{"不早于2015年且不晚于2019年", "daterange", "2015-01-01", "2020-01-01"},
                         Case{"2020年3月1日起至2020年3月10日止", "daterange", "2020-03-01", "2020-03-10"},
                         Case{"2019年以后至2021年以前", "daterange", "2020-01-01", "2021-01-01"},
+                        // a start said as a bound and an end as a point, or today
+                        Case{"从1930年起至2029年", "daterange", "1930-01-01", "2029-01-01"},
+                        Case{"自2019年3月1日开始到2019年3月10日", "daterange", "2019-03-01", "2019-03-10"},
+                        Case{"自2019年5月1日起至今", "daterange", "2019-05-01", fmt_day(kToday)},
+                        Case{"3点起到5点", "timerange", "03:00:00", "05:00:00"},
                         Case{"明天8点以后并且10点以前", "datetimerange", fmt_time(local_seconds{kToday + days{1}} + hours{8}),
                              fmt_time(local_seconds{kToday + days{1}} + hours{10})}}) {
     SCOPED_TRACE(c.text);

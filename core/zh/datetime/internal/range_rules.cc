@@ -516,6 +516,22 @@ std::optional<Found> Grammar::day_part_range(std::size_t p, std::size_t q) const
                                "timerange", format_clock(h1 * 3600), format_clock(h2 == 24 ? 86399 : h2 * 3600)))};
 }
 
+// <date> 至今 | 到现在 | 迄今 from `q`: from the date's last reading that has
+// begun to today (2019年至今, 自1998年5月1日起至今).
+std::optional<Found> Grammar::up_to_today(std::size_t p, const DateX& date, std::size_t q) const {
+  auto up = match(w_.up_to_now, q);
+  if (!up) return std::nullopt;
+  for (const DateAlt& alt : resolve(date))
+    if (alt.s && *alt.s <= today_) {
+      const Day e = today_;
+      return Found{p, q + up.length, "daterange",
+                   one(range_value("(" + as_day_timex(date, alt.timex) + "," + format_date(e) + "," +
+                                       span_timex(*alt.s, e, Unit::day) + ")",
+                                   "daterange", format_date(*alt.s), format_date(e)))};
+    }
+  return std::nullopt;
+}
+
 // Four digits that end a range of years without 年: 1930年至2029, 1930至2029.
 // Where neither end says 年 the digits must stand alone, with nothing after
 // them but punctuation, 间 之间 期间 的, or what a span of two years names
@@ -550,17 +566,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   if (auto f = decade_range(p, q, 0)) return f;
   // 2019年至今, 1月1日到现在, 从去年迄今: from a day, a month or a year to today
   if (a && a->value.date && !a->value.time)
-    if (auto up = match(w_.up_to_now, spaces(a->end))) {
-      const auto alts = resolve(*a->value.date);
-      for (const DateAlt& alt : alts)
-        if (alt.s && *alt.s <= today_) {
-          const Day e = today_;
-          return Found{p, spaces(a->end) + up.length, "daterange",
-                       one(range_value("(" + as_day_timex(*a->value.date, alt.timex) + "," + format_date(e) + "," +
-                                           span_timex(*alt.s, e, Unit::day) + ")",
-                                       "daterange", format_date(*alt.s), format_date(e)))};
-        }
-    }
+    if (auto f = up_to_today(p, *a->value.date, spaces(a->end))) return f;
   // 上世纪20至40年代: a century said once for both decades
   if (a && a->value.date && a->value.date->kind == DateX::Kind::decade && a->value.date->decade < 0)
     if (auto f = decade_range(p, a->end, a->value.date->century)) return f;
@@ -737,8 +743,15 @@ std::optional<Found> Grammar::two_bounds(std::size_t p) const {
   const auto first = bounded_point(p);
   if (!first || first->mod == Mod::none) return std::nullopt;
   std::size_t q = spaces(first->end);
+  // 自1998年5月1日起至今: from a start said as a bound to today
+  if (first->mod == Mod::since && first->point.date && !first->point.time)
+    if (auto f = up_to_today(p, *first->point.date, q)) return f;
+  const bool range_link = static_cast<bool>(match(w_.range_links, q));
   if (auto link = match(w_.bound_links, q)) q = spaces(q + link.length);
   const auto second = bounded_point(q);
+  // 从1930年起至2029年, 自3月1日开始到3月10日: a start said as a bound, an end as a point
+  if (range_link && first->mod == Mod::since && (!second || second->mod == Mod::none))
+    if (auto end = point(q)) return join(p, first->point, end->value, end->end);
   if (!second || second->mod == Mod::none || second->start != q) return std::nullopt;
   const auto is_lower = [](Mod m) { return m == Mod::after || m == Mod::since; };
   if (is_lower(first->mod) == is_lower(second->mod)) return std::nullopt;
