@@ -236,6 +236,21 @@ TEST(Composition, WithinALength) {
     SCOPED_TRACE(text);
     whole(parse(text), found, "duration");
   }
+  // N日 before a word of within counts days (三日内 as 三天内); elsewhere 3日 is a day of the month
+  for (int n : {1, 3, 7, 15})
+    for (const std::string& count : {std::to_string(n), chinese(n)})
+      for (const char* within : {"内", "以内", "之内"}) {
+        const std::string text = count + "日" + within;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+        if (!v) continue;
+        EXPECT_EQ(str(*v, "start"), fmt_day(kToday));
+        EXPECT_EQ(str(*v, "end"), fmt_day(kToday + days{n}));
+      }
+  for (const char* text : {"3日以后", "3日内容", "2月3日内"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(str(*r.resolution.entry("values")->list()->front().map(), "timex").find("P"), std::string::npos);
+  }
 }
 
 TEST(Composition, NotQuantities) {

@@ -253,6 +253,7 @@ std::optional<Found> Grammar::calendar_neighbour(std::size_t p, const Parsed<Dur
 std::optional<Found> Grammar::duration_from_now(std::size_t p) const {
   auto d = duration(p);
   if (!d) d = few_units(p);  // 几天前, 几年后, 几个小时以前
+  if (!d) d = days_within(p);
   if (!d) return std::nullopt;
   const std::size_t q = spaces(d->end);
   if (auto since = match(w_.since_words, q)) {
@@ -285,6 +286,18 @@ std::optional<Found> Grammar::duration_from_now(std::size_t p) const {
     return Found{p, end, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
   }
   return std::nullopt;
+}
+
+// <n>日 before 内 | 以内 | 之内: 三日内, 十五日以内 count days, as 天 does (the
+// written 日 of 3日 names a day of the month elsewhere: 3日前, 5日以后).
+std::optional<Parsed<DurationX>> Grammar::days_within(std::size_t p) const {
+  if (!starts_number(p)) return std::nullopt;
+  const auto n = small_number(p);
+  if (!n || n->value < 1 || at(n->end) != U'日' || !match(w_.within_words, spaces(n->end + 1))) return std::nullopt;
+  DurationX d;
+  d.amount[3] = static_cast<double>(n->value);
+  d.largest = d.smallest = Unit::day;
+  return Parsed<DurationX>{d, n->end + 1};
 }
 
 // The stretch of `d` before (`sign` < 0) or after now: hours and less from the
