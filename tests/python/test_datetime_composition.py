@@ -181,7 +181,7 @@ def test_impossible_dates_give_no_invalid_value(text):
                 assert all(valid_value(v[k]) for k in ("value", "start", "end") if k in v), (r.text, v)
 
 
-@pytest.mark.parametrize("text", ["25点", "13月", "公元前500年", "99999年", "1500到2000元", "1000到2000"])
+@pytest.mark.parametrize("text", ["25点", "13月", "公元前500年", "99999年", "1500到2000元", "1000到2000", "日本年号", "成本月报"])
 def test_no_time_there(text):
     assert MODEL.parse(text, reference=REFERENCE) == []
 

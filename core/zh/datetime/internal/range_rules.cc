@@ -855,6 +855,8 @@ std::vector<Found> Grammar::run() const {
       if (close != std::u32string_view::npos && close - p <= 64) p = close;
       continue;
     }
+    // 日本年号, 成本月报: 本 that ends a word opens no 本年 or 本月
+    if (c == U'本' && p > 0 && w_.words_ending_in_ben.find(t_[p - 1]) != std::u32string::npos) continue;
     if (auto blocked = match(w_.not_dates, p)) {
       p += blocked.length - 1;
       continue;

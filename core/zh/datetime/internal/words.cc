@@ -72,6 +72,7 @@ Words load_words() {
   read_set(j.at("ways_of_going"), w.ways_of_going);
   read_set(j.at("measures_after_fraction"), w.measures_after_fraction);
   w.place_before_up_down = u32(j.at("place_before_up_down").get<std::string>());
+  w.words_ending_in_ben = u32(j.at("words_ending_in_ben").get<std::string>());
   for (const auto& [k, v] : j.at("short_part_word_starts").items())
     w.short_part_word_starts.add(u32(k), u32(v.get<std::string>()));
   read_set(j.at("not_after_since_qi"), w.not_after_since_qi);

@@ -102,7 +102,7 @@ struct Words {
   WordTable<Mod> suffix_mods, prefix_mods;
   WordTable<PartOf> month_parts, year_parts;
   WordTable<int> century_words;
-  std::u32string place_before_up_down;
+  std::u32string place_before_up_down, words_ending_in_ben;
   WordTable<std::u32string> short_part_word_starts;
   WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century;
 
