@@ -671,7 +671,9 @@ TEST(Composition, NotYearsNorDates) {
   for (const char* text : {"移动4/5G网络", "版本号5.3", "升级到v2.1.3版本", "请检查:192.168.255.255", "25点", "13月",
                            "公元前500年", "99999年", "21世纪出版社", "win10系统", "3/4英寸",
                            // 本 that ends a word (日本, 成本, 版本, 基本) opens no 本年 本月 本周
-                           "日本年号", "成本月报", "版本周期", "基本月薪"}) {
+                           "日本年号", "成本月报", "版本周期", "基本月薪",
+                           // 前 that ends 当前 or 目前 opens no 前日; 两 counts and names no month or day
+                           "当前日期", "目前日均", "两月有余", "两日"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(parse(text).empty());
   }

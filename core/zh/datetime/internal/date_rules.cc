@@ -315,6 +315,8 @@ std::optional<Parsed<int>> Grammar::month(std::size_t p, bool* lunar) const {
   }
   const auto n = small_number(p);
   if (!n || n->value < 1 || n->value > 12 || (n->digits > 2)) return std::nullopt;
+  // 两 counts and names no month: 两月有余 is two months, February is 二月
+  if (at(p) == U'两' || at(p) == U'兩') return std::nullopt;
   std::size_t q = spaces(n->end);
   if (at(q) != U'月') return std::nullopt;
   ++q;
@@ -345,6 +347,8 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
   }
   const auto n = small_number(p);
   if (!n || n->value < 1 || n->value > 31 || n->digits > 2) return std::nullopt;
+  // 两 counts and names no day: 两日 is two days, the 2nd is 二日
+  if (at(p) == U'两' || at(p) == U'兩') return std::nullopt;
   // (2001 年 12 月 1 日: spaces between the numbers and their words, as some texts set them)
   const std::size_t mark = after_month && !n->chinese ? spaces(n->end) : n->end;
   const char32_t c = at(mark);
