@@ -619,13 +619,24 @@ TEST(Composition, NumericDates) {
     if (d > 12) {  // month first only where day first is no date
       std::snprintf(b[8], 32, "%d/%d/%04d", m, d, y);
       forms.push_back(b[8]);
+      std::snprintf(b[9], 32, "%02d/%02d/%02d", m, d, y % 100);  // a two-digit year last, where it cannot come first
+      forms.push_back(b[9]);
     }
+    std::snprintf(b[10], 32, "%d/%d/%02d", d, m, y % 100);
+    if (d < 10) forms.push_back(b[10]);  // (a one-digit first number is no year)
     const std::string expected = fmt_day(local_days{year{y} / m / d});
     for (const std::string& text : forms) {
       SCOPED_TRACE(text);
       std::optional<Value::Map> v = whole(parse("会议" + text + "召开"), text, "date");
       if (v) EXPECT_EQ(str(*v, "value"), expected);
+      // after a label's colon, not after a clock's
+      v = whole(parse("日期:" + text), text, "date");
+      if (v) EXPECT_EQ(str(*v, "value"), expected);
     }
+  }
+  for (const char* text : {"1/2/3", "10:2008"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
   }
 }
 

@@ -157,7 +157,9 @@ std::optional<Parsed<DateX>> Grammar::season(std::size_t p) const {
 // needs a year), and a date read out of the middle of a longer number.
 std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
   if (!starts_number(p)) return std::nullopt;
-  if (p > 0 && (t_[p - 1] == U'.' || t_[p - 1] == U'/' || t_[p - 1] == U':')) return std::nullopt;
+  // (a colon after a word is a label's: 日期:2008.02.23; after a digit it joins a clock)
+  if (p > 0 && (t_[p - 1] == U'.' || t_[p - 1] == U'/' || (t_[p - 1] == U':' && p > 1 && is_digit(t_[p - 2]))))
+    return std::nullopt;
   std::vector<const Integer*> parts;
   char32_t sep = 0;
   std::size_t q = p;
@@ -205,6 +207,15 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
       x.m = static_cast<int>(a->value);
       x.d = static_cast<int>(b->value);
       if (x.y < kFirstYear) return std::nullopt;
+      return Parsed<DateX>{x, q};
+    } else if (sep == U'/' && c->digits == 2 &&
+               ((fits(a, 1, 31) && fits(b, 1, 12)) || (fits(a, 1, 12) && fits(b, 13, 31)))) {
+      // 1/1/99, 07/20/54: a two-digit year last where it cannot come first,
+      // read as a four-digit one last is (day first, else month first)
+      const bool day_first = fits(b, 1, 12);
+      x.y = two_digit_year(static_cast<int>(c->value));
+      x.m = static_cast<int>(day_first ? b->value : a->value);
+      x.d = static_cast<int>(day_first ? a->value : b->value);
       return Parsed<DateX>{x, q};
     } else {
       return std::nullopt;
