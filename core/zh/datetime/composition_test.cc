@@ -1021,7 +1021,8 @@ TEST(Composition, SetsOverHolidaysAndWeekdays) {
                            Holiday{"每年3月", "XXXX-03", false}, Holiday{"每年农历正月初一", "XXXX-01-01", true},
                            Holiday{"每月1日至5日", "(XXXX-XX-01,XXXX-XX-05,P4D)", false},
                            Holiday{"每年3月至5月", "(XXXX-03-01,XXXX-05-01,P2M)", false},
-                           Holiday{"每年的国庆节晚上", "XXXX-10-01TEV", false}}) {
+                           Holiday{"每年的国庆节晚上", "XXXX-10-01TEV", false}, Holiday{"每分钟", "PT1M", false},
+                           Holiday{"每5分钟", "PT5M", false}, Holiday{"每30秒", "PT30S", false}}) {
     SCOPED_TRACE(h.name);
     std::optional<Value::Map> v = whole(parse(h.name), h.name, "set");
     if (!v) continue;
@@ -1030,7 +1031,7 @@ TEST(Composition, SetsOverHolidaysAndWeekdays) {
   }
   // a period is no day of the set; a holiday dated by the sun has no yearless form; 五天 counts days;
   // 每年 takes no day without its month, 每月 no month, and a part of a month (3月底) is no day
-  for (const char* text : {"每年春节假期", "每年清明节", "每周一至五天", "每年15号", "每月3月5日", "每年3月底"}) {
+  for (const char* text : {"每年春节假期", "每年清明节", "每周一至五天", "每年15号", "每月3月5日", "每年3月底", "每分钱"}) {
     SCOPED_TRACE(text);
     for (const Result& r : parse(text))
       EXPECT_FALSE(r.type_name == "datetimeV2.set" && text::to_utf8(r.text) == text) << text::to_utf8(r.text);
