@@ -952,6 +952,19 @@ TEST(Composition, TwoBoundsAreOneRange) {
     EXPECT_TRUE(parse(text).empty());
   }
   EXPECT_EQ(parse("3月10日止损").front().type_name, "datetimeV2.date");
+  // from now on: 从 or 自 before now and a word of since after it
+  for (auto [text, mod] : {std::pair{"从现在起", "since"}, std::pair{"从现在开始", "since"}, std::pair{"自现在起", "since"},
+                           std::pair{"从现在以后", "after"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "Mod"), mod);
+    EXPECT_EQ(str(*v, "start"), fmt_time(kRef));
+  }
+  for (const char* text : {"现在开始修改", "从现在起床"}) {
+    SCOPED_TRACE(text);
+    whole(parse(text), "现在", "datetime");
+  }
   // bounds that leave nothing between them, of two kinds, or listed with 、 stay two findings
   for (const char* text : {"2021年以后且2019年以前", "2019年以后三点以前", "2010年1月1日或之后、2011年1月8日之前"}) {
     SCOPED_TRACE(text);

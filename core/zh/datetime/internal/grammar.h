@@ -217,6 +217,7 @@ class Grammar {
   std::optional<std::pair<std::string, std::vector<Bound>>> bounds_of(const PointX& x, Mod mod) const;
   std::optional<Found> modified(std::size_t p) const;
   std::optional<Found> two_bounds(std::size_t p) const;
+  std::optional<Found> since_now(std::size_t p) const;
   std::optional<Found> approximate(std::size_t p) const;
   std::optional<Found> join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> join_dates(std::size_t start, DateX x, DateX y, std::size_t end) const;

@@ -712,6 +712,29 @@ std::string bound_text(const std::string& type, Instant t) {
 
 }  // namespace
 
+// 从 | 自 <now> 起 | 开始 | 以后: 从现在起, 从现在开始, 自现在起, 从现在以后: from now on.
+// Avoids: 现在开始修改 (开始 a verb: with no 从 it starts nothing).
+std::optional<Found> Grammar::since_now(std::size_t p) const {
+  std::size_t q = p;
+  if (auto pm = match(w_.prefix_mods, q); pm && *pm.value == Mod::since) q = spaces(q + pm.length);
+  else if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
+  else return std::nullopt;
+  auto now = match(w_.now_words, q);
+  if (!now || *now.value != "PRESENT_REF") return std::nullopt;
+  const std::size_t r = spaces(q + now.length);
+  auto sm = match(w_.suffix_mods, r);
+  if (!sm || (*sm.value != Mod::since && *sm.value != Mod::after) || match(w_.not_after_since_qi, r + sm.length))
+    return std::nullopt;
+  Value::Map m;
+  m.reserve(5);
+  m.emplace_back("timex", "PRESENT_REF");
+  m.emplace_back("Mod", mod_name(*sm.value));
+  m.emplace_back("type", "datetimerange");
+  m.emplace_back("sourceEntity", "datetimepoint");
+  m.emplace_back("start", format_datetime(ref_));
+  return Found{p, r + sm.length, "datetimerange", one(std::move(m))};
+}
+
 std::optional<Found> Grammar::modified(std::size_t p) const {
   const auto b = bounded_point(p);
   if (!b) return std::nullopt;
@@ -800,6 +823,7 @@ std::optional<Found> Grammar::longest_at(std::size_t p) const {
   const auto beats = [&](std::size_t end) { return !best || end > best->end; };
   keep_longest(best, modified(p));
   keep_longest(best, two_bounds(p));
+  keep_longest(best, since_now(p));
   keep_longest(best, range(p));
   keep_longest(best, set(p));
   keep_longest(best, relative_to_now(p));
