@@ -346,7 +346,7 @@ bool Grammar::within_is_a_length(std::size_t p, std::size_t e) const {
   return false;
 }
 
-// 每个除夕, 每年春节, 每年的国庆节, 每逢中秋: that holiday of every year, as
+// 每个除夕, 每年春节, 每年的国庆节, 每逢中秋 [<time>]: that holiday of every year, as
 // its day is written with no year (XXXX-10-01; a lunar one in lunar months,
 // 除夕 the 30th of the twelfth). Holidays that move in both calendars (清明 by
 // the sun, Easter) have no such form and stay dates. Avoids: 每年春节假期 (a
@@ -369,7 +369,16 @@ std::optional<Found> Grammar::holiday_set(std::size_t p) const {
       break;
     default: return std::nullopt;
   }
-  return Found{p, h->end, "set", one(point_value(timex, "set", "not resolved", h->value.lunar))};
+  std::size_t end = h->end;
+  // 每个除夕夜, 每年中秋节晚上八点: a time of that day of every year
+  if (auto pt = point(spaces(p + lead.length)); pt && pt->end > end && pt->value.time) {
+    const TimeX& t = *pt->value.time;
+    if (t.clock || t.part != "EM") {
+      timex += t.clock ? clock_alts(*t.clock).front().timex : "T" + t.part;
+      end = pt->end;
+    }
+  }
+  return Found{p, end, "set", one(point_value(timex, "set", "not resolved", h->value.lunar))};
 }
 
 namespace {
