@@ -684,7 +684,7 @@ TEST(Composition, NotYearsNorDates) {
                            // 本 that ends a word (日本, 成本, 版本, 基本) opens no 本年 本月 本周
                            "日本年号", "成本月报", "版本周期", "基本月薪",
                            // 前 that ends 当前 or 目前 opens no 前日; 两 counts and names no month or day
-                           "当前日期", "目前日均", "两月有余", "两日"}) {
+                           "当前日期", "目前日均", "两月有余", "两日", "日日夜夜里"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(parse(text).empty());
   }
