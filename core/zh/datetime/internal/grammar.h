@@ -215,8 +215,8 @@ class Grammar {
   };
   std::optional<Bounded> bounded_point(std::size_t p) const;
   std::optional<std::pair<std::string, std::vector<Bound>>> bounds_of(const PointX& x, Mod mod) const;
-  std::optional<Found> modified(std::size_t p) const;
-  std::optional<Found> two_bounds(std::size_t p) const;
+  std::optional<Found> modified(const std::optional<Bounded>& b) const;
+  std::optional<Found> two_bounds(std::size_t p, const std::optional<Bounded>& first) const;
   std::optional<Found> since_now(std::size_t p) const;
   std::optional<Found> approximate(std::size_t p) const;
   std::optional<Found> join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;

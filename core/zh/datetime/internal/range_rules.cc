@@ -735,8 +735,7 @@ std::optional<Found> Grammar::since_now(std::size_t p) const {
   return Found{p, r + sm.length, "datetimerange", one(std::move(m))};
 }
 
-std::optional<Found> Grammar::modified(std::size_t p) const {
-  const auto b = bounded_point(p);
+std::optional<Found> Grammar::modified(const std::optional<Bounded>& b) const {
   if (!b) return std::nullopt;
   const auto bounds = bounds_of(b->point, b->mod);
   if (!bounds) return std::nullopt;
@@ -762,8 +761,7 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
 // of one range, 2019年以后且2021年以前 (2020-01-01 to 2021-01-01), 3点以后5点以前,
 // 周一以后，周五之前. Avoids: bounds of another kind (2019年以后三点以前) or
 // that leave nothing between them (2021年以后且2019年以前): each stays its own.
-std::optional<Found> Grammar::two_bounds(std::size_t p) const {
-  const auto first = bounded_point(p);
+std::optional<Found> Grammar::two_bounds(std::size_t p, const std::optional<Bounded>& first) const {
   if (!first || first->mod == Mod::none) return std::nullopt;
   std::size_t q = spaces(first->end);
   // 自1998年5月1日起至今: from a start said as a bound to today
@@ -821,8 +819,9 @@ std::optional<Found> Grammar::two_bounds(std::size_t p) const {
 std::optional<Found> Grammar::longest_at(std::size_t p) const {
   std::optional<Found> best;
   const auto beats = [&](std::size_t end) { return !best || end > best->end; };
-  keep_longest(best, modified(p));
-  keep_longest(best, two_bounds(p));
+  const std::optional<Bounded> bound = bounded_point(p);
+  keep_longest(best, modified(bound));
+  keep_longest(best, two_bounds(p, bound));
   keep_longest(best, since_now(p));
   keep_longest(best, range(p));
   keep_longest(best, set(p));
