@@ -1036,7 +1036,8 @@ TEST(Composition, SetsOverHolidaysAndWeekdays) {
                            Holiday{"每年3月至5月", "(XXXX-03-01,XXXX-05-01,P2M)", false},
                            Holiday{"每年的国庆节晚上", "XXXX-10-01TEV", false}, Holiday{"每分钟", "PT1M", false},
                            Holiday{"每5分钟", "PT5M", false}, Holiday{"每30秒", "PT30S", false},
-                           Holiday{"每个除夕夜", "XXXX-12-30TNI", true}, Holiday{"每年中秋节晚上八点", "XXXX-08-15T20", true}}) {
+                           Holiday{"每个除夕夜", "XXXX-12-30TNI", true}, Holiday{"每年中秋节晚上八点", "XXXX-08-15T20", true},
+                           Holiday{"每到冬季", "XXXX-WI", false}, Holiday{"每年夏天", "XXXX-SU", false}}) {
     SCOPED_TRACE(h.name);
     std::optional<Value::Map> v = whole(parse(h.name), h.name, "set");
     if (!v) continue;

@@ -354,6 +354,10 @@ bool Grammar::within_is_a_length(std::size_t p, std::size_t e) const {
 std::optional<Found> Grammar::holiday_set(std::size_t p) const {
   auto lead = match(w_.holiday_set_words, p);
   if (!lead) return std::nullopt;
+  // 每年夏天, 每到冬季, 每逢春天: a season of every year
+  if (auto season = match(w_.seasons, spaces(p + lead.length)))
+    return Found{p, spaces(p + lead.length) + season.length, "set",
+                 one(point_value("XXXX-" + *season.value, "set", "not resolved"))};
   auto h = holiday(spaces(p + lead.length));
   if (!h || h->value.kind != DateX::Kind::holiday || h->value.y) return std::nullopt;
   const auto& day = *static_cast<const calendar::Holiday*>(h->value.holiday);
