@@ -293,7 +293,9 @@ std::optional<Found> Grammar::duration_from_now(std::size_t p) const {
 std::optional<Parsed<DurationX>> Grammar::days_within(std::size_t p) const {
   if (!starts_number(p)) return std::nullopt;
   const auto n = small_number(p);
-  if (!n || n->value < 1 || at(n->end) != U'日' || !match(w_.within_words, spaces(n->end + 1))) return std::nullopt;
+  // (a count past any calendar, 99999999日内, is no window: its end would name no day)
+  if (!n || n->value < 1 || n->value > 3660000 || at(n->end) != U'日' || !match(w_.within_words, spaces(n->end + 1)))
+    return std::nullopt;
   DurationX d;
   d.amount[3] = static_cast<double>(n->value);
   d.largest = d.smallest = Unit::day;
