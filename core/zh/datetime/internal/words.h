@@ -109,7 +109,7 @@ struct Words {
   WordTable<std::string> day_parts_after_date, seasons, duration_units, duration_units_in_chain, set_units,
       now_words;
   std::vector<std::pair<std::string, std::pair<int, int>>> day_part_hours;
-  WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words,
+  WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words, bound_links, holiday_set_words, year_span_nouns,
       lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before;
   WordTable<std::vector<std::u32string>> not_after_duration_unit;
   WordTable<int> ago_words, window_words, lunar_months;
@@ -117,11 +117,18 @@ struct Words {
   WordTable<Mod> suffix_mods, prefix_mods;
   WordTable<PartOf> month_parts, year_parts;
   WordTable<int> century_words;
-  std::u32string place_before_up_down;
-  WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_century;
+  std::u32string place_before_up_down, words_ending_in_ben;
+  WordTable<std::u32string> short_part_word_starts;
+  WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();
+  // Returns true when the one-character part of the day at `p` (早 晚 夜)
+  // begins a word with what follows it: 晚会, 早餐, 夜店.
+  bool short_part_begins_word(std::u32string_view text, std::size_t p) const {
+    auto m = short_part_word_starts.match(text, p);
+    return m && p + 1 < text.size() && m.value->find(text[p + 1]) != std::u32string::npos;
+  }
   // Returns the [start, end) hours of a day part code.
   std::pair<int, int> hours_of(std::string_view code) const;
   // Returns true when some rule may start at, or hinge on, `c`: a sentence
