@@ -68,7 +68,8 @@ std::vector<Reading> scan_numbers(const Grammar& g) {
       ++i;
       continue;
     }
-    std::optional<Reading> r = g.number(i);
+    std::optional<Reading> r = g.plain_digits(i);
+    if (!r) r = g.number(i);
     if (!r) {
       ++i;
       continue;
