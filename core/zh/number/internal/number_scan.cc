@@ -47,7 +47,8 @@ bool keep(const Grammar& g, const Reading& r) {
   if (r.bare_scale && before_fraction_mark(g, r.end)) return false;
   if (r.bare_scale && !r.has_digit && !one_scale_of_money(g, r)) return false;
   if (g.is_digit(r.start) && r.start > 0 && g.is_letter(r.start - 1) && !after_currency_code(g, r.start)) return false;
-  return !BlockedWords::get().covers(g.folded(), r.start, r.end);
+  static const BlockedWords& blocked = BlockedWords::get();
+  return !blocked.covers(g.folded(), r.start, r.end);
 }
 
 }  // namespace
