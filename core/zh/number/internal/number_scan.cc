@@ -41,7 +41,7 @@ bool after_currency_code(const Grammar& g, std::size_t start) {
 bool keep(const Grammar& g, const Reading& r) {
   if (r.lone_weak) return false;
   // 几十, 几万: "some tens", no value of its own.
-  if (r.start > 0 && g.lexicon().is_several(g.at(r.start - 1)) && g.lexicon().is_numeral(g.at(r.start))) return false;
+  if (r.start > 0 && g.lexicon().is_numeral(g.at(r.start)) && g.lexicon().is_several(g.at(r.start - 1))) return false;
   // 百, 百万 and 千万 alone are no numbers (千万不要: "by all means don't"); 千三
   // is, and so is a scale before money (百元大钞, 万元户) but for 数百元 ("some hundreds").
   if (r.bare_scale && before_fraction_mark(g, r.end)) return false;
