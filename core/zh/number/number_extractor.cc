@@ -19,6 +19,22 @@ std::string value_text(const number::Reading& r) {
 // Fills in how `r` was written: its leading digits and thousands commas, in
 // one pass over its grammar form.
 NumberSpan to_span(const number::Grammar& g, const number::Reading& r) {
+  if (r.arabic_plain && r.integer && r.end - r.start <= 15) {
+    // Digits and nothing else (2016, 08): the value is those digits less their
+    // leading zeros, and every one counts; read so, as dates are dense with them.
+    const std::u32string_view written = g.folded().substr(r.start, r.end - r.start);
+    bool digits_only = true;
+    for (char32_t c : written) digits_only = digits_only && c >= U'0' && c <= U'9';
+    if (digits_only) {
+      std::size_t lead = 0;
+      while (lead + 1 < written.size() && written[lead] == U'0') ++lead;
+      NumberSpan s{r.start, r.end, std::string(written.size() - lead, '0')};
+      for (std::size_t k = lead; k < written.size(); ++k) s.value[k - lead] = static_cast<char>(written[k]);
+      s.chinese = r.chinese;
+      s.digits = static_cast<int>(written.size());
+      return s;
+    }
+  }
   NumberSpan s{r.start, r.end, value_text(r)};
   s.chinese = r.chinese;
   s.integer = r.integer;

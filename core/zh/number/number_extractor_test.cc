@@ -73,6 +73,32 @@ TEST(FindNumbers, ArabicAndMixed) {
         find_numbers);
 }
 
+// A run of digits ends where the character after it adds nothing (年, 点,
+// 号 and the end of the text); a numeral, 分 of a fraction, 又, a separator,
+// an exponent or a suffix letter go on reading it.
+TEST(FindAllNumbers, WhatFollowsADigitRun) {
+  check({
+            {"2016年3月12日9点", "2016=2016 3=3 12=12 9=9"},
+            {"08号", "08=8"},
+            {"0年", "0=0"},
+            {"123456789012345号", "123456789012345=123456789012345"},
+            {"12345678901234567号", "12345678901234567=1.23456789012346E+16"},  // past 15 digits: read as a double
+            {"3万人", "3万=30000"},
+            {"5多万元", "5多万=50000"},
+            {"3分之1", "3分之1=0.333333333333333"},
+            {"1又3分之1", "1又3分之1=1.33333333333333"},
+            {"3点5", "3=3 5=5"},
+            {"1,050元", "1,050=1050"},
+            {"2.5元", "2.5=2.5"},
+            {"40k元", "40k=40000"},
+            {"2e3年", "2e3=2000"},
+            {"1/3", "1/3=0.333333333333333"},
+            {"１２月", "１２=12"},
+            {"ab12年", ""},
+        },
+        find_all_numbers);
+}
+
 TEST(FindNumbers, DecimalsAndFractions) {
   check({
             {"三点五", "三点五=3.5"},

@@ -137,6 +137,14 @@ Integers::Integers(const Sentence& sentence) : sentence_(sentence), folded_(sent
           (ec == std::errc{} && rest == span.value.data() + span.value.size()) || read_by_strtod(span.value, v);
       if (whole_value && v > 0 && v < 1e6) decimals_.push_back(Decimal{span.start, span.end, v});
     }
+    // 2016, 08: digits alone, the whole span one piece (most numbers of a date)
+    if (!span.chinese && span.integer && !span.grouped && span.end - span.start <= 12 &&
+        span.digits == static_cast<int>(span.end - span.start)) {
+      Integer n{span.start, span.end, 0, span.digits, false};
+      for (std::size_t i = span.start; i < span.end; ++i) n.value = n.value * 10 + (folded[i] - U'0');
+      items_.push_back(n);
+      continue;
+    }
     std::size_t piece_start = span.start;
     for (std::size_t i = span.start; i <= span.end; ++i) {
       if (i < span.end && !splits_number(folded[i])) continue;

@@ -870,6 +870,10 @@ std::vector<Found> Grammar::run() const {
       p = q - 1;
       continue;
     }
+    // A digit that begins no number read here (the 2 of 12) begins no
+    // finding: every rule reads a number through the numbers' table, and no
+    // word of the grammar starts with a digit.
+    if (c >= U'0' && c <= U'9' && !integer(p) && !ints_.decimal_at(p)) continue;
     // 年 月 中 begin a finding only as a part said on its own (年底, 月初,
     // 中旬): asked of the word there, not of the character, which is common.
     if (!w_.may_start(c) && !(c >= U'0' && c <= U'9') && !is_chinese_numeral(c) &&

@@ -63,6 +63,13 @@ class Grammar {
   // Returns an integer (Chinese, Arabic, or mixed like 3万) at `pos`.
   std::optional<Reading> integer(std::size_t pos) const;
 
+  // Returns what number(pos) reads at a run of ASCII digits that nothing
+  // after it extends (2016年, 3月, 12点: a character that is no numeral, no
+  // 分 or 又 of a fraction, no separator, exponent or suffix), or nullopt
+  // where the run needs the whole grammar. The common case of dates and
+  // counts, read without building the general reading.
+  std::optional<Reading> plain_digits(std::size_t pos) const;
+
   // Returns the position after the spaces from `pos`.
   std::size_t skip_spaces(std::size_t pos) const;
 

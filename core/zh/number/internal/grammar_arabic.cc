@@ -52,6 +52,31 @@ std::optional<Grammar::ArabicDigits> Grammar::arabic_integer(std::size_t pos) co
   return out;
 }
 
+std::optional<Reading> Grammar::plain_digits(std::size_t pos) const {
+  std::size_t end = pos;
+  std::int64_t value = 0;
+  while (is_digit(end)) value = value * 10 + (at(end++) - U'0');
+  // More than 15 digits are no exact integer in a double: parse_ascii reads them.
+  if (end == pos || end - pos > 15) return std::nullopt;
+  // What follows: the end of the text, or a common Chinese character that is
+  // no numeral (3万, 5多万), no 分 of 3分之1, no 又 of 1又1/2. Not an
+  // ASCII character: separators, decimal points, exponents, powers, suffix
+  // letters and the spaces before them are all ASCII.
+  if (const char32_t c = at(end); c != U'\0') {
+    if (c < 0x4E00 || c > 0x9FFF) return std::nullopt;
+    const CharKind k = lex_.kind(c);
+    if ((k != CharKind::kNone && k != CharKind::kPoint) || c == lex_.fraction_over() || lex_.is_fraction_and(c))
+      return std::nullopt;
+  }
+  Reading r;
+  r.start = pos;
+  r.end = end;
+  r.value = static_cast<double>(value);
+  r.arabic_plain = true;
+  r.tokens = 1;
+  return r;
+}
+
 // 45·209: a middle dot between digits is a decimal point where the two
 // sides are no month and day (5·12, 9·11 and 3·15 name days) and it
 // follows a plain run of digits.

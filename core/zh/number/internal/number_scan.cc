@@ -41,13 +41,14 @@ bool after_currency_code(const Grammar& g, std::size_t start) {
 bool keep(const Grammar& g, const Reading& r) {
   if (r.lone_weak) return false;
   // 几十, 几万: "some tens", no value of its own.
-  if (r.start > 0 && g.lexicon().is_several(g.at(r.start - 1)) && g.lexicon().is_numeral(g.at(r.start))) return false;
+  if (r.start > 0 && g.lexicon().is_numeral(g.at(r.start)) && g.lexicon().is_several(g.at(r.start - 1))) return false;
   // 百, 百万 and 千万 alone are no numbers (千万不要: "by all means don't"); 千三
   // is, and so is a scale before money (百元大钞, 万元户) but for 数百元 ("some hundreds").
   if (r.bare_scale && before_fraction_mark(g, r.end)) return false;
   if (r.bare_scale && !r.has_digit && !one_scale_of_money(g, r)) return false;
   if (g.is_digit(r.start) && r.start > 0 && g.is_letter(r.start - 1) && !after_currency_code(g, r.start)) return false;
-  return !BlockedWords::get().covers(g.folded(), r.start, r.end);
+  static const BlockedWords& blocked = BlockedWords::get();
+  return !blocked.covers(g.folded(), r.start, r.end);
 }
 
 }  // namespace
@@ -68,7 +69,8 @@ std::vector<Reading> scan_numbers(const Grammar& g) {
       ++i;
       continue;
     }
-    std::optional<Reading> r = g.number(i);
+    std::optional<Reading> r = g.plain_digits(i);
+    if (!r) r = g.number(i);
     if (!r) {
       ++i;
       continue;
