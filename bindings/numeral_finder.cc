@@ -70,16 +70,27 @@ constexpr Kind kKinds[] = {
      "quantity_finder", "get_currency_model"},
 };
 
-// recognize runs the kind methods, and each of them _parse_results.
+// recognize runs _judge_data and the kind methods, and each of those
+// _judge_data and _parse_results.
 constexpr const char* kReplaceable[] = {"recognize_number", "recognize_ordinal", "recognize_percentage",
-                                        "recognize_age",    "recognize_currency", "_parse_results"};
+                                        "recognize_age",    "recognize_currency", "_parse_results",
+                                        "_judge_data"};
 tavin::py::MethodOverrides overrides;
 tavin::py::MethodOverrides every_method;  // for the batch
 
+// Checks `data` with the finder's own _judge_data, a caller's if replaced.
+void judge_data_of(pybind::handle self, std::uint64_t replaced, pybind::handle data) {
+  if (replaced & overrides.bit("_judge_data"))
+    self.attr("_judge_data")(data);
+  else
+    judge_data(data);
+}
+
 pybind::object recognize_kind(pybind::handle self, const Kind& kind, pybind::handle data) {
-  judge_data(data);
+  const std::uint64_t replaced = overrides.of(self);
+  judge_data_of(self, replaced, data);
   pybind::object results = self.attr(kind.model).attr("parse")(data);
-  if (overrides.of(self) & overrides.bit("_parse_results")) return self.attr("_parse_results")(results);
+  if (replaced & overrides.bit("_parse_results")) return self.attr("_parse_results")(results);
   return parse_results(results);
 }
 
@@ -185,8 +196,8 @@ PYBIND11_MODULE(numeral_finder, m) {
   tavin::py::add_method(
       cls, "recognize",
       [](pybind::object self, pybind::object data) {
-        judge_data(data);
         const std::uint64_t replaced = overrides.of(self);
+        judge_data_of(self, replaced, data);
         pybind::list all;
         for (const Kind& kind : kKinds) {
           pybind::object found = replaced & overrides.bit(kind.method) ? self.attr(kind.method)(data)
