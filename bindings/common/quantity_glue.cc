@@ -157,6 +157,25 @@ SharedFinderState finder_state(pybind::handle self) {
   SharedFinderState state = p ? *static_cast<SharedFinderState*>(p) : nullptr;
   Py_DECREF(capsule);
   if (p == nullptr) PyErr_Clear();
+  if (state != nullptr && !state->word_lists.unchanged(self)) state = compile_finder_state(self, state.get());
+  return state;
+}
+
+SharedFinderState compile_finder_state(pybind::handle self, const FinderState* models) {
+  WordListSnapshot lists;
+  const quantity::WordList words = lists.read(self);
+  SharedFinderState state = call_core([&words] {
+    ReleasedGil release;
+    return std::make_shared<FinderState>(words);
+  });
+  state->word_lists = std::move(lists);
+  if (models != nullptr) {
+    state->percentage = models->percentage;
+    state->currency = models->currency;
+    state->age = models->age;
+  }
+  // A call still running on the state this replaces holds its own share of it.
+  pybind::setattr(self, kFinderStateSlot, finder_state_capsule(state));
   return state;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/common/word_lists.h"
 #include "core/quantity/finder.h"
 #include "core/zh/model.h"
 
@@ -88,6 +89,8 @@ struct HeldModel {
 struct FinderState {
   explicit FinderState(const quantity::WordList& words) : finder(words) {}
   quantity::Finder finder;
+  // The instance's word lists as `finder` was compiled from them.
+  WordListSnapshot word_lists;
   // The models as construction received them; if the instance attribute is
   // later replaced, the new object is used (through Python unless it is an
   // engine model too).
@@ -106,8 +109,15 @@ using SharedFinderState = std::shared_ptr<FinderState>;
 // Returns a new capsule owning `state`, for the slot kFinderStateSlot.
 pybind::capsule finder_state_capsule(SharedFinderState state);
 
+// Returns a new state of `self` compiled from its word lists as they are
+// now, with the models of `models` (nullptr: none held yet), and puts it in
+// the instance's slot. Raises the error of a list that cannot be read or compiled.
+SharedFinderState compile_finder_state(pybind::handle self, const FinderState* models);
+
 // Returns the state of the QuantityFinder instance `self`, or nullptr when
-// `self` is not one (no Python error is left set).
+// `self` is not one (no Python error is left set). When a word list of the
+// instance was replaced or changed in place since the state was compiled,
+// the state is compiled again first (and its error, if any, raised).
 SharedFinderState finder_state(pybind::handle self);
 
 // The methods of QuantityFinder that its pipeline runs, directly or through
