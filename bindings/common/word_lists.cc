@@ -59,18 +59,6 @@ quantity::Words& slot_of(quantity::WordList& w, std::size_t i) {
   }
 }
 
-// The interpreter's version tag of a dict, where it keeps one: 0 otherwise.
-std::uint64_t dict_version(PyObject* dict) {
-#if PY_VERSION_HEX < 0x030E0000
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
-#pragma GCC diagnostic pop
-#else
-  (void)dict;
-  return 0;
-#endif
-}
 
 PyObject* instance_dict(pybind::handle self) {
   PyObject** slot = _PyObject_GetDictPtr(self.ptr());
