@@ -217,16 +217,16 @@ std::vector<quantity::LibraryResult> read_results(pybind::handle match_results, 
     pybind::object resolution = attr(r, "resolution");
     int truth = PyObject_IsTrue(resolution.ptr());
     if (truth < 0) throw pybind::error_already_set();
-    if (truth) {
-      if (!is_keyed(resolution.ptr()))
-        raise_type_error(std::string("resolution must be a mapping, not ") + Py_TYPE(resolution.ptr())->tp_name);
-      int has = PySequence_Contains(resolution.ptr(), value_key);
-      if (has < 0) throw pybind::error_already_set();
-      lr.normalized = has ? crossing.value_of(steal(PyObject_GetItem(resolution.ptr(), value_key)))
-                          : Value::none();
-    } else {
-      lr.normalized = crossing.value_of(text);
-    }
+    // The text is read as a value only where it is the value.
+    lr.normalized = quantity::resolved_value(
+        truth ? Value::none() : crossing.value_of(text), truth != 0, [&]() -> std::optional<Value> {
+          if (!is_keyed(resolution.ptr()))
+            raise_type_error(std::string("resolution must be a mapping, not ") + Py_TYPE(resolution.ptr())->tp_name);
+          int has = PySequence_Contains(resolution.ptr(), value_key);
+          if (has < 0) throw pybind::error_already_set();
+          if (!has) return std::nullopt;
+          return crossing.value_of(steal(PyObject_GetItem(resolution.ptr(), value_key)));
+        });
     lr.start = read_int(attr(r, "start").ptr(), "start");
     out.push_back(std::move(lr));
   }

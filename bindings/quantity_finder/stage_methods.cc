@@ -143,8 +143,7 @@ pybind::object add_qualifier(pybind::handle self, pybind::object results, pybind
   const quantity::Qualifiers& q = state->finder.qualifiers();
   if (sent.is_none()) {
     for (const auto& f : before)
-      if (!q.suffix.empty() || !q.prefix.empty() || (!q.time_prefix.empty() && f.type.is(U"length")))
-        throw pybind::type_error("argument of type 'NoneType' is not iterable");
+      if (quantity::qualifier_reads_sentence(f, q)) throw pybind::type_error("argument of type 'NoneType' is not iterable");
     return results;
   }
   const std::u32string text = to_u32(sent.ptr());
