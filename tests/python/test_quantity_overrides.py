@@ -179,7 +179,7 @@ class Refused(Exception):
     pass
 
 
-@pytest.mark.parametrize("where", ["instance", "class"])
+@pytest.mark.parametrize("where", ["instance", "class", "subclass"])
 def test_a_judge_data_override_is_asked_first_by_every_operation(where, monkeypatch):
     nf = NumeralFinder()
     judged = []
@@ -191,8 +191,10 @@ def test_a_judge_data_override_is_asked_first_by_every_operation(where, monkeypa
 
     if where == "instance":
         monkeypatch.setattr(nf, "_judge_data", judge, raising=False)
-    else:
+    elif where == "class":
         monkeypatch.setattr(type(nf), "_judge_data", lambda self, data: judge(data))
+    else:
+        nf = type("Sub", (type(nf),), {"_judge_data": lambda self, data: judge(data)})()
     for name in NUMERAL_OPERATIONS:
         judged.clear()
         with pytest.raises(Refused):
@@ -206,7 +208,7 @@ def test_a_judge_data_override_is_asked_first_by_every_operation(where, monkeypa
     assert judged == [25]
     monkeypatch.undo()
     with pytest.raises(TypeError, match="数据类型错误"):
-        nf.recognize(25)
+        NumeralFinder().recognize(25)
 
 
 # --- a method put back on its class ----------------------------------------------------------
