@@ -143,7 +143,8 @@ bool WordListSnapshot::unchanged(pybind::handle self) const {
   if (!same_lists(self)) return false;
   // Something else changed (another attribute, the class): the lists are
   // as they were, so the next call may take the short way again.
-  if (from_dict_ && type == type_ && dict == dict_) {
+  if (from_dict_ && type == type_ && dict != nullptr) {
+    dict_ = dict;
     dict_version_ = dict_version(dict);
     type_version_ = type->tp_version_tag;
   }

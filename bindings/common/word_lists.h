@@ -47,7 +47,7 @@ class WordListSnapshot {
   // only the items need a look.
   bool from_dict_ = false;
   PyTypeObject* type_ = nullptr;
-  PyObject* dict_ = nullptr;  // not owned: compared together with its version
+  mutable PyObject* dict_ = nullptr;  // not owned: compared together with its version
   mutable unsigned int type_version_ = 0;
   mutable std::uint64_t dict_version_ = 0;
 };

@@ -272,6 +272,8 @@ WORD_LIST_CHANGES = [
     ("unit assigned in place", _assign_item("length_pat", 0, "哩"), "走了5哩", [("5哩", "length", "哩")]),
     ("a tuple of units", lambda f: setattr(f, "weight_pat", ("斤两",)), "买了3斤两", [("3斤两", "weight", "斤两")]),
     ("suffixes emptied", _clear("suffix_words"), "走了5米左右", [("5米", "length", "米")]),
+    ("a new __dict__, then suffixes emptied",
+     lambda f: (setattr(f, "__dict__", dict(vars(f))), f.suffix_words.clear()), "走了5米左右", [("5米", "length", "米")]),
     ("suffix replaced", _replace("suffix_words", ["而已"]), "走了5米而已", [("5米而已", "length", "米")]),
     ("prefix appended", _append("prefix_words", "足足"), "足足5米", [("足足5米", "length", "米")]),
     ("time prefix replaced", _replace("time_prefix_words", ["每天"]), "每天5公里，时速5公里",
