@@ -198,12 +198,9 @@ def speed(texts: list[str], rounds: int, min_seconds: float, driver: Driver | No
     ours = native_models()
     for m in PORT_MODELS:
         per_model["ours"][m] = seconds_per_pass(ours[m].parse, texts, rounds, min_seconds)
-    try:
-        from tavin.nlp.ner import entities
-    except ImportError:
-        entities = None
-    if entities is not None:
-        per_model["ours"]["entities"] = seconds_per_pass(entities, texts, rounds, min_seconds)
+    from tavin.nlp.ner import entities
+
+    per_model["ours"]["entities"] = seconds_per_pass(entities, texts, rounds, min_seconds)
     log("compare: timed ours")
     if missing_reason() is None:
         with JsPort() as port:

@@ -112,6 +112,34 @@ void BM_DateCharacterRuns1MB(benchmark::State& state) {
 }
 BENCHMARK(BM_DateCharacterRuns1MB)->Unit(benchmark::kMillisecond);
 
+// 1 MB of whole dates and times back to back (2001年2月2日1点2002年3月3日2点...),
+// as bench_engine.py's dense text: a finding every dozen characters or so, each
+// resolved, which must cost per character within twice what prose costs.
+void BM_DatesBackToBack1MB(benchmark::State& state) {
+  static const std::u32string text = [] {
+    std::u32string out;
+    std::size_t bytes = 0;
+    for (int day = 1; bytes < (1u << 20); ++day) {
+      const std::string part = std::to_string(2000 + day % 30) + "年" + std::to_string(1 + day % 12) + "月" +
+                               std::to_string(1 + day % 28) + "日" + std::to_string(day % 24) + "点";
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(part[i]);
+        if (c < 0x80) {
+          out += static_cast<char32_t>(c);
+          bytes += 1;
+        } else {  // the four characters above are three bytes each
+          out += static_cast<char32_t>(((c & 0x0F) << 12) | ((part[i + 1] & 0x3F) << 6) | (part[i + 2] & 0x3F));
+          bytes += 3;
+          i += 2;
+        }
+      }
+    }
+    return out;
+  }();
+  run_text(state, text);
+}
+BENCHMARK(BM_DatesBackToBack1MB)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

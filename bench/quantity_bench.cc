@@ -83,7 +83,8 @@ void BM_Recognize(benchmark::State& state) {
   std::size_t i = 0, chars = 0, found = 0;
   for (auto _ : state) {
     const std::u32string& s = sentences[i++ % sentences.size()];
-    auto r = f.recognize(s, {m.currency}, {m.age}, traced ? &times : nullptr);
+    auto r = traced ? quantity::StepTimer::recognize(f, s, {m.currency}, {m.age}, times)
+                    : f.recognize(s, {m.currency}, {m.age});
     chars += s.size();
     found += r.size();
     benchmark::DoNotOptimize(r);

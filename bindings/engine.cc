@@ -14,8 +14,10 @@
 
 #include <cctype>
 #include <cstdint>
+#include <new>
 #include <string>
 
+#include "bindings/common/collector.h"
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/errors.h"
 #include "bindings/common/objects.h"
@@ -61,22 +63,73 @@ std::string check_culture(pybind::handle culture) {
 // ModelResult and Model are plain CPython types: a parse call is one C
 // function call and each result one small object, which keeps the cost per
 // short sentence far below that of generic bindings.
+//
+// The resolution, a dict of lists and dicts (six objects for a date), is made
+// when it is first read: until then the result holds the engine's own value,
+// moved in. A text dense with dates yields a result every dozen characters,
+// and a caller that counts or locates them never pays for dicts it does not
+// read; one that reads them gets the same dict, made once.
 struct ModelResultObject {
   PyObject_HEAD
   PyObject* text;
   PyObject* start;
   PyObject* end;
   PyObject* type_name;
-  PyObject* resolution;
+  PyObject* resolution;  // nullptr until read (or after del r.resolution)
+  bool has_pending;      // `pending` holds the resolution not yet made
+  alignas(tavin::zh::Resolution) unsigned char pending[sizeof(tavin::zh::Resolution)];
 };
+
+tavin::zh::Resolution& pending_of(ModelResultObject* r) {
+  return *std::launder(reinterpret_cast<tavin::zh::Resolution*>(r->pending));
+}
+
+void drop_pending(ModelResultObject* r) {
+  if (!r->has_pending) return;
+  r->has_pending = false;
+  pending_of(r).~Resolution();
+}
 
 PyMemberDef result_members[] = {
     {"text", T_OBJECT_EX, offsetof(ModelResultObject, text), 0, "the matched text"},
     {"start", T_OBJECT_EX, offsetof(ModelResultObject, start), 0, "code-point index of its first character"},
     {"end", T_OBJECT_EX, offsetof(ModelResultObject, end), 0, "code-point index of its last character (inclusive)"},
     {"type_name", T_OBJECT_EX, offsetof(ModelResultObject, type_name), 0, "the kind of finding"},
-    {"resolution", T_OBJECT_EX, offsetof(ModelResultObject, resolution), 0, "its value, a dict"},
     {nullptr, 0, 0, 0, nullptr},
+};
+
+// r.resolution: made from the pending value on the first read; an
+// AttributeError once deleted, as a plain member.
+PyObject* result_get_resolution(PyObject* self, void*) {
+  auto* r = reinterpret_cast<ModelResultObject*>(self);
+  if (r->resolution == nullptr && r->has_pending) {
+    r->resolution = tavin::py::new_resolution(pending_of(r));
+    if (r->resolution == nullptr) return nullptr;  // kept pending: a later read tries again
+    drop_pending(r);
+  }
+  if (r->resolution == nullptr) {
+    PyErr_Format(PyExc_AttributeError, "'%.200s' object has no attribute 'resolution'", Py_TYPE(self)->tp_name);
+    return nullptr;
+  }
+  Py_INCREF(r->resolution);
+  return r->resolution;
+}
+
+int result_set_resolution(PyObject* self, PyObject* value, void*) {
+  auto* r = reinterpret_cast<ModelResultObject*>(self);
+  if (value == nullptr && r->resolution == nullptr && !r->has_pending) {
+    PyErr_SetString(PyExc_AttributeError, "resolution");
+    return -1;
+  }
+  drop_pending(r);
+  Py_XINCREF(value);
+  Py_XSETREF(r->resolution, value);
+  return 0;
+}
+
+PyGetSetDef result_getset[] = {
+    {"resolution", result_get_resolution, result_set_resolution, "its value, a dict", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 int result_traverse(PyObject* self, visitproc visit, void* arg) {
@@ -85,7 +138,7 @@ int result_traverse(PyObject* self, visitproc visit, void* arg) {
   Py_VISIT(r->start);
   Py_VISIT(r->end);
   Py_VISIT(r->type_name);
-  Py_VISIT(r->resolution);
+  Py_VISIT(r->resolution);  // (a pending value holds no Python object)
   Py_VISIT(Py_TYPE(self));
   return 0;
 }
@@ -104,21 +157,31 @@ void result_dealloc(PyObject* self) {
   PyTypeObject* type = Py_TYPE(self);
   PyObject_GC_UnTrack(self);
   result_clear(self);
+  drop_pending(reinterpret_cast<ModelResultObject*>(self));
   type->tp_free(self);
   Py_DECREF(type);
 }
 
 PyObject* result_repr(PyObject* self) {
   auto* r = reinterpret_cast<ModelResultObject*>(self);
-  return PyUnicode_FromFormat("ModelResult(text=%R, start=%R, end=%R, type_name=%R, resolution=%R)",
-                              r->text ? r->text : Py_None, r->start ? r->start : Py_None,
-                              r->end ? r->end : Py_None, r->type_name ? r->type_name : Py_None,
-                              r->resolution ? r->resolution : Py_None);
+  PyObject* resolution = Py_None;
+  if (r->resolution != nullptr || r->has_pending) {
+    resolution = result_get_resolution(self, nullptr);
+    if (resolution == nullptr) return nullptr;
+  } else {
+    Py_INCREF(resolution);
+  }
+  PyObject* out = PyUnicode_FromFormat("ModelResult(text=%R, start=%R, end=%R, type_name=%R, resolution=%R)",
+                                       r->text ? r->text : Py_None, r->start ? r->start : Py_None,
+                                       r->end ? r->end : Py_None, r->type_name ? r->type_name : Py_None, resolution);
+  Py_DECREF(resolution);
+  return out;
 }
 
 PyType_Slot result_slots[] = {
     {Py_tp_doc, const_cast<char*>("One finding: text, start, end (inclusive), type_name, resolution.")},
     {Py_tp_members, result_members},
+    {Py_tp_getset, result_getset},
     {Py_tp_traverse, reinterpret_cast<void*>(result_traverse)},
     {Py_tp_clear, reinterpret_cast<void*>(result_clear)},
     {Py_tp_dealloc, reinterpret_cast<void*>(result_dealloc)},
@@ -143,11 +206,12 @@ ModuleState& module_state() {
 }
 
 // Returns a new list of ModelResult, or nullptr with an error set.
-PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
+PyObject* to_python(std::vector<tavin::zh::Result>&& results) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(results.size()));
   if (list == nullptr) return nullptr;
+  const tavin::py::CollectorPaused paused;  // results come by the thousand in a text dense with dates
   for (std::size_t i = 0; i < results.size(); ++i) {
-    const tavin::zh::Result& r = results[i];
+    tavin::zh::Result& r = results[i];
     auto* obj = reinterpret_cast<ModelResultObject*>(PyType_GenericAlloc(module_state().result_type, 0));
     if (obj == nullptr) {
       Py_DECREF(list);
@@ -158,8 +222,9 @@ PyObject* to_python(const std::vector<tavin::zh::Result>& results) {
     obj->start = PyLong_FromSize_t(r.start);
     obj->end = PyLong_FromSize_t(r.end);
     obj->type_name = tavin::py::shared_str(r.type_name);
-    obj->resolution = tavin::py::new_resolution(r.resolution);
-    if (!obj->text || !obj->start || !obj->end || !obj->type_name || !obj->resolution) {
+    new (obj->pending) tavin::zh::Resolution(std::move(r.resolution));
+    obj->has_pending = true;
+    if (!obj->text || !obj->start || !obj->end || !obj->type_name) {
       Py_DECREF(list);
       return nullptr;
     }

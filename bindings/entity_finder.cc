@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bindings/common/batch.h"
+#include "bindings/common/collector.h"
 #include "bindings/common/gil.h"
 #include "bindings/common/objects.h"
 #include "bindings/common/reference.h"
@@ -104,22 +105,7 @@ pybind::list make_records(const std::vector<Entity>& found, pybind::handle make)
   return out;
 }
 
-// Pauses the cycle collector while records are made: they come by the
-// thousand and form no cycle, and each collection would walk every object
-// the program holds, so a text with a million entities would take time in
-// their square.
-class CollectorPaused {
- public:
-  CollectorPaused() : collecting_(PyGC_Disable()) {}
-  ~CollectorPaused() {
-    if (collecting_) PyGC_Enable();
-  }
-  CollectorPaused(const CollectorPaused&) = delete;
-  CollectorPaused& operator=(const CollectorPaused&) = delete;
-
- private:
-  int collecting_;
-};
+using tavin::py::CollectorPaused;
 
 // Reads `kinds` (None, or an iterable of kind names: "money" for money and
 // its ranges, "money_range" for its ranges alone) into `options`.

@@ -4,22 +4,28 @@
 //   finder = MomentFinder()                        # the one instance of the process
 //   finder.recognize("我明天下午三点到五点在北京开会", reference=datetime(2026, 12, 19, 9, 0))
 //
-// A result whose type name holds "range" becomes a RangeTimeFinding (start and
-// end of its first resolved value), any other a DateTimeFinding (the value).
-// On the normal path the engine parses in C++ and the records are built here
-// from its results. When the module's recognize_datetime is replaced, or a
-// subclass or instance overrides _get_results or _recognize_result, those are
-// called through Python instead.
+// A result becomes a RangeTimeFinding (start and end of its first resolved
+// value) or a DateTimeFinding (the value) by core/moment's record_of, the
+// one conversion of the engine's results (single and batch calls alike) and
+// of the library results _get_results reads through Python; this module only
+// builds the records and raises the host's errors. On the normal path the
+// engine parses in C++. When the module's recognize_datetime is replaced, or
+// a subclass or instance overrides _get_results or _recognize_result, those
+// are called through Python instead.
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bindings/common/batch.h"
+#include "bindings/common/collector.h"
 #include "bindings/common/engine_handle.h"
 #include "bindings/common/errors.h"
 #include "bindings/common/gil.h"
@@ -30,32 +36,49 @@
 #include "bindings/common/reference.h"
 #include "bindings/common/resolution.h"
 #include "bindings/common/text.h"
+#include "core/moment/moment.h"
 
 namespace pybind = pybind11;
 
 namespace {
 
-const tavin::py::RecordApi* record_api = nullptr;
-PyTypeObject* datetime_finding = nullptr;
-PyTypeObject* range_finding = nullptr;
+using tavin::moment::Error;
+using tavin::moment::Record;
+using tavin::moment::Shape;
 
-// The engine's date-time model and function, and what the module itself
-// offers, looked up at load so a call can tell whether anything was replaced.
-const tavin::zh::Model* g_model = nullptr;
-PyObject* g_engine_function = nullptr;  // tavin.nlp.ner.engine.recognize_datetime
-PyObject* g_chinese = nullptr;          // Culture.Chinese
-PyObject* g_module_dict = nullptr;      // this module's globals
-tavin::py::MethodOverrides every_method;  // for the batch
-PyObject* g_get_results = nullptr;      // MomentFinder._get_results as defined here
-PyObject* g_recognize_result = nullptr; // MomentFinder._recognize_result as defined here
+// The records recognize_many lays out name their types by these places.
+constexpr std::size_t kRangePlace = 0, kPointPlace = 1;
 
-// The first creation and set-up of the single instance run under this lock,
-// taken with the GIL released so a thread waiting for it never blocks the
-// holder.
-std::mutex g_construction;
+// The methods recognize and the filtered operations call, when replaced.
+constexpr const char* kReplaceable[] = {"_get_results", "_recognize_result"};
+
+struct ModuleState {
+  const tavin::py::RecordApi* api = nullptr;
+  PyTypeObject* datetime_finding = nullptr;
+  PyTypeObject* range_finding = nullptr;
+  // The engine's date-time model and function, and what the module itself
+  // offers, looked up at load so a call can tell whether anything was replaced.
+  const tavin::zh::Model* model = nullptr;
+  pybind::object engine_function;  // tavin.nlp.ner.engine.recognize_datetime
+  pybind::object chinese;          // Culture.Chinese
+  pybind::object module_dict;      // this module's globals
+  tavin::py::MethodOverrides overrides;     // over kReplaceable
+  std::uint64_t get_results_bit = 0;
+  std::uint64_t recognize_result_bit = 0;
+  tavin::py::MethodOverrides every_method;  // for the batch
+  // The first creation and set-up of the single instance run under this
+  // lock, taken with the GIL released so a thread waiting for it never
+  // blocks the holder.
+  std::mutex construction;
+};
+
+ModuleState& module_state() {
+  static ModuleState* state = new ModuleState();  // kept for the process, as the module is
+  return *state;
+}
 
 std::unique_lock<std::mutex> lock_construction() {
-  std::unique_lock<std::mutex> lock(g_construction, std::defer_lock);
+  std::unique_lock<std::mutex> lock(module_state().construction, std::defer_lock);
   tavin::py::ReleasedGil release;
   lock.lock();
   return lock;
@@ -76,60 +99,128 @@ pybind::object steal(PyObject* p) {
   throw pybind::error_already_set();
 }
 
-// Returns the part of `type_name` after its first "." up to a second one
-// ("datetimeV2.date" gives "date"); raises IndexError when it holds no ".".
-std::string_view finding_type(std::string_view type_name) {
-  const std::size_t dot = type_name.find('.');
-  if (dot == std::string_view::npos) raise_index_error();
-  std::string_view rest = type_name.substr(dot + 1);
-  return rest.substr(0, rest.find('.'));
-}
-
-// Returns the first resolved value of an engine resolution,
-// {"values": [{...}, ...]}, with the host's errors where one is missing.
-const tavin::zh::Value::Map& first_value(const tavin::zh::Resolution& resolution) {
-  const tavin::zh::Value* values = resolution.entry("values");
-  if (values == nullptr) raise_key_error("values");
-  const tavin::zh::Value::List* list = values->list();
-  if (list == nullptr) throw pybind::type_error("resolution \"values\" must be a list");
-  if (list->empty()) raise_index_error();
-  const tavin::zh::Value::Map* first = list->front().map();
-  if (first == nullptr) throw pybind::type_error("a resolved value must be a dict");
-  return *first;
-}
-
-pybind::object value_entry(const tavin::zh::Value::Map& value, const char* key, bool required) {
-  const tavin::zh::Value* entry = tavin::zh::find_entry(value, key);
-  if (entry == nullptr) {
-    if (required) raise_key_error(key);
-    return pybind::none();  // an open range: 2016年以前 has an end and no start
+// Raises the host's error for a result without a record, as indexing the
+// result's members would raise it.
+[[noreturn]] void raise_error(Error e) {
+  switch (e) {
+    case Error::kTypeWithoutDot:
+    case Error::kEmptyValues:
+      raise_index_error();
+    case Error::kNoValues:
+      raise_key_error("values");
+    case Error::kPointWithoutValue:
+      raise_key_error("value");
+    case Error::kValuesNotList:
+      throw pybind::type_error("resolution \"values\" must be a list");
+    case Error::kValueNotMap:
+      throw pybind::type_error("a resolved value must be a dict");
+    case Error::kNotDateTime:
+      throw pybind::value_error("a result the date-time model did not make");
+    case Error::kNone:
+      break;
   }
-  return steal(tavin::py::new_value(*entry));
+  throw std::logic_error("moment_finder: no error to raise");
 }
 
-// Returns the record of one engine result, fields read in the order
-// word, offset, length, type_, then value or dur_start, dur_end.
+// Returns the UTF-8 text of the str `s`, lone surrogates kept as they are
+// (`keep` holds what the view reads where the str holds no UTF-8 of its own).
+std::string_view utf8_of(pybind::handle s, pybind::object& keep) {
+  if (!PyUnicode_Check(s.ptr()))
+    throw pybind::type_error(std::string("a type name must be str, not ") + Py_TYPE(s.ptr())->tp_name);
+  Py_ssize_t size = 0;
+  if (const char* utf8 = PyUnicode_AsUTF8AndSize(s.ptr(), &size)) return {utf8, static_cast<std::size_t>(size)};
+  PyErr_Clear();
+  keep = steal(PyUnicode_AsEncodedString(s.ptr(), "utf-8", "surrogatepass"));
+  return {PyBytes_AS_STRING(keep.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(keep.ptr()))};
+}
+
+// A number of the host's, in the host's own arithmetic: a result's start
+// and end may be any objects that subtract and add (the record keeps what
+// the arithmetic gives, as the host would).
+struct HostNumber {
+  pybind::object n;
+  friend HostNumber operator-(const HostNumber& a, const HostNumber& b) {
+    return {steal(PyNumber_Subtract(a.n.ptr(), b.n.ptr()))};
+  }
+  friend HostNumber operator+(const HostNumber& a, int b) {
+    return {steal(PyNumber_Add(a.n.ptr(), pybind::int_(b).ptr()))};
+  }
+};
+
+// A result read through Python, as _get_results reads a library result:
+// members by attribute, the resolution by item, each with the host's errors.
+class HostResult {
+ public:
+  using Text = pybind::object;
+  using Index = HostNumber;
+  using Value = pybind::object;  // null: absent
+  using Map = pybind::object;
+
+  explicit HostResult(pybind::handle result) : result_(result) {}
+
+  Error type(tavin::moment::MomentType& out) {
+    type_name_ = result_.attr("type_name");
+    const std::optional<tavin::moment::MomentType> type = tavin::moment::type_of_name(utf8_of(type_name_, utf8_));
+    if (!type) return Error::kTypeWithoutDot;
+    out = *type;
+    return Error::kNone;
+  }
+  Text text() { return result_.attr("text"); }
+  tavin::moment::Span<HostNumber> span() { return {{result_.attr("start")}, {result_.attr("end")}}; }
+  Error first_value(Map& out) {
+    pybind::object values = steal(PyObject_GetItem(pybind::object(result_.attr("resolution")).ptr(),
+                                                   pybind::str("values").ptr()));
+    out = steal(PyObject_GetItem(values.ptr(), pybind::int_(0).ptr()));  // values[0], whatever values is
+    return Error::kNone;
+  }
+  bool entry(const Map& map, std::string_view key, Value& out) {
+    pybind::object name = steal(PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size())));
+    if (PyObject* v = PyObject_GetItem(map.ptr(), name.ptr())) {
+      out = steal(v);
+      return true;
+    }
+    if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw pybind::error_already_set();
+    PyErr_Clear();
+    return false;
+  }
+
+ private:
+  pybind::handle result_;
+  pybind::object type_name_;  // the record's type views its text
+  pybind::object utf8_;
+};
+
+// Returns a new record of `shape` from its fields: for a point `first` is
+// its value; for a range `first` and `second` are its bounds.
+pybind::object new_finding(Shape shape, pybind::object word, pybind::object at, pybind::object size,
+                           pybind::object type, pybind::object first, pybind::object second) {
+  const ModuleState& state = module_state();
+  if (shape == Shape::kRange) {
+    PyObject* values[6] = {word.release().ptr(), at.release().ptr(),    size.release().ptr(),
+                           type.release().ptr(), first.release().ptr(), second.release().ptr()};
+    return steal(state.api->new_record(state.range_finding, values, 6));
+  }
+  PyObject* values[5] = {word.release().ptr(), at.release().ptr(), size.release().ptr(), type.release().ptr(),
+                         first.release().ptr()};
+  return steal(state.api->new_record(state.datetime_finding, values, 5));
+}
+
+pybind::object bound_or_none(pybind::object v) { return v ? v : pybind::none(); }
+
+pybind::object engine_bound(const tavin::zh::Value* v) {
+  return v ? steal(tavin::py::new_value(*v)) : pybind::none();
+}
+
+// Returns the record of one engine result.
 pybind::object record_of(const tavin::zh::Result& r) {
-  const bool range = r.type_name.find("range") != std::string::npos;
-  pybind::object word = steal(tavin::py::new_str(r.text));
-  pybind::object offset = steal(PyLong_FromSize_t(r.start));
-  pybind::object length = steal(PyLong_FromLongLong(static_cast<long long>(r.end) - static_cast<long long>(r.start) + 1));
-  pybind::object type = steal(tavin::py::shared_str(finding_type(r.type_name)));
-  const tavin::zh::Value::Map& first = first_value(r.resolution);
-  PyObject* record;
-  if (range) {
-    pybind::object start = value_entry(first, "start", false);
-    pybind::object end = value_entry(first, "end", false);
-    PyObject* values[6] = {word.release().ptr(), offset.release().ptr(), length.release().ptr(),
-                           type.release().ptr(),  start.release().ptr(),  end.release().ptr()};
-    record = record_api->new_record(range_finding, values, 6);
-  } else {
-    pybind::object value = value_entry(first, "value", true);
-    PyObject* values[5] = {word.release().ptr(), offset.release().ptr(), length.release().ptr(),
-                           type.release().ptr(), value.release().ptr()};
-    record = record_api->new_record(datetime_finding, values, 5);
-  }
-  return steal(record);
+  tavin::moment::EngineResult source(r);
+  Record<tavin::moment::EngineResult> record;
+  if (const Error e = tavin::moment::record_of(source, record); e != Error::kNone) raise_error(e);
+  const bool range = record.shape == Shape::kRange;
+  return new_finding(record.shape, steal(tavin::py::new_str(record.word)), steal(PyLong_FromLongLong(record.offset)),
+                     steal(PyLong_FromLongLong(record.length)),
+                     steal(tavin::py::shared_str(record.type)), engine_bound(range ? record.start : record.value),
+                     range ? engine_bound(record.end) : pybind::object());
 }
 
 // Lays out the records records_of makes; false when one of them would
@@ -137,30 +228,21 @@ pybind::object record_of(const tavin::zh::Result& r) {
 bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::Prepared& out) {
   out.list(results.size());
   for (const tavin::zh::Result& r : results) {
-    const std::size_t dot = r.type_name.find('.');
-    if (dot == std::string::npos) return false;
-    const tavin::zh::Value* values = r.resolution.entry("values");
-    const tavin::zh::Value::List* list = values ? values->list() : nullptr;
-    const tavin::zh::Value::Map* first = list && !list->empty() ? list->front().map() : nullptr;
-    if (first == nullptr) return false;
-    const bool range = r.type_name.find("range") != std::string::npos;
-    const std::string_view rest = std::string_view(r.type_name).substr(dot + 1);
-    out.record(range ? 0 : 1, range ? 6 : 5);
-    out.str(r.text);
-    out.integer(static_cast<std::int64_t>(r.start));
-    out.integer(static_cast<long long>(r.end) - static_cast<long long>(r.start) + 1);
-    out.shared_utf8(rest.substr(0, rest.find('.')));
-    auto bound = [&](const char* key) {
-      const tavin::zh::Value* v = tavin::zh::find_entry(*first, key);
-      if (v) out.value(*v);
-      else out.none();
-      return v != nullptr;
-    };
+    tavin::moment::EngineResult source(r);
+    Record<tavin::moment::EngineResult> record;
+    if (tavin::moment::record_of(source, record) != Error::kNone) return false;
+    const bool range = record.shape == Shape::kRange;
+    out.record(range ? kRangePlace : kPointPlace, range ? 6 : 5);
+    out.str(record.word);
+    out.integer(record.offset);
+    out.integer(record.length);
+    out.shared_utf8(record.type);
+    const auto bound = [&out](const tavin::zh::Value* v) { v ? out.value(*v) : out.none(); };
     if (range) {
-      bound("start");
-      bound("end");
-    } else if (!bound("value")) {
-      return false;
+      bound(record.start);
+      bound(record.end);
+    } else {
+      bound(record.value);
     }
   }
   return true;
@@ -169,6 +251,7 @@ bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::P
 // Returns the records of `results`, in order.
 pybind::list records_of(const std::vector<tavin::zh::Result>& results) {
   pybind::list out(results.size());
+  const tavin::py::CollectorPaused paused;
   for (std::size_t i = 0; i < results.size(); ++i) out[i] = record_of(results[i]);
   return out;
 }
@@ -180,44 +263,20 @@ pybind::list parse_natively(pybind::handle text, pybind::handle reference) {
   tavin::zh::ParseContext context;
   if (!tavin::py::read_reference(reference.ptr(), context)) throw pybind::error_already_set();
   const std::u32string u32 = tavin::py::to_u32(text.ptr());
-  return records_of(tavin::py::parse_text(*g_model, u32, context));
+  return records_of(tavin::py::parse_text(*module_state().model, u32, context));
 }
 
 // Returns the record of one library result read through Python, as
 // _get_results reads it, with the host's errors.
 pybind::object record_from_python(pybind::handle r) {
-  pybind::object type_name = r.attr("type_name");
-  static PyObject* const kRange = PyUnicode_InternFromString("range");
-  const int range = PySequence_Contains(type_name.ptr(), kRange);
-  if (range < 0) throw pybind::error_already_set();
-  pybind::object word = r.attr("text");
-  pybind::object offset = r.attr("start");
-  pybind::object end = r.attr("end");
-  pybind::object length = steal(PyNumber_Subtract(end.ptr(), offset.ptr()));
-  length = steal(PyNumber_Add(length.ptr(), pybind::int_(1).ptr()));
-  pybind::object type = type_name.attr("split")(".")[pybind::int_(1)];
-  pybind::object first = r.attr("resolution")[pybind::str("values")][pybind::int_(0)];
-  PyObject* record;
-  if (range) {
-    auto bound = [&first](const char* key) -> pybind::object {
-      PyObject* v = PyObject_GetItem(first.ptr(), pybind::str(key).ptr());
-      if (v != nullptr) return steal(v);
-      if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw pybind::error_already_set();
-      PyErr_Clear();  // an open range keeps its other bound
-      return pybind::none();
-    };
-    pybind::object start = bound("start");
-    pybind::object stop = bound("end");
-    PyObject* values[6] = {word.release().ptr(), offset.release().ptr(), length.release().ptr(),
-                           type.release().ptr(),  start.release().ptr(),  stop.release().ptr()};
-    record = record_api->new_record(range_finding, values, 6);
-  } else {
-    pybind::object value = first[pybind::str("value")];
-    PyObject* values[5] = {word.release().ptr(), offset.release().ptr(), length.release().ptr(),
-                           type.release().ptr(), value.release().ptr()};
-    record = record_api->new_record(datetime_finding, values, 5);
-  }
-  return steal(record);
+  HostResult source(r);
+  Record<HostResult> record;
+  if (const Error e = tavin::moment::record_of(source, record); e != Error::kNone) raise_error(e);
+  const bool range = record.shape == Shape::kRange;
+  return new_finding(record.shape, std::move(record.word), std::move(record.offset.n), std::move(record.length.n),
+                     steal(tavin::py::new_str_utf8(record.type)),
+                     range ? bound_or_none(std::move(record.start)) : std::move(record.value),
+                     range ? bound_or_none(std::move(record.end)) : pybind::object());
 }
 
 pybind::list get_results(pybind::handle results) {
@@ -225,13 +284,6 @@ pybind::list get_results(pybind::handle results) {
   for (pybind::handle r : pybind::iter(pybind::reinterpret_borrow<pybind::object>(results)))
     out.append(record_from_python(r));
   return out;
-}
-
-// Returns whether `self.<name>` is still the method this module defines.
-bool is_own_method(pybind::handle self, const char* name, PyObject* own) {
-  pybind::object method = self.attr(name);
-  return PyMethod_Check(method.ptr()) && PyMethod_GET_FUNCTION(method.ptr()) == own &&
-         PyMethod_GET_SELF(method.ptr()) == self.ptr();
 }
 
 // Calls fn(text, culture), adding reference= only when one is given, so a
@@ -244,7 +296,7 @@ pybind::object call_with_reference(pybind::handle fn, pybind::handle text, pybin
 
 // Returns the module's recognize_datetime as it is now.
 pybind::object module_function() {
-  PyObject* found = PyDict_GetItemString(g_module_dict, "recognize_datetime");  // borrowed
+  PyObject* found = PyDict_GetItemString(module_state().module_dict.ptr(), "recognize_datetime");  // borrowed
   if (found == nullptr) throw pybind::attribute_error("module has no attribute 'recognize_datetime'");
   return pybind::reinterpret_borrow<pybind::object>(found);
 }
@@ -252,9 +304,10 @@ pybind::object module_function() {
 // Returns whether recognize on `self` may run the engine in C++: the module's
 // function is the engine's, _get_results is this module's and the culture Chinese.
 bool runs_natively(pybind::handle self, pybind::handle function, pybind::handle culture) {
-  return function.ptr() == g_engine_function && g_model != nullptr &&
-         is_own_method(self, "_get_results", g_get_results) && PyUnicode_Check(culture.ptr()) &&
-         PyUnicode_Compare(culture.ptr(), g_chinese) == 0;
+  const ModuleState& state = module_state();
+  return function.ptr() == state.engine_function.ptr() && state.model != nullptr &&
+         !(state.overrides.of(self) & state.get_results_bit) && PyUnicode_Check(culture.ptr()) &&
+         PyUnicode_Compare(culture.ptr(), state.chinese.ptr()) == 0;
 }
 
 // recognize: every finding of `text`, one record per library result.
@@ -281,8 +334,9 @@ pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind
   const unsigned n = tavin::py::read_threads(threads);
   tavin::zh::ParseContext context;
   if (!tavin::py::read_reference(reference.ptr(), context)) throw pybind::error_already_set();
+  const ModuleState& state = module_state();
   std::optional<tavin::py::Texts> in;
-  if (!every_method.of(self) && runs_natively(self, module_function(), self.attr("culture")))
+  if (!state.every_method.of(self) && runs_natively(self, module_function(), self.attr("culture")))
     in = tavin::py::read_texts(texts, tavin::py::TextCheck::kAnyStr);
   if (!in) {
     pybind::object recognize = self.attr("recognize");
@@ -294,16 +348,21 @@ pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind
     return out;
   }
   context.reference = tavin::zh::reference_or_now(context);
-  PyTypeObject* const types[] = {range_finding, datetime_finding};
+  PyTypeObject* types[2];
+  types[kRangePlace] = state.range_finding;
+  types[kPointPlace] = state.datetime_finding;
   return tavin::py::parse_batch(
-      {g_model}, *in, n, prepare_records, [](const std::vector<tavin::zh::Result>& r) { return records_of(r); },
-      {record_api, types, {}}, context);
+      {state.model}, *in, n, prepare_records, [](const std::vector<tavin::zh::Result>& r) { return records_of(r); },
+      {state.api, types, {}}, context);
 }
 
 pybind::list recognize_result(pybind::handle self, pybind::handle text, pybind::handle time_type,
                               pybind::handle reference) {
   pybind::object all = recognize_all(self, text, reference);
-  pybind::object wanted = time_type.attr("split")(".")[pybind::int_(1)];
+  pybind::object utf8;
+  const std::optional<tavin::moment::MomentType> wanted_type = tavin::moment::type_of_name(utf8_of(time_type, utf8));
+  if (!wanted_type) raise_index_error();
+  pybind::object wanted = steal(tavin::py::new_str_utf8(wanted_type->name));
   pybind::list out;
   for (pybind::handle record : pybind::iter(all)) {
     const int same = PyObject_RichCompareBool(record.attr("type_").ptr(), wanted.ptr(), Py_EQ);
@@ -330,7 +389,8 @@ constexpr Filter kFilters[] = {
 pybind::object recognize_filtered(pybind::handle self, const Filter& filter, pybind::handle text,
                                   pybind::handle reference) {
   pybind::str time_type(filter.type_name);
-  if (is_own_method(self, "_recognize_result", g_recognize_result))
+  const ModuleState& state = module_state();
+  if (!(state.overrides.of(self) & state.recognize_result_bit))
     return recognize_result(self, text, time_type, reference);
   pybind::object method = self.attr("_recognize_result");
   if (reference.is_none()) return method(text, time_type);
@@ -427,7 +487,7 @@ void set_up(pybind::handle self) {
   if (!pybind::bool_(type.attr("is_first"))) return;
   auto lock = lock_construction();
   if (pybind::bool_(type.attr("is_first"))) {
-    self.attr("culture") = pybind::handle(g_chinese);
+    self.attr("culture") = module_state().chinese;
     type.attr("is_first") = pybind::bool_(false);
   }
 }
@@ -473,15 +533,16 @@ PYBIND11_MODULE(moment_finder, m) {
   pybind::object recognize_datetime = engine.attr("recognize_datetime");
   m.attr("Culture") = culture;
   m.attr("recognize_datetime") = recognize_datetime;
-  record_api = tavin::py::import_record_api();
-  if (record_api == nullptr) throw pybind::error_already_set();
+  ModuleState& state = module_state();
+  state.api = tavin::py::import_record_api();
+  if (state.api == nullptr) throw pybind::error_already_set();
 
-  g_engine_function = recognize_datetime.inc_ref().ptr();
-  g_chinese = pybind::object(culture.attr("Chinese")).release().ptr();
-  g_model = tavin::py::engine_model(engine.attr("DateTimeRecognizer")(culture.attr("Chinese"))
+  state.engine_function = recognize_datetime;
+  state.chinese = culture.attr("Chinese");
+  state.model = tavin::py::engine_model(engine.attr("DateTimeRecognizer")(culture.attr("Chinese"))
                                         .attr("get_datetime_model")()
                                         .ptr());
-  g_module_dict = pybind::reinterpret_borrow<pybind::object>(PyModule_GetDict(m.ptr())).inc_ref().ptr();
+  state.module_dict = pybind::reinterpret_borrow<pybind::object>(PyModule_GetDict(m.ptr()));
 
   static const char* point_fields[] = {"value"};
   static const char* point_params[] = {"word", "offset", "length", "type_", "value"};
@@ -493,12 +554,14 @@ PYBIND11_MODULE(moment_finder, m) {
   static const tavin::py::RecordTypeSpec range_desc = {
       "tavin.nlp.ner.moment_finder.moment_finder.RangeTimeFinding", nullptr, range_fields, 2, range_params, 6, 6,
       nullptr};
-  datetime_finding = record_api->make_type(&point_desc, record_api->finding_record);
-  if (datetime_finding == nullptr) throw pybind::error_already_set();
-  m.attr("DateTimeFinding") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(datetime_finding));
-  range_finding = record_api->make_type(&range_desc, record_api->finding_record);
-  if (range_finding == nullptr) throw pybind::error_already_set();
-  m.attr("RangeTimeFinding") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(range_finding));
+  state.datetime_finding = state.api->make_type(&point_desc, state.api->finding_record);
+  if (state.datetime_finding == nullptr) throw pybind::error_already_set();
+  m.attr("DateTimeFinding") =
+      pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(state.datetime_finding));
+  state.range_finding = state.api->make_type(&range_desc, state.api->finding_record);
+  if (state.range_finding == nullptr) throw pybind::error_already_set();
+  m.attr("RangeTimeFinding") =
+      pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(state.range_finding));
 
   pybind::object cls = tavin::py::make_plain_class(m, "MomentFinder", nullptr);
   cls.attr("instance") = pybind::none();
@@ -543,8 +606,8 @@ PYBIND11_MODULE(moment_finder, m) {
       pybind::arg("texts"), pybind::arg("threads") = pybind::none(), pybind::kw_only(),
       pybind::arg("reference") = pybind::none());
 
-  // The functions as the class holds them, to tell an override from these.
-  g_get_results = pybind::object(cls.attr("_get_results")).release().ptr();
-  g_recognize_result = pybind::object(cls.attr("_recognize_result")).release().ptr();
-  every_method.init_every(cls);
+  state.overrides.init(cls, kReplaceable);
+  state.get_results_bit = state.overrides.bit("_get_results");
+  state.recognize_result_bit = state.overrides.bit("_recognize_result");
+  state.every_method.init_every(cls);
 }

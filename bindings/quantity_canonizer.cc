@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 #include <span>
-#include <unordered_map>
+#include <utility>
 
 #include "bindings/common/batch.h"
 #include "bindings/common/objects.h"
@@ -80,58 +80,56 @@ pybind::dict canonized(pybind::object value, pybind::object unit) {
   return d;
 }
 
-// The kinds in kCanonizedKinds order.
-struct Kind {
-  const char* method;
-  const char* scaler_key;
-  const char* unit_key;
-  const char* doc;
-};
+using quantity::CanonizedKind;
+using quantity::kCanonizedKinds;
 
-constexpr Kind kKinds[] = {
-    {"normalize_length", "length_scaler", "length_unit", "长度归一化"},
-    {"normalize_speed", "speed_scaler", "speed_unit", "速度归一化"},
-    {"normalize_weight", "weight_scaler", "weight_unit", "重量归一化"},
-    {"normalize_person", "person_scaler", "person_unit", "人数归一化"},
-};
-static_assert(std::size(kKinds) == quantity::kCanonizedKinds.size());
+// A kind's scale table as the host holds it, for quantity::canonize: the
+// table and the standard unit looked up in the section when it is made, so
+// that a missing key raises whatever the unit, then asked the host's way
+// (`unit in scaler`, `scaler[unit]`, a product as the host multiplies), with
+// the number read by the caller's _convert_unit_to_float where one replaces it.
+class HostScaleTable {
+ public:
+  using Value = pybind::object;
+  using Standard = pybind::object;
 
-// Returns the scaled number of `word` in `unit` by `factor`, or None.
-pybind::object scaled(pybind::handle self, pybind::handle word, pybind::handle unit, pybind::handle scaler) {
-  if (Replaced(self).any({"_convert_unit_to_float"})) {
-    pybind::object number = self.attr("_convert_unit_to_float")(word, unit);
-    if (number.is_none()) return number;
-    pybind::object factor = steal(PyObject_GetItem(scaler.ptr(), unit.ptr()));
+  HostScaleTable(pybind::handle self, pybind::handle scaler_key, pybind::handle unit_key) : self_(self) {
+    pybind::object section = attr(self, "normalizer_pattern");
+    scaler_ = steal(PyObject_GetItem(section.ptr(), scaler_key.ptr()));
+    standard_ = steal(PyObject_GetItem(section.ptr(), unit_key.ptr()));
+  }
+  bool factor_of(pybind::handle unit) const {
+    const int known = PySequence_Contains(scaler_.ptr(), unit.ptr());
+    if (known < 0) throw pybind::error_already_set();
+    return known;
+  }
+  std::optional<pybind::object> number(pybind::handle word, pybind::handle unit) const {
+    pybind::object n = Replaced(self_).any({"_convert_unit_to_float"}) ? self_.attr("_convert_unit_to_float")(word, unit)
+                                                                       : convert_unit_to_float(word, unit);
+    if (n.is_none()) return std::nullopt;
+    return n;
+  }
+  pybind::object scaled(const pybind::object& number, bool, pybind::handle unit) const {
+    pybind::object factor = steal(PyObject_GetItem(scaler_.ptr(), unit.ptr()));
     return steal(PyNumber_Multiply(number.ptr(), factor.ptr()));
   }
-  if (!PyUnicode_Check(word.ptr()) || !PyUnicode_Check(unit.ptr())) return pybind::none();
-  const std::u32string w = to_u32(word.ptr()), u = to_u32(unit.ptr());
-  std::optional<double> number = quantity::convert_unit_to_float(w, u);
-  if (!number) return pybind::none();
-  pybind::object factor = steal(PyObject_GetItem(scaler.ptr(), unit.ptr()));
-  if (PyFloat_CheckExact(factor.ptr()) || PyLong_CheckExact(factor.ptr())) {
-    const double f = PyFloat_AsDouble(factor.ptr());  // an int beyond a double raises as float * int does
-    if (f == -1.0 && PyErr_Occurred()) throw pybind::error_already_set();
-    return pybind::float_(*quantity::scaled_value(w, u, f));
-  }
-  // Any other factor multiplies as the host multiplies (or refuses to).
-  return steal(PyNumber_Multiply(pybind::float_(*number).ptr(), factor.ptr()));
-}
+  const pybind::object& standard_unit() const { return standard_; }
+
+ private:
+  pybind::handle self_;
+  pybind::object scaler_, standard_;
+};
 
 pybind::dict normalize_unit_value(pybind::handle self, pybind::handle word, pybind::handle unit,
                                   pybind::handle scaler_key, pybind::handle unit_key) {
-  pybind::object section = attr(self, "normalizer_pattern");
-  pybind::object scaler = steal(PyObject_GetItem(section.ptr(), scaler_key.ptr()));
-  pybind::object standard = steal(PyObject_GetItem(section.ptr(), unit_key.ptr()));
-  int known = PySequence_Contains(scaler.ptr(), unit.ptr());
-  if (known < 0) throw pybind::error_already_set();
-  if (!known) return canonized(pybind::none(), pybind::none());
-  pybind::object value = scaled(self, word, unit, scaler);
-  if (value.is_none()) return canonized(pybind::none(), pybind::none());
-  return canonized(value, standard);
+  const std::optional<std::pair<pybind::object, pybind::object>> c =
+      quantity::canonize(HostScaleTable(self, scaler_key, unit_key), word, unit);
+  // A product that a caller's number or factor makes None reports nothing either.
+  if (!c || c->first.is_none()) return canonized(pybind::none(), pybind::none());
+  return canonized(c->first, c->second);
 }
 
-pybind::object normalize_kind(pybind::handle self, const Kind& k, pybind::handle word, pybind::handle unit) {
+pybind::object normalize_kind(pybind::handle self, const CanonizedKind& k, pybind::handle word, pybind::handle unit) {
   if (Replaced(self).any({"_normalize_unit_value", "_convert_unit_to_float"}))
     return self.attr("_normalize_unit_value")(word, unit, k.scaler_key, k.unit_key);
   return normalize_unit_value(self, word, unit, interned(k.scaler_key), interned(k.unit_key));
@@ -139,16 +137,16 @@ pybind::object normalize_kind(pybind::handle self, const Kind& k, pybind::handle
 
 // Returns the kind of `type`, compared as the host compares it with each
 // kind's tag, in kCanonizedKinds order; nullptr for other kinds.
-const Kind* kind_of(pybind::handle type) {
+const CanonizedKind* kind_of(pybind::handle type) {
   if (PyUnicode_CheckExact(type.ptr())) {
     std::optional<std::size_t> k = quantity::canonized_kind(to_u32(type.ptr()));
-    return k ? &kKinds[*k] : nullptr;
+    return k ? &kCanonizedKinds[*k] : nullptr;
   }
-  for (std::size_t k = 0; k < quantity::kCanonizedKinds.size(); ++k) {
-    pybind::object tag = steal(new_str(quantity::kCanonizedKinds[k]));
+  for (const CanonizedKind& k : kCanonizedKinds) {
+    pybind::object tag = steal(new_str(k.tag));
     int same = PyObject_RichCompareBool(type.ptr(), tag.ptr(), Py_EQ);
     if (same < 0) throw pybind::error_already_set();
-    if (same) return &kKinds[k];
+    if (same) return &k;
   }
   return nullptr;
 }
@@ -157,8 +155,8 @@ pybind::object canonized_record(pybind::handle self, const Replaced& replaced, p
                                 pybind::object offset, pybind::object length, pybind::object type,
                                 pybind::object unit) {
   pybind::object value = pybind::none(), standard = pybind::none();
-  if (const Kind* k = kind_of(type)) {
-    pybind::object d = replaced.any({k->method}) ? self.attr(k->method)(word, unit)
+  if (const CanonizedKind* k = kind_of(type)) {
+    pybind::object d = replaced.any({k->operation}) ? self.attr(k->operation)(word, unit)
                                                  : normalize_kind(self, *k, word, unit);
     value = d[interned("normalized_value")];
     standard = d[interned("normalized_unit")];
@@ -222,15 +220,13 @@ pybind::object normalize(pybind::object self, pybind::object sent) {
 // The "normalizer" section read once for a batch, when it is plain data: a
 // dict whose scalers are dicts from str to float or int (each a double
 // exactly as the host converts it to multiply) and whose standard units are
-// str or None. Then the workers canonize as normalize_unit_value would;
-// otherwise each record is canonized the host's way, under the GIL.
+// str or None. Then the workers canonize with these tables, each standard
+// unit standing as its index among the batch's objects; otherwise each
+// record is canonized the host's way, under the GIL.
 struct PlainScales {
-  struct Kind {
-    std::unordered_map<std::u32string, double> factors;
-  };
-  std::array<Kind, std::size(kKinds)> kinds;
-  std::array<pybind::object, std::size(kKinds)> standards;  // held while the batch runs
-  std::array<PyObject*, std::size(kKinds)> standard_ptrs{};
+  quantity::ScaleTables<std::size_t> tables;
+  std::array<pybind::object, kCanonizedKinds.size()> standards;  // held while the batch runs
+  std::array<PyObject*, kCanonizedKinds.size()> standard_ptrs{};
 };
 
 std::optional<PlainScales> read_plain_scales(pybind::handle self) {
@@ -242,13 +238,14 @@ std::optional<PlainScales> read_plain_scales(pybind::handle self) {
   pybind::object held = steal(section);
   if (!PyDict_CheckExact(section)) return std::nullopt;
   PlainScales plain;
-  for (std::size_t k = 0; k < std::size(kKinds); ++k) {
-    PyObject* scaler = PyDict_GetItemString(section, kKinds[k].scaler_key);  // borrowed
-    PyObject* standard = PyDict_GetItemString(section, kKinds[k].unit_key);
+  for (std::size_t k = 0; k < kCanonizedKinds.size(); ++k) {
+    PyObject* scaler = PyDict_GetItemString(section, kCanonizedKinds[k].scaler_key);  // borrowed
+    PyObject* standard = PyDict_GetItemString(section, kCanonizedKinds[k].unit_key);
     if (scaler == nullptr || standard == nullptr || !PyDict_CheckExact(scaler)) return std::nullopt;
     if (standard != Py_None && !PyUnicode_CheckExact(standard)) return std::nullopt;
     plain.standards[k] = pybind::reinterpret_borrow<pybind::object>(standard);
     plain.standard_ptrs[k] = standard;
+    plain.tables[k].standard = k;
     PyObject *unit, *factor;
     Py_ssize_t pos = 0;
     while (PyDict_Next(scaler, &pos, &unit, &factor)) {
@@ -258,7 +255,7 @@ std::optional<PlainScales> read_plain_scales(pybind::handle self) {
         PyErr_Clear();  // an int beyond a double: the host's path raises its error
         return std::nullopt;
       }
-      plain.kinds[k].factors.emplace(to_u32(unit), f);
+      plain.tables[k].factors.emplace(to_u32(unit), f);
     }
   }
   return plain;
@@ -275,19 +272,12 @@ bool prepare_canonized(const PlainScales& plain, const quantity::Findings& found
     out.integer(f.length);
     prepare_value(f.type, out, true);
     prepare_value(f.unit, out, true);
-    std::optional<double> value;
-    std::size_t kind = 0;
-    if (f.type.is_text() && f.unit.is_text()) {
-      if (std::optional<std::size_t> k = quantity::canonized_kind(f.type.content)) {
-        kind = *k;
-        const auto& factors = plain.kinds[kind].factors;
-        if (auto it = factors.find(f.unit.content); it != factors.end())
-          value = quantity::scaled_value(f.word, f.unit.content, it->second);
-      }
-    }
-    if (value) {
-      out.real(*value);
-      out.object(kind);
+    std::optional<std::pair<double, std::size_t>> c;
+    if (f.type.is_text() && f.unit.is_text())
+      c = quantity::canonize_finding(plain.tables, f.type.content, f.word, f.unit.content);
+    if (c) {
+      out.real(c->first);
+      out.object(c->second);
     } else {
       out.none();
       out.none();
@@ -367,12 +357,12 @@ PYBIND11_MODULE(quantity_canonizer, m) {
          "normalize_many(texts, threads=None)\n\nReturns [self.normalize(t) for t in texts], computed on `threads` "
          "threads (default: the machine's) with the GIL released.",
          arg("texts"), arg("threads") = pybind::none());
-  for (const Kind& k : kKinds) {
-    add_method(cls, k.method,
+  for (const CanonizedKind& k : kCanonizedKinds) {
+    add_method(cls, k.operation,
                [&k](pybind::object self, pybind::object word, pybind::object unit) {
                  return normalize_kind(self, k, word, unit);
                },
-               k.doc, arg("word"), arg("unit"));
+               k.description, arg("word"), arg("unit"));
   }
   add_method(cls, "_format_normalize_results", format_results, nullptr, arg("quantity_find_results"));
   add_method(cls, "_normalize_unit_value", normalize_unit_value, nullptr, arg("word"), arg("unit"),

@@ -12,7 +12,8 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set_target_properties(tavin_core PROPERTIES EXPORT_NAME ner OUTPUT_NAME tavin_ner)
-install(TARGETS tavin_core EXPORT tavin_ner_targets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+set_target_properties(tavin_moment PROPERTIES EXPORT_NAME moment OUTPUT_NAME tavin_ner_moment)
+install(TARGETS tavin_core tavin_moment EXPORT tavin_ner_targets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/core/" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/tavin_ner/core"
         FILES_MATCHING PATTERN "*.h"
         PATTERN "internal" EXCLUDE

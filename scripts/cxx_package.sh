@@ -14,6 +14,16 @@ if find "$include" -path '*internal*' -o -name '*testing.h' | grep -q .; then
   echo "cxx_package: internal headers or test helpers were installed:" >&2
   find "$include" -path '*internal*' -o -name '*testing.h' >&2; exit 1
 fi
+# A header that only tests, benchmarks or fuzz targets include is theirs: an
+# installed one must be included by the core's own sources, the bindings or
+# the example (other than by itself).
+test_only="$(find "$include" -name '*.h' -printf '%P\n' | while read -r h; do
+  grep -rlF --include='*.cc' --include='*.h' "#include \"$h\"" core bindings examples |
+    grep -v -e '_test\.cc$' -e 'testing\.h$' -e '^core/tests/' -e "^$h\$" | grep -q . || echo "$h"; done)"
+if [ -n "$test_only" ]; then
+  echo "cxx_package: installed headers that only tests, benchmarks or fuzz targets include:" >&2
+  echo "$test_only" >&2; exit 1
+fi
 missing="$(grep -rhoP '^#include "\K[^"]+' "$include" | sort -u | while read -r h; do [ -e "$include/$h" ] || echo "$h"; done)"
 if [ -n "$missing" ]; then
   echo "cxx_package: installed headers include headers that are not installed:" >&2; echo "$missing" >&2; exit 1

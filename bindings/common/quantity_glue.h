@@ -15,6 +15,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,13 +122,21 @@ SharedFinderState compile_finder_state(pybind::handle self, const FinderState* m
 SharedFinderState finder_state(pybind::handle self);
 
 // The methods of QuantityFinder that its pipeline runs, directly or through
-// another of them, in the order of their bits for MethodOverrides.
-inline constexpr const char* kPipelineMethods[] = {
-    "_extract_link_word_index2text", "_get_metrometers", "_delete_duplication", "_merged_link_work_unit",
-    "_merged_around_word", "_filter_result", "_add_qualifier",
-    "recognize_length", "recognize_currency", "recognize_age", "recognize_speed", "recognize_power",
-    "recognize_weight", "recognize_person", "recognize_area", "recognize_number", "recognize_volume",
-    "recognize_degree", "_recognize", "_match", "_extract_unit", "_trans_format", "recognize"};
+// another of them, in the order of their bits for MethodOverrides: the
+// stages, the operations of the dimensions it gathers (in the core's
+// pipeline order), then what those operations run.
+inline constexpr auto kPipelineMethods = [] {
+  constexpr const char* kStages[] = {"_extract_link_word_index2text", "_get_metrometers", "_delete_duplication",
+                                     "_merged_link_work_unit", "_merged_around_word", "_filter_result",
+                                     "_add_qualifier"};
+  constexpr const char* kBelow[] = {"_recognize", "_match", "_extract_unit", "_trans_format", "recognize"};
+  std::array<const char*, std::size(kStages) + quantity::kPipelineOrder.size() + std::size(kBelow)> out{};
+  std::size_t n = 0;
+  for (const char* m : kStages) out[n++] = m;
+  for (const quantity::Dimension* d : quantity::kPipelineOrder) out[n++] = d->operation;
+  for (const char* m : kBelow) out[n++] = m;
+  return out;
+}();
 
 // Returns the model to use for instance attribute `attr` of `self`: the held
 // one while the attribute is still that object.

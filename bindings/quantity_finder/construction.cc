@@ -16,35 +16,29 @@ struct AttrSource {
   const char* subkey;  // nullptr for a top-level key
 };
 
-// In the order construction sets them.
-constexpr AttrSource kAttributes[] = {
+// In the order construction sets them: these four, then each dimension's
+// unit list in the order of "pat", then kOthersAttribute.
+constexpr AttrSource kWordAttributes[] = {
     {"link_words", "link_words", nullptr},
     {"time_prefix_words", "modify", "time_prefix"},
     {"prefix_words", "modify", "prefix"},
     {"suffix_words", "modify", "suffix"},
-    {"length_pat", "pat", "length"},
-    {"weight_pat", "pat", "weight"},
-    {"speed_pat", "pat", "speed"},
-    {"power_pat", "pat", "power"},
-    {"person_pat", "pat", "person"},
-    {"acceleration_pat", "pat", "acceleration"},
-    {"age_pat", "pat", "age"},
-    {"quantifier_pat", "pat", "quantifier"},
-    {"volume_pat", "pat", "volume"},
-    {"area_pat", "pat", "area"},
-    {"degree_pat", "pat", "degree"},
-    {"default_metrometers", "others", "default_micrometers"},
 };
+constexpr AttrSource kOthersAttribute = {"default_metrometers", "others", "default_micrometers"};
+
+void set_attribute(pybind::object self, pybind::object doc, const AttrSource& a) {
+  pybind::object v = doc[pybind::str(a.key)];
+  if (a.subkey) v = v[pybind::str(a.subkey)];
+  pybind::setattr(self, a.attr, v);
+}
 
 }  // namespace
 
 void construct(pybind::object self) {
   pybind::object doc = read_word_list(module_state().module_file);
-  for (const AttrSource& a : kAttributes) {
-    pybind::object v = doc[pybind::str(a.key)];
-    if (a.subkey) v = v[pybind::str(a.subkey)];
-    pybind::setattr(self, a.attr, v);
-  }
+  for (const AttrSource& a : kWordAttributes) set_attribute(self, doc, a);
+  for (const quantity::Dimension* d : quantity::kUnitListDimensions) set_attribute(self, doc, {d->attribute, "pat", d->units});
+  set_attribute(self, doc, kOthersAttribute);
   pybind::object numbers = attr(self, "num_recognizer");
   pybind::setattr(self, "percentage_model", numbers.attr("get_percentage_model")());
   pybind::object units = attr(self, "num_quantity_finder");

@@ -12,19 +12,14 @@ namespace tavin::py::quantity_finder {
 using quantity::Findings;
 using quantity::Value;
 
-const PatternOp kPatternOps[11] = {
-    {"recognize_length", "length", "length_pat", "长度识别"},
-    {"recognize_speed", "speed", "speed_pat", "速度"},
-    {"recognize_acceleration", "acceleration", "acceleration_pat", "加速度"},
-    {"recognize_power", "power", "power_pat", "功率"},
-    {"recognize_weight", "weight", "weight_pat", "重量"},
-    {"recognize_person", "person", "person_pat", "人员"},
-    {"recognize_quantifier", "quantifier", "quantifier_pat", "次，个，级等"},
-    {"recognize_volume", "volume", "volume_pat", "体积"},
-    {"recognize_area", "area", "area_pat", "面积"},
-    {"recognize_degree", "degree", "degree_pat", "角度"},
-    {"recognize_number", "num", nullptr, "所有数字"},
-};
+// The dimensions the finder's own patterns find, in the order of the core's table.
+const std::array<PatternOp, kPatternOpCount> kPatternOps = [] {
+  std::array<PatternOp, kPatternOpCount> out{};
+  std::size_t n = 0;
+  for (const quantity::Dimension& d : quantity::kDimensions)
+    if (has_pattern_op(d)) out[n++] = {d.operation, d.tag, d.attribute, d.description};
+  return out;
+}();
 
 namespace {
 
@@ -139,16 +134,12 @@ pybind::object get_metrometers(pybind::handle self, pybind::handle sent) {
   const SharedFinderState state = state_of(self);
   static const std::uint64_t kRuns = [] {
     std::uint64_t bits = pattern_scan_bits() | method_bit("_trans_format");
-    for (std::string_view name : quantity::Finder::kPipelineDimensions)
-      bits |= method_bit(name == "num" ? "recognize_number" : ("recognize_" + std::string(name)).c_str());
+    for (const quantity::Dimension* d : quantity::kPipelineOrder) bits |= method_bit(d->operation);
     return bits;
   }();
   pybind::list out;
   if (replaced_methods(self) & kRuns) {
-    for (std::string_view name : quantity::Finder::kPipelineDimensions) {
-      const std::string method = name == "num" ? "recognize_number" : "recognize_" + std::string(name);
-      out.append(self.attr(method.c_str())(sent));
-    }
+    for (const quantity::Dimension* d : quantity::kPipelineOrder) out.append(attr(self, d->operation)(sent));
     return out;
   }
   Crossing crossing;

@@ -10,6 +10,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <string_view>
 
 #include "bindings/common/overrides.h"
@@ -51,7 +52,11 @@ struct PatternOp {
   const char* units_attr;  // the finder attribute holding its units; nullptr: [""]
   const char* doc;
 };
-extern const PatternOp kPatternOps[11];
+inline constexpr auto has_pattern_op = [](const quantity::Dimension& d) {
+  return d.source != quantity::DimensionSource::kModel;
+};
+inline constexpr std::size_t kPatternOpCount = quantity::count_dimensions(has_pattern_op);
+extern const std::array<PatternOp, kPatternOpCount> kPatternOps;
 pybind::object pattern_dimension(pybind::handle self, const PatternOp& op, pybind::handle sent);
 pybind::object library_dimension(pybind::handle self, const char* model_attr, HeldModel FinderState::*held,
                                  std::u32string_view tag, pybind::handle sent);

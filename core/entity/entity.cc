@@ -8,6 +8,7 @@
 
 #include "core/entity/internal/units.h"
 #include "core/text/utf.h"
+#include "core/zh/datetime/datetime_type.h"
 #include "core/zh/engine.h"
 #include "core/zh/number/number_extractor.h"
 #include "core/zh/unit/unit_models.h"
@@ -128,7 +129,26 @@ std::string iso_datetime(std::string s) {
   return s;
 }
 
-// A date-time result: {"values": [{"timex", "type", "value" | "start", "end"[, "Mod"]}, ...]}.
+// The kind of a date-time result, from the type the model gave it; a range
+// type gives its point's kind (daterange is a date).
+std::optional<Kind> datetime_kind(zh::DateTimeType type) {
+  using zh::DateTimeType;
+  switch (type) {
+    case DateTimeType::kDate:
+    case DateTimeType::kDateRange: return Kind::date;
+    case DateTimeType::kTime:
+    case DateTimeType::kTimeRange: return Kind::time;
+    case DateTimeType::kDateTime:
+    case DateTimeType::kDateTimeRange: return Kind::datetime;
+    case DateTimeType::kDuration: return Kind::duration;
+    case DateTimeType::kSet: return Kind::set;
+    case DateTimeType::kNone: break;
+  }
+  return std::nullopt;
+}
+
+// A date-time result: {"values": [{"timex", "type", "value" | "start", "end"[, "Mod"]}, ...]},
+// of the kind its result type gives.
 // The first value is taken: of a date the library reads two ways (1月3日 as
 // this year's and next year's), the first is the nearer past one.
 std::optional<Entity> from_datetime(const zh::Result& r) {
@@ -140,19 +160,11 @@ std::optional<Entity> from_datetime(const zh::Result& r) {
     const zh::Value* x = zh::find_entry(*v, key);
     return x ? x->string() : nullptr;
   };
-  const std::string* type = get("type");
   const std::string* timex = get("timex");
-  if (type == nullptr) return std::nullopt;
-  std::string_view t = *type;
-  const bool range = t.ends_with("range");
-  if (range) t.remove_suffix(5);
-  Kind kind;
-  if (t == "date") kind = Kind::date;
-  else if (t == "time") kind = Kind::time;
-  else if (t == "datetime") kind = Kind::datetime;
-  else if (t == "duration") kind = Kind::duration;
-  else if (t == "set") kind = Kind::set;
-  else return std::nullopt;
+  const std::optional<Kind> kind_of_type = datetime_kind(r.datetime_type);
+  if (!kind_of_type) return std::nullopt;
+  const Kind kind = *kind_of_type;
+  const bool range = zh::is_range(r.datetime_type);
   Entity e = base_of(r, kind);
   e.range = range;
   if (timex) e.timex = *timex;

@@ -22,9 +22,16 @@ std::vector<regex::Regex> compile_link_words(const Words& words) {
   return out;
 }
 
-class Clock {
+}  // namespace
+
+// Adds the time since its last lap (or its start) to a step's, when it has
+// times to add to.
+class Finder::Clock {
  public:
-  explicit Clock(StepTimes* t) : t_(t), last_(t ? std::chrono::steady_clock::now() : Time{}) {}
+  explicit Clock(StepTimes* t) : t_(t) { restart(); }
+  void restart() {
+    if (t_) last_ = std::chrono::steady_clock::now();
+  }
   void lap(Step s) {
     if (!t_) return;
     Time now = std::chrono::steady_clock::now();
@@ -35,21 +42,25 @@ class Clock {
  private:
   using Time = std::chrono::steady_clock::time_point;
   StepTimes* t_;
-  Time last_;
+  Time last_{};
 };
 
-}  // namespace
+Findings StepTimer::recognize(const Finder& finder, std::u32string_view sent, const LibraryInput& currency,
+                              const LibraryInput& age, StepTimes& times) {
+  Finder::Clock clock(&times);
+  return finder.recognize(sent, currency, age, clock);
+}
 
 Finder::Finder(const WordList& words)
     : link_words_(words.link_words),
       link_regexes_(compile_link_words(words.link_words)),
       units_(words.link_words),
       qualifiers_{words.time_prefix_words, words.prefix_words, words.suffix_words} {
-  // No operation reads the age units (ages come from the age model), so
-  // they are neither compiled nor checked.
+  // No operation reads the units of a dimension a model serves (ages come
+  // from the age model), so they are neither compiled nor checked.
   auto read_units = [&words](std::size_t i) -> const Words& {
     static const Words kNone;
-    return kPatternDimensions[i] == "age" ? kNone : words.pat[i];
+    return kUnitListDimensions[i]->source == DimensionSource::kModel ? kNone : words.pat[i];
   };
   dimensions_.reserve(kPatternDimensions.size() + 1);
   for (std::size_t i = 0; i < kPatternDimensions.size(); ++i) {
@@ -157,11 +168,16 @@ Findings Finder::library_findings(const LibraryInput& in, const zh::Sentence& se
 }
 
 std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
-                                          const LibraryInput& age, StepTimes* times,
-                                          const TextProfile* given) const {
+                                          const LibraryInput& age, const TextProfile* given) const {
+  Clock none(nullptr);
+  return metrometers(sent, currency, age, given, none);
+}
+
+std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
+                                          const LibraryInput& age, const TextProfile* given, Clock& clock) const {
   static const Value kCurrency = Value::text(U"currency");
   static const Value kAge = Value::text(U"age");
-  Clock clock(times);
+  clock.restart();
   const TextProfile p = given ? *given : profile(sent.text());
   auto pattern = [&](std::size_t i) {
     return p.any_number && (p.dimensions >> i & 1u) ? dimensions_[i].find(sent, units_, p.first_number) : Findings{};
@@ -188,18 +204,21 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
     } else {
       out.push_back(pattern(kIndex[k]));
     }
-    clock.lap(is_library_dimension(name) ? Step::kLibrary : Step::kPatterns);
+    clock.lap(kPipelineOrder[k]->source == DimensionSource::kModel ? Step::kLibrary : Step::kPatterns);
   }
   return out;
 }
 
+Findings Finder::recognize(std::u32string_view text, const LibraryInput& currency, const LibraryInput& age) const {
+  Clock none(nullptr);
+  return recognize(text, currency, age, none);
+}
+
 Findings Finder::recognize(std::u32string_view text, const LibraryInput& currency, const LibraryInput& age,
-                           StepTimes* times) const {
-  Clock clock(times);
+                           Clock& clock) const {
   regex::Subject sent(text);
   const TextProfile p = profile(text);
-  std::vector<Findings> lists = metrometers(sent, currency, age, times, &p);
-  clock = Clock(times);
+  std::vector<Findings> lists = metrometers(sent, currency, age, &p, clock);
   std::size_t total = 0;
   for (const Findings& l : lists) total += l.size();
   // Most sentences hold no quantity: every stage maps no findings to none,

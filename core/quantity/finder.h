@@ -35,10 +35,6 @@ struct LibraryInput {
   const Findings* found = nullptr;
 };
 
-// Where `recognize` adds the time of each of its steps when given one; the
-// benchmark's measuring aid (core/quantity/internal/step_times.h).
-struct StepTimes;
-
 // What one pass over a text tells the finder: whether any number can start
 // in it, which dimensions can match and which link words can occur.
 struct TextProfile {
@@ -77,22 +73,26 @@ class Finder {
   const Qualifiers& qualifiers() const { return qualifiers_; }
 
   // The dimensions of the pipeline, in the order `metrometers` lists them.
-  static constexpr std::array<std::string_view, 11> kPipelineDimensions = {
-      "length", "currency", "age", "speed", "power", "weight", "person", "area", "num", "volume", "degree"};
-  // The two of them that a library model serves.
-  static bool is_library_dimension(std::string_view name) { return name == "currency" || name == "age"; }
+  static constexpr auto kPipelineDimensions = tags_of(kPipelineOrder);
 
   // Returns the eleven dimension lists of the pipeline in kPipelineDimensions order.
   std::vector<Findings> metrometers(const regex::Subject& sent, const LibraryInput& currency,
-                                    const LibraryInput& age, StepTimes* times = nullptr,
-                                    const TextProfile* profile = nullptr) const;
+                                    const LibraryInput& age, const TextProfile* profile = nullptr) const;
 
   // The pipeline: link words, dimensions, de-duplication, link merging,
   // adjacent merging, filtering, qualifiers.
-  Findings recognize(std::u32string_view sent, const LibraryInput& currency, const LibraryInput& age,
-                     StepTimes* times = nullptr) const;
+  Findings recognize(std::u32string_view sent, const LibraryInput& currency, const LibraryInput& age) const;
 
  private:
+  // What times the pipeline's steps for the benchmark, or nothing: defined
+  // in finder.cc and reached through StepTimer (core/quantity/internal/step_times.h,
+  // not installed), so that no measuring aid is part of this interface.
+  class Clock;
+  friend struct StepTimer;
+  std::vector<Findings> metrometers(const regex::Subject& sent, const LibraryInput& currency,
+                                    const LibraryInput& age, const TextProfile* profile, Clock& clock) const;
+  Findings recognize(std::u32string_view sent, const LibraryInput& currency, const LibraryInput& age,
+                     Clock& clock) const;
   const PatternDimension& dimension(std::string_view name) const;
   // `sentence`: the text folded and scanned for numbers once, so that the
   // money and age models share one number scan.

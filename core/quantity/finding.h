@@ -31,6 +31,10 @@ inline std::int64_t checked_sub(std::int64_t a, std::int64_t b) {
   return r;
 }
 
+// One field of a caller's record. Not zh::Value (core/zh/resolution.h), which
+// is a resolution's tree of strings, lists and maps made by a model: this one
+// is flat and may stand for an object of the caller's own (a handle and its
+// truth value), which the stages pass through without reading.
 struct Value {
   enum class Kind : std::uint8_t { kNone, kText, kOther };
 
@@ -52,6 +56,10 @@ struct Value {
   bool operator==(const Value&) const = default;
 };
 
+// One record of the pipeline. Not zh::unit::Finding, the unit models' own
+// match before it becomes a zh::Result: this one holds the caller's integers
+// (any int64, checked on every sum) and fields (Value), and is what the
+// stages and the caller's records convert to and from.
 struct Finding {
   std::u32string word;
   std::int64_t offset = 0;

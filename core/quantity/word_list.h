@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/quantity/dimension_table.h"
+
 namespace tavin::quantity {
 
 using Words = std::vector<std::u32string>;
 
-// The pattern dimensions in the order of the "pat" member.
-inline constexpr std::array<std::string_view, 11> kPatternDimensions = {
-    "length", "weight", "speed", "power", "person", "acceleration",
-    "age", "quantifier", "volume", "area", "degree"};
+// The dimensions with a unit list, in the order of the "pat" member.
+inline constexpr auto kPatternDimensions = tags_of(kUnitListDimensions);
 
 struct WordList {
   Words link_words;

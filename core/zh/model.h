@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/zh/datetime/datetime_type.h"
 #include "core/zh/resolution.h"
 
 namespace tavin::zh {
@@ -44,8 +45,23 @@ struct Result {
   std::size_t end = 0;     // code-point index of the last matched character (inclusive)
   std::string type_name;   // "number", "currency", "datetimeV2.date", ...
   Resolution resolution;
+  // The date-time model's type of the result, as data (kDate for
+  // "datetimeV2.date"); kNone for the other models.
+  DateTimeType datetime_type = DateTimeType::kNone;
   bool operator==(const Result&) const = default;
 };
+
+// Returns the compact form in which tests print results, " | " between them:
+//
+//   15元[2,4] 15 Chinese yuan CNY             the value, the unit and the currency code
+//   3到5米[0,3] null Meter from=3 to=5        every other entry as key=value
+//   大于10[0,3] (10,)                          a number range
+//   明天[0,1] date 2016-11-08=2016-11-08       a date-time: its type, then per reading
+//                                              timex[ Mod]=value or timex[ Mod]=start..end, " ; " between
+//
+// A missing value prints as null, a nested entry other than the date-time
+// readings as JSON, and a reading's missing field as ?.
+std::string debug_string(const std::vector<Result>& results);
 
 // A model is immutable after construction; parse may run on many threads at once.
 class Model {

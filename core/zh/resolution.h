@@ -20,6 +20,9 @@
 
 namespace tavin::zh {
 
+// Not quantity::Value (core/quantity/finding.h), a flat field of a caller's
+// record that may stand for the caller's own object: this one is made by a
+// model and converts to Python in one place (bindings/common/resolution.h).
 class Value {
  public:
   using List = std::vector<Value>;

@@ -71,3 +71,123 @@ def test_weekday_ranges(a, b, week, shift):
                                   "入住当天前台说", "工作日"])
 def test_not_times(text):
     assert MODEL.parse(text, reference=REFERENCE) == []
+
+
+def day_start(d, hour=0):
+    return datetime.combine(d, datetime.min.time()) + timedelta(hours=hour)
+
+
+@pytest.mark.parametrize("lower, shift", [("以后", 1), ("之后", 1), ("以来", 0)])
+@pytest.mark.parametrize("link", ["且", "并且", "而且", ""])
+@pytest.mark.parametrize("a, b", [(2019, 2021), (1998, 2003)])
+def test_two_bounds_are_one_range(lower, shift, link, a, b):
+    kind, value = only(f"{a}年{lower}{link}{b}年以前")
+    assert kind == "daterange"
+    assert (value["start"], value["end"]) == (str(date(a + shift, 1, 1)), str(date(b, 1, 1)))
+
+
+@pytest.mark.parametrize("h, length", [(h, n) for h in range(1, 10) for n in (1, 3)])
+def test_two_clock_bounds(h, length):
+    kind, value = only(f"{h}点以后{h + length}点以前")
+    assert kind == "timerange"
+    assert (value["start"], value["end"]) == (f"{h:02d}:00:00", f"{h + length:02d}:00:00")
+
+
+@pytest.mark.parametrize("text", ["2021年以后且2019年以前", "2019年以后三点以前", "2010年1月1日或之后、2011年1月8日之前"])
+def test_bounds_that_stay_apart(text):
+    assert len(MODEL.parse(text, reference=REFERENCE)) == 2
+
+
+@pytest.mark.parametrize("lead", ["每个", "每年", "每逢"])
+@pytest.mark.parametrize("holiday, timex", [("元旦", "XXXX-01-01"), ("国庆节", "XXXX-10-01"), ("春节", "XXXX-01-01"),
+                                            ("除夕", "XXXX-12-30"), ("中秋", "XXXX-08-15")])
+def test_holidays_of_every_year(lead, holiday, timex):
+    kind, value = only(lead + holiday)
+    assert (kind, value["timex"]) == ("set", timex)
+
+
+@pytest.mark.parametrize("part, code", [("", ""), ("下午", "TAF"), ("晚上", "TEV")])
+@pytest.mark.parametrize("every, day, timex", [("每周", "五", "XXXX-WXX-5"), ("每个周", "日", "XXXX-WXX-7"),
+                                               ("每个月的", "15号", "XXXX-XX-15"), ("每月", "1号", "XXXX-XX-01"),
+                                               ("每年的", "3月1日", "XXXX-03-01"), ("每年", "国庆节", "XXXX-10-01")])
+def test_days_of_every_week_month_year(every, day, timex, part, code):
+    kind, value = only(every + day + part)
+    assert (kind, value["timex"]) == ("set", timex + code)
+
+
+@pytest.mark.parametrize("text", ["1930 至 2029", "1930-2029", "从1930到2029", "1930年至2029", "从1930到2029年", "1930年-2029年"])
+def test_years_joined_without_nian(text):
+    kind, value = only(text)
+    assert (kind, value["start"], value["end"]) == ("daterange", "1930-01-01", "2029-01-01")
+
+
+def test_years_of_a_season():
+    results = MODEL.parse("1997至1998赛季", reference=REFERENCE)
+    assert [(r.text, r.resolution["values"][0]["start"], r.resolution["values"][0]["end"]) for r in results] == [
+        ("1997至1998", "1997-01-01", "1998-01-01")]
+
+
+@pytest.mark.parametrize("a, b", [(3, 5), (13, 15), (24, 26), (27, 29)])
+@pytest.mark.parametrize("link", ["到", "至", "—"])
+def test_days_with_no_month(a, b, link):
+    # the start's past reading (this month's where it has come, else last month's), the end in its month
+    start = date(2020, 1, a) if a <= TODAY.day else date(2019, 12, a)
+    kind, value = only(f"{a}日{link}{b}日")
+    assert kind == "daterange"
+    assert (value["start"], value["end"]) == (str(start), str(start.replace(day=b)))
+
+
+MONDAY = TODAY - timedelta(TODAY.weekday())
+# the first reading of each: the past one where the date leaves the year or the week open
+OPEN_DATES = {"周五": MONDAY - timedelta(3), "下周二": MONDAY + timedelta(8), "3月5日": date(2019, 3, 5),
+              "国庆节": date(2019, 10, 1), "除夕": date(2019, 2, 4), "5号": date(2020, 1, 5)}
+
+
+@pytest.mark.parametrize("day", OPEN_DATES)
+@pytest.mark.parametrize("part, start, end", [("凌晨", 0, 6), ("傍晚", 16, 20), ("晚上", 16, 20), ("夜", 20, 24)])
+def test_parts_of_day_after_every_date(day, part, start, end):
+    kind, value = only(day + part)
+    assert kind == "datetimerange"
+    expected_end = day_start(OPEN_DATES[day], end) - timedelta(seconds=1 if end == 24 else 0)
+    assert (value["start"], value["end"]) == (str(day_start(OPEN_DATES[day], start)), str(expected_end))
+
+
+@pytest.mark.parametrize("day", OPEN_DATES)
+@pytest.mark.parametrize("part, clock, hour", [("凌晨", "3点", 3), ("夜", "11点", 23)])
+def test_clock_in_a_part_after_every_date(day, part, clock, hour):
+    kind, value = only(day + part + clock)
+    assert (kind, value["value"]) == ("datetime", str(day_start(OPEN_DATES[day], hour)))
+
+
+def valid_value(v):
+    if v == "not resolved":
+        return True
+    for form in ("%Y-%m-%d %H:%M:%S", "%Y-%m-%d", "%H:%M:%S"):
+        try:
+            datetime.strptime(v, form)
+            return True
+        except ValueError:
+            pass
+    return False
+
+
+@pytest.mark.parametrize("text", [f"{y}{m}月{d}日{tail}" for y in ("", "2019年", "9999年") for m in (0, 2, 4, 13)
+                                  for d in (0, 29, 30, 31, 32) for tail in ("", "凌晨", "晚上8点", "以后且12月31日以前")]
+                         + ["公元前500年", "99999年", "9999年下半年", "9999年12月31日以后", "999999999999天后", "25点以后"])
+def test_impossible_dates_give_no_invalid_value(text):
+    for r in MODEL.parse(text, reference=REFERENCE):
+        if r.type_name != "datetimeV2.duration":
+            for v in r.resolution["values"]:
+                assert all(valid_value(v[k]) for k in ("value", "start", "end") if k in v), (r.text, v)
+
+
+@pytest.mark.parametrize("text", ["25点", "13月", "公元前500年", "99999年", "1500到2000元", "1000到2000", "日本年号", "成本月报"])
+def test_no_time_there(text):
+    assert MODEL.parse(text, reference=REFERENCE) == []
+
+
+@pytest.mark.parametrize("text, found", [("周五夜店", ["周五"]), ("春节夜市", ["春节"]), ("春节晚会", ["春节"]), ("国庆晚宴", ["国庆"]),
+                                         ("周六早餐", ["周六"]), ("每周一至五天", ["每周一", "五天"]),
+                                         ("每年春节假期", ["每年", "春节假期"])])
+def test_words_that_end_the_date(text, found):
+    assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == found

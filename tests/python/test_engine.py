@@ -65,6 +65,39 @@ def test_resolution_is_a_new_dict_per_result():
     assert model.parse("五")[0].resolution == {"value": "5"}
 
 
+DATE = {"values": [{"timex": "2016-11-07", "type": "date", "value": "2016-11-07"}]}
+
+
+@pytest.mark.parametrize(
+    "first, then",
+    [
+        # the resolution is made on the first read, once: repr, reads, a change kept
+        ("repr", lambda r: "resolution=" + repr(DATE) in repr(r) and r.resolution is r.resolution == DATE),
+        ("read", lambda r: r.resolution is r.resolution == DATE and "resolution=" + repr(DATE) in repr(r)),
+        ("change", lambda r: r.resolution["values"][0]["type"] == "changed"),
+        # set or deleted before any read, as a plain attribute
+        ("set", lambda r: r.resolution == {"x": 1} and "resolution={'x': 1}" in repr(r)),
+        ("delete", lambda r: not hasattr(r, "resolution") and "resolution=None)" in repr(r)),
+    ],
+)
+def test_a_resolution_reads_writes_and_deletes_as_an_attribute(first, then):
+    model = e.DateTimeRecognizer(zh).get_datetime_model()
+    r = model.parse("2016年11月7日", datetime(2016, 11, 7, 14))[0]
+    if first == "repr":
+        repr(r)
+    elif first == "read":
+        r.resolution
+    elif first == "change":
+        r.resolution["values"][0]["type"] = "changed"
+    elif first == "set":
+        r.resolution = {"x": 1}
+    else:
+        del r.resolution
+        with pytest.raises(AttributeError):
+            del r.resolution
+    assert then(r)
+
+
 @pytest.mark.parametrize("bad", [None, 5, b"\xe4\xb8\x80", ["一"]])
 def test_non_str_query_raises_type_error(bad):
     with pytest.raises(TypeError):

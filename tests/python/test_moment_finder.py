@@ -179,9 +179,11 @@ def test_get_results_keeps_order_and_overlaps():
     (Result("明天", 0, 1, "datetimeV2.timerange", {"other": []}), KeyError),
     (Result("明天", 0, 1, "datetimeV2.date", {"values": []}), IndexError),
     (Result("明天", 0, 1, "datetime", {"values": [{"value": "v"}]}), IndexError),  # no "." in the type name
+    (Result("明天", 0, 1, None, {"values": [{"value": "v"}]}), TypeError),  # a type name is a str
     (Result("明天", 0, 1, "datetimeV2.date", None), TypeError),
     (Result("明天", 0, None, "datetimeV2.date", {"values": [{"value": "v"}]}), TypeError),
-], ids=["no-value", "no-values", "range-no-values", "empty-values", "no-dot", "null-resolution", "no-end"])
+], ids=["no-value", "no-values", "range-no-values", "empty-values", "no-dot", "type-not-str", "null-resolution",
+        "no-end"])
 def test_get_results_raises_the_hosts_errors(result, error):
     with pytest.raises(error):
         MomentFinder()._get_results([point("好", 0, "datetimeV2.date"), result])
@@ -381,9 +383,17 @@ def test_the_readme_sentence():
 
 def test_engine_results_convert_as_the_python_path_does():
     text = "2016年以前，明天八点，三点到五点，下周一，三天"
+    expected = [
+        ("RangeTimeFinding", "2016年以前", 0, 7, "daterange", None, "2016-01-01"),
+        ("DateTimeFinding", "明天八点", 8, 4, "datetime", "2020-01-16 08:00:00"),
+        ("RangeTimeFinding", "三点到五点", 13, 5, "timerange", "03:00:00", "05:00:00"),
+        ("DateTimeFinding", "下周一", 19, 3, "date", "2020-01-20"),
+        ("DateTimeFinding", "三天", 23, 2, "duration", "259200"),
+    ]
     results = engine.recognize_datetime(text, engine.Culture.Chinese, 0, REFERENCE)
     native = MomentFinder().recognize(text, reference=REFERENCE)
-    assert [fields(r) for r in native] == [fields(r) for r in MomentFinder()._get_results(results)]
+    assert [fields(r) for r in native] == expected
+    assert [fields(r) for r in MomentFinder()._get_results(results)] == expected
     long_text = text * 200  # long enough that the engine runs without the GIL
     assert len(MomentFinder().recognize(long_text, reference=REFERENCE)) == 200 * len(native)
 

@@ -7,7 +7,6 @@ import time
 
 import pytest
 
-from tavin.nlp.ner import engine
 from tavin.nlp.ner.measure_recognizer.quantity_canonizer import CanonizedFinding, QuantityCanonizer
 from tavin.nlp.ner.measure_recognizer.quantity_finder import QuantityFinder, QuantityFinding
 
@@ -176,13 +175,18 @@ def test_a_model_error_reaches_the_caller(finder, monkeypatch):
         f.recognize("5米")
 
 
-@pytest.mark.parametrize("sent", ["明天8点和8.30开会，2016年以前，下午三点到五点", ""])
-def test_recognize_time_converts_the_engines_date_times(finder, sent):
-    results = engine.recognize_datetime(sent, engine.Culture.Chinese)
-    expected = [fields(r) for r in finder._trans_format(results, "time")]
+@pytest.mark.parametrize("sent,expected", [
+    ("明天8点和8.30开会，2016年以前，下午三点到五点", [
+        ("明天8点", 0, 4, "time", None, "点"),            # the unit: what follows the last digit
+        # 8.30 is no finding: a word with "." is left out
+        ("2016年以前", 12, 7, "time", None, "年以前"),
+        ("下午三点到五点", 20, 7, "time", None, ""),       # no digit, no unit
+    ]),
+    ("", []),
+])
+def test_recognize_time_converts_the_engines_date_times(finder, sent, expected):
     assert [fields(r) for r in finder.recognize_time(sent)] == expected
     assert [fields(r) for r in finder.recognize_time(Text(sent))] == expected  # through Python
-    assert all(r.type_ == "time" and "." not in r.word for r in finder.recognize_time(sent))
     with pytest.raises(TypeError):
         finder.recognize_time(None)
 

@@ -44,7 +44,9 @@ def blocks(path: pathlib.Path = README):
 
 
 BLOCKS = blocks()
-PYTHON = [b for b in BLOCKS if b[1] == "python"]
+# The Dask block starts a cluster, which multiprocessing lets run only from a
+# process of its own: test_dask.py runs it as written.
+PYTHON = [b for b in BLOCKS if b[1] == "python" and "LocalCluster" not in b[2]]
 SHELL = [b for b in BLOCKS if b[1] == "sh"]
 
 
@@ -69,9 +71,6 @@ def scratch(tmp_path, monkeypatch):
 
 @pytest.mark.parametrize("line,lang,code,output", PYTHON, ids=[f"line{b[0]}" for b in PYTHON])
 def test_python_block(line, lang, code, output, scratch):
-    if "LocalCluster" in code:
-        pytest.skip("test_dask.py runs the cluster's block as written, in a process of its own, "
-                    "as multiprocessing needs")
     printed = io.StringIO()
     with contextlib.redirect_stdout(printed):
         exec(compile(code, f"README.md:{line}", "exec"), {"__name__": "__readme__"})

@@ -1,6 +1,7 @@
 """The one table of recognizers that the command-line tool, the view and Dask
 read: the names it accepts, and the calls behind them."""
 import datetime
+import io
 import subprocess
 import sys
 
@@ -20,6 +21,20 @@ from tavin.nlp.ner import recognizers
 ])
 def test_select_reads_every_form_of_a_choice(asked, names):
     assert recognizers.select(asked) == names
+
+
+@pytest.mark.parametrize("asked,names", [
+    ("q, numerals ,q", ("q", "numerals")),      # the view's own names beside the table's, each once
+    (["mine"], ("mine",)),
+    (" , ", ()),
+])
+def test_listed_reads_the_same_forms_without_the_table(asked, names):
+    from tavin.nlp.ner import display
+
+    assert recognizers.listed(asked) == names
+    assert display.PageWriter(io.StringIO(), asked).names == names
+    with pytest.raises(TypeError, match="a recognizer name is a str"):
+        recognizers.listed(["q", 1])
 
 
 @pytest.mark.parametrize("asked,error,message", [

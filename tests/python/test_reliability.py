@@ -122,6 +122,24 @@ def test_a_cycle_through_a_model_result_is_collected():
     assert alive() is None
 
 
+@pytest.mark.parametrize("call", ["parse", "recognize"])
+@pytest.mark.parametrize("collecting", [True, False])
+def test_the_collector_is_left_as_the_call_found_it(call, collecting):
+    # results are made with the collector paused; it must come back on, and
+    # stay off for a caller that turned it off
+    from tavin.nlp.ner.moment_finder.moment_finder import MomentFinder
+
+    model = e.DateTimeRecognizer(e.Culture.Chinese).get_datetime_model()
+    run = model.parse if call == "parse" else MomentFinder().recognize
+    was = gc.isenabled()
+    try:
+        gc.enable() if collecting else gc.disable()
+        assert len(run("2001年2月2日1点2002年3月3日2点" * 50)) == 100
+        assert gc.isenabled() is collecting
+    finally:
+        gc.enable() if was else gc.disable()
+
+
 # --- threads ----------------------------------------------------------------------------
 
 THREADS = 32

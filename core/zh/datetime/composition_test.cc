@@ -236,6 +236,21 @@ TEST(Composition, WithinALength) {
     SCOPED_TRACE(text);
     whole(parse(text), found, "duration");
   }
+  // N日 before a word of within counts days (三日内 as 三天内); elsewhere 3日 is a day of the month
+  for (int n : {1, 3, 7, 15})
+    for (const std::string& count : {std::to_string(n), chinese(n)})
+      for (const char* within : {"内", "以内", "之内"}) {
+        const std::string text = count + "日" + within;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+        if (!v) continue;
+        EXPECT_EQ(str(*v, "start"), fmt_day(kToday));
+        EXPECT_EQ(str(*v, "end"), fmt_day(kToday + days{n}));
+      }
+  for (const char* text : {"3日以后", "3日内容", "2月3日内"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(str(*r.resolution.entry("values")->list()->front().map(), "timex").find("P"), std::string::npos);
+  }
 }
 
 TEST(Composition, NotQuantities) {
@@ -604,13 +619,24 @@ TEST(Composition, NumericDates) {
     if (d > 12) {  // month first only where day first is no date
       std::snprintf(b[8], 32, "%d/%d/%04d", m, d, y);
       forms.push_back(b[8]);
+      std::snprintf(b[9], 32, "%02d/%02d/%02d", m, d, y % 100);  // a two-digit year last, where it cannot come first
+      forms.push_back(b[9]);
     }
+    std::snprintf(b[10], 32, "%d/%d/%02d", d, m, y % 100);
+    if (d < 10) forms.push_back(b[10]);  // (a one-digit first number is no year)
     const std::string expected = fmt_day(local_days{year{y} / m / d});
     for (const std::string& text : forms) {
       SCOPED_TRACE(text);
       std::optional<Value::Map> v = whole(parse("会议" + text + "召开"), text, "date");
       if (v) EXPECT_EQ(str(*v, "value"), expected);
+      // after a label's colon, not after a clock's
+      v = whole(parse("日期:" + text), text, "date");
+      if (v) EXPECT_EQ(str(*v, "value"), expected);
     }
+  }
+  for (const char* text : {"1/2/3", "10:2008"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
   }
 }
 
@@ -654,7 +680,11 @@ TEST(Composition, NotYearsNorDates) {
     EXPECT_EQ(results.front().type_name, "datetimeV2.duration");
   }
   for (const char* text : {"移动4/5G网络", "版本号5.3", "升级到v2.1.3版本", "请检查:192.168.255.255", "25点", "13月",
-                           "公元前500年", "99999年", "21世纪出版社", "win10系统", "3/4英寸"}) {
+                           "公元前500年", "99999年", "21世纪出版社", "win10系统", "3/4英寸",
+                           // 本 that ends a word (日本, 成本, 版本, 基本) opens no 本年 本月 本周
+                           "日本年号", "成本月报", "版本周期", "基本月薪",
+                           // 前 that ends 当前 or 目前 opens no 前日; 两 counts and names no month or day
+                           "当前日期", "目前日均", "两月有余", "两日", "日日夜夜里"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(parse(text).empty());
   }
@@ -826,6 +856,311 @@ TEST(Composition, WorkingDays) {
   ASSERT_TRUE(v);
   EXPECT_EQ(str(*v, "timex"), "XXXX-WXX-WDT15");
   for (const char* text : {"工作日", "每个工作日都要打卡", "三个工作日"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
+
+// ---- 8. Two bounds, sets over dates, years without 年 ------------------------
+
+// A lower and an upper bound joined (or side by side) are one range, in
+// either order: after a year starts when it ends, since a year where it starts.
+TEST(Composition, TwoBoundsAreOneRange) {
+  struct Lower {
+    const char* word;
+    int shift;  // years from the named one to the range's start
+  };
+  for (auto [a, b] : {std::pair{2019, 2021}, std::pair{1995, 2008}})
+    for (const Lower& lower : {Lower{"以后", 1}, Lower{"之后", 1}, Lower{"以来", 0}, Lower{"或之后", 0}})
+      for (const char* upper : {"以前", "之前"})
+        for (const char* link : {"且", "并且", "而且", "，", ""})
+          for (bool lower_first : {true, false}) {
+            const std::string lo = std::to_string(a) + "年" + lower.word, hi = std::to_string(b) + "年" + upper;
+            const std::string text = lower_first ? lo + link + hi : hi + link + lo;
+            SCOPED_TRACE(text);
+            std::string folded = text;
+            if (std::string(link) == "，") folded.replace(folded.find("，"), std::string("，").size(), ",");
+            std::optional<Value::Map> v = whole(parse(text), folded, "daterange");
+            if (!v) continue;
+            EXPECT_EQ(str(*v, "start"), std::to_string(a + lower.shift) + "-01-01");
+            EXPECT_EQ(str(*v, "end"), std::to_string(b) + "-01-01");
+          }
+  // clocks: each reading of the lower bound with the first upper one after it
+  for (int h = 1; h <= 9; ++h)
+    for (int len : {1, 2, 3}) {
+      const std::string text = chinese(h) + "点以后" + chinese(h + len) + "点以前";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_clock(h, 0));
+      EXPECT_EQ(str(*v, "end"), fmt_clock(h + len, 0));
+    }
+  const local_days monday = kToday - days{2};
+  struct Case {
+    const char* text;
+    const char* type;
+    std::string start, end;
+  };
+  for (const Case& c : {Case{"2020年3月1日以后且2020年3月10日以前", "daterange", "2020-03-01", "2020-03-10"},
+                        Case{"周一以后周五之前", "daterange", fmt_day(monday), fmt_day(monday + days{4})},
+                        Case{"早于2019年且晚于2015年", "daterange", "2016-01-01", "2019-01-01"},
+                        Case{"不早于2015年且不晚于2019年", "daterange", "2015-01-01", "2020-01-01"},
+                        Case{"2020年3月1日起至2020年3月10日止", "daterange", "2020-03-01", "2020-03-10"},
+                        Case{"2019年以后至2021年以前", "daterange", "2020-01-01", "2021-01-01"},
+                        // a start said as a bound and an end as a point, or today
+                        Case{"从1930年起至2029年", "daterange", "1930-01-01", "2029-01-01"},
+                        Case{"自2019年3月1日开始到2019年3月10日", "daterange", "2019-03-01", "2019-03-10"},
+                        Case{"自2019年5月1日起至今", "daterange", "2019-05-01", fmt_day(kToday)},
+                        Case{"3点起到5点", "timerange", "03:00:00", "05:00:00"},
+                        Case{"明天8点以后并且10点以前", "datetimerange", fmt_time(local_seconds{kToday + days{1}} + hours{8}),
+                             fmt_time(local_seconds{kToday + days{1}} + hours{10})}}) {
+    SCOPED_TRACE(c.text);
+    std::optional<Value::Map> v = whole(parse(c.text), c.text, c.type);
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), c.start);
+    EXPECT_EQ(str(*v, "end"), c.end);
+  }
+  // days with no month: the end in the start's month, or the next one's
+  for (const Case& c : {Case{"13日—15日", "daterange", "2020-01-13", "2020-01-15"},
+                        Case{"五日到七日", "daterange", "2020-01-05", "2020-01-07"},
+                        Case{"25日至3日", "daterange", "2019-12-25", "2020-01-03"}}) {
+    SCOPED_TRACE(c.text);
+    std::optional<Value::Map> v = whole(parse(c.text), c.text, c.type);
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), c.start);
+    EXPECT_EQ(str(*v, "end"), c.end);
+  }
+  // one bound said by a comparison or by 止: 早于 before, 晚于 after, 不晚于 on it or before, 不早于 on it or after
+  struct One {
+    const char* text;
+    const char* mod;
+    const char* key;
+    const char* bound;
+  };
+  for (const One& b : {One{"早于2021年", "before", "end", "2021-01-01"}, One{"晚于2021年", "after", "start", "2022-01-01"},
+                       One{"不晚于2021年", "until", "end", "2022-01-01"}, One{"不早于2021年", "since", "start", "2021-01-01"},
+                       One{"2021年5月1日止", "until", "end", "2021-05-01"}, One{"2021年5月1日为止", "until", "end", "2021-05-01"}}) {
+    SCOPED_TRACE(b.text);
+    std::optional<Value::Map> v = whole(parse(b.text), b.text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "Mod"), b.mod);
+    EXPECT_EQ(str(*v, b.key), b.bound);
+  }
+  for (const char* text : {"晚于预期", "早于计划"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  EXPECT_EQ(parse("3月10日止损").front().type_name, "datetimeV2.date");
+  // from now on: 从 or 自 before now and a word of since after it
+  for (auto [text, mod] : {std::pair{"从现在起", "since"}, std::pair{"从现在开始", "since"}, std::pair{"自现在起", "since"},
+                           std::pair{"从现在以后", "after"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "Mod"), mod);
+    EXPECT_EQ(str(*v, "start"), fmt_time(kRef));
+  }
+  for (const char* text : {"现在开始修改", "从现在起床"}) {
+    SCOPED_TRACE(text);
+    whole(parse(text), "现在", "datetime");
+  }
+  // bounds that leave nothing between them, of two kinds, or listed with 、 stay two findings
+  for (const char* text : {"2021年以后且2019年以前", "2019年以后三点以前", "2010年1月1日或之后、2011年1月8日之前"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parse(text).size(), 2u);
+  }
+}
+
+// A holiday of every year is a set written as its day with no year; a
+// weekday range of every week is one set.
+TEST(Composition, SetsOverHolidaysAndWeekdays) {
+  struct Holiday {
+    const char* name;
+    const char* timex;
+    bool lunar;
+  };
+  for (const char* lead : {"每个", "每年", "每年的", "每逢"})
+    for (const Holiday& h : {Holiday{"元旦", "XXXX-01-01", false}, Holiday{"国庆节", "XXXX-10-01", false},
+                             Holiday{"春节", "XXXX-01-01", true}, Holiday{"中秋节", "XXXX-08-15", true},
+                             Holiday{"除夕", "XXXX-12-30", true}, Holiday{"母亲节", "XXXX-05-WXX-7-#2", false}}) {
+      const std::string text = std::string(lead) + h.name;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "set");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), h.timex);
+      EXPECT_EQ(str(*v, "isLunar"), h.lunar ? "True" : "");
+    }
+  const char* names[] = {"一", "二", "三", "四", "五", "六", "日"};
+  for (int a = 1; a <= 7; ++a)
+    for (int b = a + 1; b <= 7; ++b)
+      for (const std::string& end : {std::string("周") + names[b - 1], std::string(names[b - 1])})
+        for (const char* link : {"至", "到"}) {
+          const std::string text = std::string("每周") + names[a - 1] + link + end;
+          SCOPED_TRACE(text);
+          std::optional<Value::Map> v = whole(parse(text), text, "set");
+          if (v)
+            EXPECT_EQ(str(*v, "timex"), "(XXXX-WXX-" + std::to_string(a) + ",XXXX-WXX-" + std::to_string(b) + ",P" +
+                                            std::to_string(b - a) + "D)");
+        }
+  // a day of every week, month or year, with a part of that day: the date with what 每 ranges over left open
+  struct Part {
+    const char* text;
+    const char* code;
+  };
+  for (const Part& part : {Part{"", ""}, Part{"上午", "TMO"}, Part{"下午", "TAF"}, Part{"晚上", "TEV"}}) {
+    for (int wd = 1; wd <= 7; ++wd)
+      for (const char* every : {"每周", "每个周", "每星期"}) {
+        const std::string text = std::string(every) + names[wd - 1] + part.text;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "set");
+        if (v) EXPECT_EQ(str(*v, "timex"), "XXXX-WXX-" + std::to_string(wd) + part.code);
+      }
+    for (int d : {1, 15, 28})
+      for (const char* every : {"每月", "每个月的", "每月的"}) {
+        const std::string text = std::string(every) + std::to_string(d) + "号" + part.text;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "set");
+        if (v) EXPECT_EQ(str(*v, "timex"), "XXXX-XX-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + part.code);
+      }
+    for (const char* every : {"每年", "每年的"}) {
+      const std::string text = std::string(every) + "3月1日" + part.text;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "set");
+      if (v) EXPECT_EQ(str(*v, "timex"), std::string("XXXX-03-01") + part.code);
+    }
+  }
+  for (const Holiday& h : {Holiday{"每周末", "XXXX-WXX-WE", false}, Holiday{"每个周末", "XXXX-WXX-WE", false},
+                           Holiday{"每年3月", "XXXX-03", false}, Holiday{"每年农历正月初一", "XXXX-01-01", true},
+                           Holiday{"每月1日至5日", "(XXXX-XX-01,XXXX-XX-05,P4D)", false},
+                           Holiday{"每年3月至5月", "(XXXX-03-01,XXXX-05-01,P2M)", false},
+                           Holiday{"每年的国庆节晚上", "XXXX-10-01TEV", false}, Holiday{"每分钟", "PT1M", false},
+                           Holiday{"每5分钟", "PT5M", false}, Holiday{"每30秒", "PT30S", false},
+                           Holiday{"每个除夕夜", "XXXX-12-30TNI", true}, Holiday{"每年中秋节晚上八点", "XXXX-08-15T20", true},
+                           Holiday{"每到冬季", "XXXX-WI", false}, Holiday{"每年夏天", "XXXX-SU", false}}) {
+    SCOPED_TRACE(h.name);
+    std::optional<Value::Map> v = whole(parse(h.name), h.name, "set");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), h.timex);
+    EXPECT_EQ(str(*v, "isLunar"), h.lunar ? "True" : "");
+  }
+  // a period is no day of the set; a holiday dated by the sun has no yearless form; 五天 counts days;
+  // 每年 takes no day without its month, 每月 no month, and a part of a month (3月底) is no day
+  for (const char* text : {"每年春节假期", "每年清明节", "每周一至五天", "每年15号", "每月3月5日", "每年3月底", "每分钱"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text))
+      EXPECT_FALSE(r.type_name == "datetimeV2.set" && text::to_utf8(r.text) == text) << text::to_utf8(r.text);
+  }
+}
+
+// Years joined by a word of range with 年 said once or not at all.
+TEST(Composition, YearRangesWithoutNian) {
+  for (auto [a, b] : {std::pair{1930, 2029}, std::pair{1995, 1997}, std::pair{1368, 1644}}) {
+    const std::string x = std::to_string(a), y = std::to_string(b);
+    for (const std::string& text : {x + " 至 " + y, x + "至" + y, x + "-" + y, "从" + x + "到" + y, "从 " + x + " 到 " + y,
+                                    x + "年-" + y + "年", x + "年至" + y, "从" + x + "到" + y + "年", x + " ~ " + y + " 年",
+                                    x + "至" + y + "之间"}) {
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), x + "-01-01");
+      EXPECT_EQ(str(*v, "end"), y + "-01-01");
+    }
+  }
+  {
+    const std::vector<Result> season = parse("2019-2020学年");
+    ASSERT_EQ(season.size(), 1u);
+    EXPECT_EQ(text::to_utf8(season.front().text), "2019-2020");
+  }
+  // money, counts, pages: four digits that are not years
+  for (const char* text : {"1500到2000元", "1000到2000", "1930至2029页", "2029至1930"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
+// Every kind of date takes the small hours, the evening and the night after
+// it, and a clock after those reads in that part of the day.
+TEST(Composition, PartsOfDayAfterEveryDate) {
+  const local_days monday = kToday - days{2};
+  // the first reading of each: the past one where the date is open
+  const DatePart dates[] = {{"周五", monday - days{3}},
+                            {"下周二", monday + days{8}},
+                            {"3月5日", local_days{year{2019} / 3 / 5}},
+                            {"2020年3月5日", local_days{year{2020} / 3 / 5}},
+                            {"5号", local_days{year{2020} / 1 / 5}},
+                            {"国庆节", local_days{year{2019} / 10 / 1}},
+                            {"2021年元旦", local_days{year{2021} / 1 / 1}},
+                            {"除夕", local_days{year{2019} / 2 / 4}},
+                            {"明天", kToday + days{1}}};
+  struct Span {
+    const char* text;
+    int from, to;  // hours; 24: the last second of the day
+  };
+  for (const DatePart& d : dates) {
+    for (const Span& p : {Span{"凌晨", 0, 6}, Span{"早上", 8, 12}, Span{"傍晚", 16, 20}, Span{"晚上", 16, 20}, Span{"夜", 20, 24},
+                          Span{"之夜", 20, 24}}) {
+      const std::string text = d.text + p.text;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{d.day} + hours{p.from}));
+      EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{d.day} + hours{p.to} - seconds{p.to == 24 ? 1 : 0}));
+    }
+    for (auto [part, h, hour] : {std::tuple{"凌晨", 3, 3}, std::tuple{"夜", 11, 23}, std::tuple{"晚上", 8, 20}}) {
+      const std::string text = d.text + part + std::to_string(h) + "点";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{d.day} + hours{hour}));
+    }
+  }
+  // 早 晚 夜 that begin a word of their own
+  for (const char* text : {"周五夜店", "春节夜市", "国庆节夜班", "春节晚会", "元旦晚宴", "周六早餐", "5号夜班"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(r.type_name, "datetimeV2.date");
+  }
+}
+
+// A date that does not exist or a year no calendar here names gives no
+// finding, or the timex with "not resolved", or the nearest valid reading;
+// never a value that is no date, never a crash.
+TEST(Composition, ImpossibleDatesAndYears) {
+  const auto valid = [](const std::string& v) {
+    if (v.empty() || v == "not resolved") return true;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (v.size() == 8) return std::sscanf(v.c_str(), "%d:%d:%d", &h, &mi, &s) == 3 && h < 24 && mi < 60 && s < 60;
+    const int n = std::sscanf(v.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+    if (n != 3 && n != 6) return false;
+    return year_month_day{year{y} / mo / d}.ok() && y >= 1 && y <= 9999 && h < 24 && mi < 60 && s < 60;
+  };
+  std::vector<std::string> texts = {"25点", "13月", "公元前500年", "99999年", "3点以后且25点以前", "99999年以后且100000年以前",
+                                    "9999年底", "9999年下半年", "9999年12月31日以后", "9999年12月31日晚上11点以后",
+                                    "99999个月以后", "999999999999天后", "未来99999年", "每年2月30日", "9999年除夕夜",
+                                    "0001年除夕", "农历9999年腊月三十晚上", "99999999999999999日内", "9999999999999999999年以后",
+                                    "每99999999999999999天"};
+  for (int m = 0; m <= 14; ++m)
+    for (int d : {0, 29, 30, 31, 32}) {
+      const std::string md = std::to_string(m) + "月" + std::to_string(d) + "日";
+      for (const std::string& text : {md, "2019年" + md, md + "凌晨", md + "晚上8点", "每年" + md, md + "以后且12月31日以前",
+                                      "2019-" + std::to_string(m) + "-" + std::to_string(d)})
+        texts.push_back(text);
+    }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) {
+      const Value* values = r.resolution.entry("values");
+      ASSERT_TRUE(values && values->list());
+      if (r.type_name == "datetimeV2.duration") continue;
+      for (const Value& value : *values->list())
+        for (const char* key : {"value", "start", "end"}) EXPECT_TRUE(valid(str(*value.map(), key))) << str(*value.map(), key);
+    }
+  }
+  for (const char* text : {"25点", "13月", "公元前500年", "99999年", "2月30日以后"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text))
+      for (const Value& value : *r.resolution.entry("values")->list()) EXPECT_NE(str(*value.map(), "start"), "2020-03-01");
+  }
+  for (const char* text : {"25点", "13月", "公元前500年", "99999年"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(parse(text).empty());
   }

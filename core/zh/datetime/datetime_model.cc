@@ -30,8 +30,16 @@ class DateTimeModel final : public Model {
       return text[i] == U' ' && i > 0 && i + 1 < text.size() && text[i - 1] >= U'0' && text[i - 1] <= U'9' &&
              text[i + 1] >= U'0' && text[i + 1] <= U'9';
     };
+    // (1930至2029: years joined by a word of range have no other anchor)
+    const auto linked_digits = [&](std::size_t i) {
+      if (!words.range_links.match(text, i)) return false;
+      std::size_t j = i;
+      while (j > 0 && text[j - 1] == U' ') --j;
+      return j > 0 && text[j - 1] >= U'0' && text[j - 1] <= U'9';
+    };
     for (std::size_t i = 0; i < text.size() && !anchored; ++i)
-      anchored = words.may_anchor(text[i]) || spaced_digits(i) || datetime::calendar::holiday_prefix(text.substr(i)) > 0;
+      anchored = words.may_anchor(text[i]) || spaced_digits(i) || linked_digits(i) ||
+                 datetime::calendar::holiday_prefix(text.substr(i)) > 0;
     if (!anchored) return {};
     const std::u32string_view folded = sentence.text().grammar();
     const datetime::Integers ints(sentence);
@@ -46,6 +54,7 @@ class DateTimeModel final : public Model {
       r.start = f.start;
       r.end = f.end - 1;
       r.type_name = "datetimeV2." + f.type;
+      r.datetime_type = datetime_type_named(f.type);
       r.resolution.set("values", std::move(f.values));
       out.push_back(std::move(r));
     }

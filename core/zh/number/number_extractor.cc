@@ -68,8 +68,10 @@ NumberSpan with_half(const NumberSpan& n, std::size_t end) {
 const std::vector<NumberSpan>& Sentence::numbers() const {
   if (!numbers_) {
     const number::Grammar g(text_);
+    const std::vector<number::Reading> readings = number::scan_numbers(g);
     std::vector<NumberSpan> out;
-    for (const number::Reading& r : number::scan_numbers(g)) out.push_back(to_span(g, r));
+    out.reserve(readings.size());
+    for (const number::Reading& r : readings) out.push_back(to_span(g, r));
     numbers_ = std::move(out);
   }
   return *numbers_;

@@ -57,4 +57,10 @@ std::string format_integer(double v) {
   return std::string(buf, end);
 }
 
+double read_printed_number(std::string_view printed) {
+  double v = 0;
+  std::from_chars(printed.data(), printed.data() + printed.size(), v);
+  return v;
+}
+
 }  // namespace tavin::zh

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tavin::zh {
 
@@ -20,5 +21,10 @@ std::string format_number(double v);
 // every digit is exact, and otherwise what format_number returns. Counts read
 // from integer numerals print this way; values of exponents and fractions do not.
 std::string format_integer(double v);
+
+// Returns the number a printed value stands for ("2.5" is 2.5, "5E-06" is
+// 0.000005), 0 for text that is no number; from_chars, unlike strtod, reads
+// "0.5" the same under every locale the host process may have set.
+double read_printed_number(std::string_view printed);
 
 }  // namespace tavin::zh

@@ -6,22 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text/utf.h"
-#include "core/text/utf.h"
 #include "core/zh/number/internal/blocked_words.h"
+#include "core/zh/lexicon_forms.h"
 #include "core/zh/number/number_extractor.h"
+#include "core/zh/number/number_format.h"
 #include "tavin/embedded/zh_unit_grammar.h"
 #include "tavin/embedded/zh_unit_intervals.h"
 
 namespace tavin::zh {
 
 namespace {
-
-std::u32string chars_of(const nlohmann::json& forms) {
-  if (forms.is_string()) return text::from_utf8(forms.get<std::string>());
-  std::u32string out;
-  for (const auto& f : forms) out += text::from_utf8(f.get<std::string>());
-  return out;
-}
 
 std::vector<std::u32string> forms_of(const nlohmann::json& forms) {
   std::vector<std::u32string> out;
@@ -36,8 +30,6 @@ bool starts_with_any(std::u32string_view s, const std::vector<std::u32string>& p
     if (s.substr(0, p.size()) == p) return true;
   return false;
 }
-
-double numeric(const std::string& value) { return std::stod(value); }
 
 // The forms of rough numerals and a class per BMP code point, read once.
 struct RoughWords {
@@ -123,7 +115,7 @@ std::optional<RoughNumeral> rough_around(std::u32string_view s, std::size_t core
   const std::u32string_view after = s.substr(core_end, last - core_end);
   const auto lo = resolve_number(std::u32string(before) + low + std::u32string(after));
   const auto hi = resolve_number(std::u32string(before) + high + std::u32string(after));
-  if (!lo || !hi || !(numeric(*lo) < numeric(*hi))) return std::nullopt;
+  if (!lo || !hi || !(read_printed_number(*lo) < read_printed_number(*hi))) return std::nullopt;
   return RoughNumeral{first, last, *lo, *hi};
 }
 

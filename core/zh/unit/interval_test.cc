@@ -14,22 +14,8 @@ namespace {
 
 struct Case {
   const char* input;
-  const char* expected;  // "text[start,end] value unit[ iso][ key=value ...]" per result, " | " between
+  const char* expected;  // debug_string of the results; "" for none
 };
-
-// debug_string with the keys the interval readings add.
-std::string interval_string(const std::vector<Result>& results) {
-  std::string out;
-  for (const Result& r : results) {
-    if (!out.empty()) out += " | ";
-    out += debug_string({r});
-    for (const auto& [key, value] : r.resolution.entries) {
-      if (key == "value" || key == "unit" || key == "isoCurrency") continue;
-      out += " " + key + "=" + (value.string() ? *value.string() : std::string("null"));
-    }
-  }
-  return out;
-}
 
 class IntervalTest : public ::testing::Test {
  protected:
@@ -47,7 +33,7 @@ class IntervalTest : public ::testing::Test {
     context.options = kUnitIntervals;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.input);
-      EXPECT_EQ(interval_string(model->parse(text::from_utf8(c.input), context)), c.expected);
+      EXPECT_EQ(debug_string(model->parse(text::from_utf8(c.input), context)), c.expected);
     }
   }
   static inline Model* currency_ = nullptr;
@@ -102,6 +88,7 @@ TEST_F(IntervalTest, RangesWithTheUnitOnBothEnds) {
       {"3米-5米", "3米-5米[0,4] null Meter from=3 to=5"},
       {"从3米到5米", "从3米到5米[0,5] null Meter from=3 to=5"},
       {"在3米和5米之间", "在3米和5米之间[0,7] null Meter from=3 to=5"},
+      {"从3米和5米之间", "从3米和5米之间[0,7] null Meter from=3 to=5"},  // 从 taken before 之间 too
       {"3米到5公里", "3米[0,1] 3 Meter | 5公里[3,5] 5 Kilometer"},  // two units: two amounts
   });
   check(temperature_, {
@@ -337,10 +324,10 @@ TEST_F(IntervalTest, NotIntervals) {
 
 // The readings change nothing unless asked for.
 TEST_F(IntervalTest, OffByDefault) {
-  EXPECT_EQ(interval_string(dimension_->parse(U"2.5~4.8米")), "4.8米[4,7] 4.8 Meter");
-  EXPECT_EQ(interval_string(dimension_->parse(U"至少七公斤")), "七公斤[2,4] 7 Kilogram");
-  EXPECT_EQ(interval_string(age_->parse(U"十几岁")), "");
-  EXPECT_EQ(interval_string(currency_->parse(U"三块五到四块二")),
+  EXPECT_EQ(debug_string(dimension_->parse(U"2.5~4.8米")), "4.8米[4,7] 4.8 Meter");
+  EXPECT_EQ(debug_string(dimension_->parse(U"至少七公斤")), "七公斤[2,4] 7 Kilogram");
+  EXPECT_EQ(debug_string(age_->parse(U"十几岁")), "");
+  EXPECT_EQ(debug_string(currency_->parse(U"三块五到四块二")),
             "三块五[0,2] 3.5 Chinese yuan CNY | 四块二[4,6] 4.2 Chinese yuan CNY");
 }
 

@@ -1,7 +1,5 @@
 #include "core/zh/unit/unit_models.h"
 
-#include "core/text/utf.h"
-
 #include "core/zh/unit/internal/currency_model.h"
 #include "core/zh/unit/internal/measure_model.h"
 #include "tavin/embedded/zh_age_units.h"
@@ -25,19 +23,6 @@ std::unique_ptr<Model> make_temperature_model() {
 
 std::unique_ptr<Model> make_dimension_model() {
   return std::make_unique<unit::MeasureModel>(embedded::zh_dimension_units, "dimension");
-}
-
-std::string debug_string(const std::vector<Result>& results) {
-  std::string out;
-  for (const Result& r : results) {
-    if (!out.empty()) out += " | ";
-    out += text::to_utf8(r.text) + "[" + std::to_string(r.start) + "," + std::to_string(r.end) + "]";
-    const std::string* value = r.resolution.find("value");
-    out += " " + (value ? *value : std::string("null"));
-    for (const char* key : {"unit", "isoCurrency"})
-      if (const std::string* v = r.resolution.find(key)) out += " " + *v;
-  }
-  return out;
 }
 
 }  // namespace tavin::zh

@@ -30,9 +30,4 @@ std::unique_ptr<Model> make_age_model();
 std::unique_ptr<Model> make_temperature_model();
 std::unique_ptr<Model> make_dimension_model();
 
-// Returns the compact form in which tests print unit results:
-// "text[start,end] value unit[ isoCurrency]" per result, joined by " | ",
-// a null value as "null".
-std::string debug_string(const std::vector<Result>& results);
-
 }  // namespace tavin::zh

@@ -52,6 +52,16 @@ DateX concrete_day(Day d) {
   return x;
 }
 
+// The numbers of a numeric date, at most three, held in place: numeric_date
+// is tried at every number, where a vector would be allocated and freed.
+struct DateParts {
+  const Integer* items[3] = {nullptr, nullptr, nullptr};
+  std::size_t n = 0;
+  std::size_t size() const { return n; }
+  void push_back(const Integer* i) { items[n++] = i; }
+  const Integer* operator[](std::size_t i) const { return items[i]; }
+};
+
 }  // namespace
 
 int Grammar::two_digit_year(int yy) const {
@@ -157,8 +167,10 @@ std::optional<Parsed<DateX>> Grammar::season(std::size_t p) const {
 // needs a year), and a date read out of the middle of a longer number.
 std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
   if (!starts_number(p)) return std::nullopt;
-  if (p > 0 && (t_[p - 1] == U'.' || t_[p - 1] == U'/' || t_[p - 1] == U':')) return std::nullopt;
-  std::vector<const Integer*> parts;
+  // (a colon after a word is a label's: 日期:2008.02.23; after a digit it joins a clock)
+  if (p > 0 && (t_[p - 1] == U'.' || t_[p - 1] == U'/' || (t_[p - 1] == U':' && p > 1 && is_digit(t_[p - 2]))))
+    return std::nullopt;
+  DateParts parts;
   char32_t sep = 0;
   std::size_t q = p;
   while (parts.size() < 3) {
@@ -205,6 +217,15 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
       x.m = static_cast<int>(a->value);
       x.d = static_cast<int>(b->value);
       if (x.y < kFirstYear) return std::nullopt;
+      return Parsed<DateX>{x, q};
+    } else if (sep == U'/' && c->digits == 2 &&
+               ((fits(a, 1, 31) && fits(b, 1, 12)) || (fits(a, 1, 12) && fits(b, 13, 31)))) {
+      // 1/1/99, 07/20/54: a two-digit year last where it cannot come first,
+      // read as a four-digit one last is (day first, else month first)
+      const bool day_first = fits(b, 1, 12);
+      x.y = two_digit_year(static_cast<int>(c->value));
+      x.m = static_cast<int>(day_first ? b->value : a->value);
+      x.d = static_cast<int>(day_first ? a->value : b->value);
       return Parsed<DateX>{x, q};
     } else {
       return std::nullopt;
@@ -315,6 +336,8 @@ std::optional<Parsed<int>> Grammar::month(std::size_t p, bool* lunar) const {
   }
   const auto n = small_number(p);
   if (!n || n->value < 1 || n->value > 12 || (n->digits > 2)) return std::nullopt;
+  // 两 counts and names no month: 两月有余 is two months, February is 二月
+  if (at(p) == U'两' || at(p) == U'兩') return std::nullopt;
   std::size_t q = spaces(n->end);
   if (at(q) != U'月') return std::nullopt;
   ++q;
@@ -345,12 +368,17 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
   }
   const auto n = small_number(p);
   if (!n || n->value < 1 || n->value > 31 || n->digits > 2) return std::nullopt;
+  // 两 counts and names no day: 两日 is two days, the 2nd is 二日
+  if (at(p) == U'两' || at(p) == U'兩') return std::nullopt;
   // (2001 年 12 月 1 日: spaces between the numbers and their words, as some texts set them)
   const std::size_t mark = after_month && !n->chinese ? spaces(n->end) : n->end;
   const char32_t c = at(mark);
   if (c == U'日' || c == U'号' || c == U'號') {
-    // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点
-    if (!after_month && c != U'日' && !time(mark + 1, true)) return std::nullopt;
+    // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点, 5号凌晨, 5号夜
+    const bool night = at(mark + 1) == U'夜' && !w_.short_part_begins_word(t_, mark + 1);
+    if (!after_month && c != U'日' && !time(mark + 1, true) && match(w_.day_parts_after_date, mark + 1).length < 2 &&
+        !night)
+      return std::nullopt;
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
     if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(mark + 1)) != npos) return std::nullopt;
     return Parsed<int>{static_cast<int>(n->value), mark + 1};
@@ -645,7 +673,8 @@ std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
 // After a year: [的] 上半年 | 第N季度 | 第N周 | 第N个月 | 前N周 | 最后N个月 |
 // 夏天: 2017年上半年, 2021年的第一周, 明年第九个月, 今年的最後 3 週.
 std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
-  if (y < kFirstYear || y >= kLastYear) return std::nullopt;
+  // (9999年下半年 is read, and not resolved where it ends past the last year)
+  if (y < kFirstYear || y > kLastYear) return std::nullopt;
   std::size_t q = p;
   if (at(q) == U'的') q = spaces(q + 1);
   const Day jan1 = Day{std::chrono::year{y} / 1 / 1};
@@ -678,7 +707,14 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
     x.timex = pad(y, 4) + "-" + *season.value;
     return Parsed<DateX>{x, q + season.length};
   }
-  // 第N季度, 第N周, 第N个月
+  if (auto part = year_ordinal_part(q, y)) return part;
+  return year_edge_part(q, y);
+}
+
+// 第N季度, 第N周, 第N个月 of year `y`, from `q`: 第一季度, 第9周, 第九个月; 一季度
+// (a quarter needs 第 or 度: 三季 alone is no quarter).
+std::optional<Parsed<DateX>> Grammar::year_ordinal_part(std::size_t q, int y) const {
+  const Day jan1 = Day{std::chrono::year{y} / 1 / 1};
   const bool ordinal = at(q) == U'第';
   std::size_t r = spaces(ordinal ? q + 1 : q);
   const auto n = small_number(r);
@@ -712,7 +748,14 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
       }
     }
   }
-  // 前N周 / 最后N个月 (the first or last weeks, months or days of the year)
+  return std::nullopt;
+}
+
+// 前N周 / 最后N个月 of year `y`, from `q`: the first or last weeks, months or
+// days of the year (前两周, 最后三个月, 最後 3 週).
+std::optional<Parsed<DateX>> Grammar::year_edge_part(std::size_t q, int y) const {
+  const Day jan1 = Day{std::chrono::year{y} / 1 / 1};
+  const Day next_jan1 = Day{std::chrono::year{y + 1} / 1 / 1};
   int edge = 0;
   std::size_t s = npos;
   if ((s = word(q, U"前")) != npos) edge = 1;

@@ -3,6 +3,7 @@
 // sets (每天, 每周一下午八点) and the words for now itself (现在, 马上).
 #include <cmath>
 
+#include "core/zh/datetime/calendar/calendar.h"
 #include "core/zh/datetime/internal/grammar.h"
 
 namespace tavin::zh::datetime {
@@ -22,6 +23,29 @@ int unit_index(const std::string& u) {
 
 bool whole(double v) { return v == std::floor(v); }
 bool is_digit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
+
+// Returns `from` moved by whole months and days of `d` (a year is twelve
+// months, a week seven days), or nullopt for a fraction or a day out of range.
+std::optional<Day> shift_whole(Day from, const DurationX& d, int sign) {
+  const double months = d.amount[0] * 12 + d.amount[1];
+  const double day_count = d.amount[2] * 7 + d.amount[3];
+  if (!whole(months) || !whole(day_count)) return std::nullopt;
+  const Day moved = add_months(from, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
+  return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
+}
+
+// Returns today moved by `d`, a fraction of a month counting thirty days (一个半月前).
+std::optional<Day> shift_by(Day today, const DurationX& d, int sign) {
+  double months = d.amount[0] * 12 + d.amount[1];
+  double day_count = d.amount[2] * 7 + d.amount[3];
+  if (!whole(months)) {
+    day_count += (months - std::floor(months)) * 30;
+    months = std::floor(months);
+  }
+  if (!whole(day_count) || std::abs(months) > 120000 || std::abs(day_count) > 4000000) return std::nullopt;
+  const Day moved = add_months(today, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
+  return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
+}
 
 }  // namespace
 
@@ -158,51 +182,6 @@ std::optional<Found> Grammar::duration_found(std::size_t p) const {
 // and 后|未来 <duration>: 前1周, 过去十年, 后1年; 之后|之前|还剩 <duration>
 // of hours or less: 之后5分钟, 之前3小时, 还剩5 分钟; 上个小时.
 std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
-  const auto shift_day = [&](const DurationX& d, int sign) -> std::optional<Day> {
-    double months = d.amount[0] * 12 + d.amount[1];
-    double day_count = d.amount[2] * 7 + d.amount[3];
-    if (!whole(months)) {
-      day_count += (months - std::floor(months)) * 30;
-      months = std::floor(months);
-    }
-    if (!whole(day_count) || std::abs(months) > 120000 || std::abs(day_count) > 4000000) return std::nullopt;
-    const Day moved = add_months(today_, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
-    return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
-  };
-  const auto window = [&](std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) -> std::optional<Found> {
-    const DurationX& dur = d.value;
-    const std::string span = duration_timex(dur);
-    if (dur.largest >= Unit::hour) {
-      const seconds len{static_cast<long long>(duration_seconds(dur))};
-      const Instant a = sign < 0 ? ref_ - len : ref_, b = sign < 0 ? ref_ : ref_ + len;
-      if (!in_range(a) || !in_range(b)) return std::nullopt;
-      const auto iso = [](Instant t) {
-        std::string s = format_datetime(t);
-        s[10] = 'T';
-        return s;
-      };
-      return Found{start, d.end, "datetimerange",
-                   one(range_value("(" + iso(a) + "," + iso(b) + "," + span + ")", "datetimerange", format_datetime(a),
-                                format_datetime(b)))};
-    }
-    if (dur.smallest >= Unit::hour) return std::nullopt;
-    const Day base = sign < 0 || from_now ? today_ : today_ + days{1};
-    auto other = [&]() -> std::optional<Day> {
-      const Day saved = base;
-      (void)saved;
-      double months = dur.amount[0] * 12 + dur.amount[1];
-      double day_count = dur.amount[2] * 7 + dur.amount[3];
-      if (!whole(months) || !whole(day_count)) return std::nullopt;
-      const Day moved = add_months(base, sign * static_cast<int>(months)) + days{sign * static_cast<long>(day_count)};
-      return in_range(moved) ? std::optional<Day>(moved) : std::nullopt;
-    }();
-    if (!other || !in_range(base)) return std::nullopt;
-    const Day a = sign < 0 ? *other : base, b = sign < 0 ? base : *other;
-    return Found{start, d.end, "daterange",
-                 one(range_value("(" + format_date(a) + "," + format_date(b) + "," + span + ")", "daterange",
-                              format_date(a), format_date(b)))};
-  };
-
   // 上个小时, 下个小时
   for (auto [w, sign] : {std::pair{U"上个小时", -1}, std::pair{U"上個小時", -1}, std::pair{U"下个小时", 1},
                          std::pair{U"下個小時", 1}})
@@ -210,13 +189,13 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
       DurationX one;
       one.amount[4] = 1;
       one.largest = one.smallest = Unit::hour;
-      return window(p, Parsed<DurationX>{one, e}, sign, true);
+      return window_from_now(p, Parsed<DurationX>{one, e}, sign, true);
     }
   if (auto rw = match(w_.remaining_words, p)) {
     const std::u32string_view w = t_.substr(p, rw.length);
     const int sign = (w == U"之前") ? -1 : 1;
     if (auto d = duration(spaces(p + rw.length)); d && d->value.largest >= Unit::hour)
-      return window(p, *d, sign, true);
+      return window_from_now(p, *d, sign, true);
   }
   // (最后一天, 最近 aside: 最后 is "the last", no window after now)
   // (楼下两天: 上 and 下 that end a word of place)
@@ -226,49 +205,59 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
                          w_.place_before_up_down.find(t_[p - 1]) != std::u32string::npos))) &&
       // (上半年, 下半月: halves of this year, this month)
       !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'半')) {
+    const bool up_down = ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下');
+    const int sign = *ww.value;
     auto d = duration(spaces(p + ww.length));
-    // 上一周, 下一个月, 上一年: one week, month or year said that way is the calendar's one before or after
-    if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'一' && d->value.largest == d->value.smallest &&
-        !d->value.mod) {
-      const int sign = *ww.value;
-      DateX x;
-      x.concrete = true;
-      if (d->value.largest == Unit::week && d->value.amount[2] == 1) {
-        const Day monday = monday_of(today_) + days{7 * sign};
-        if (!in_range(monday) || !in_range(monday + days{7})) return std::nullopt;
-        const auto [wy, wn] = iso_week_of(monday);
-        x.kind = DateX::Kind::span;
-        x.s = monday;
-        x.e = monday + days{7};
-        x.timex = pad(wy, 4) + "-W" + pad(wn, 2);
-        x.unit = Unit::week;
-      } else if (d->value.largest == Unit::month && d->value.amount[1] == 1) {
-        const Day first = add_months(today_ - days{day_of(today_) - 1}, sign);
-        x.kind = DateX::Kind::month;
-        x.y = year_of(first);
-        x.m = month_of(first);
-      } else if (d->value.largest == Unit::year && d->value.amount[0] == 1) {
-        x.kind = DateX::Kind::year;
-        x.y = year_of(today_) + sign;
-        if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
-      } else {
-        return window(p, *d, sign, false);
-      }
-      return point_found(p, Parsed<PointX>{PointX{x, std::nullopt}, d->end});
-    }
+    if (d && up_down && at(p + 1) == U'一' && d->value.largest == d->value.smallest && !d->value.mod)
+      return calendar_neighbour(p, *d, sign);
     // 过去几天, 前几年, 近几个月 (not after 上 and 下: 等上几天, 睡上几个小时 are verbs' complements)
-    if (!d && !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下'))) d = few_units(spaces(p + ww.length));
+    if (!d && !up_down) d = few_units(spaces(p + ww.length));
     // (用上7个小时: 上 and 下 with hours are verbs' complements, no window)
-    if (d && ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && d->value.smallest >= Unit::hour) return std::nullopt;
-    if (d) return window(p, *d, *ww.value, false);
+    if (d && up_down && d->value.smallest >= Unit::hour) return std::nullopt;
+    if (d) return window_from_now(p, *d, sign, false);
   }
+  return duration_from_now(p);
+}
+
+// 上一周, 下一个月, 上一年: one week, month or year said that way is the
+// calendar's one before or after (`sign`); other lengths after 上一 are windows.
+std::optional<Found> Grammar::calendar_neighbour(std::size_t p, const Parsed<DurationX>& d, int sign) const {
+  DateX x;
+  x.concrete = true;
+  if (d.value.largest == Unit::week && d.value.amount[2] == 1) {
+    const Day monday = monday_of(today_) + days{7 * sign};
+    if (!in_range(monday) || !in_range(monday + days{7})) return std::nullopt;
+    const auto [wy, wn] = iso_week_of(monday);
+    x.kind = DateX::Kind::span;
+    x.s = monday;
+    x.e = monday + days{7};
+    x.timex = pad(wy, 4) + "-W" + pad(wn, 2);
+    x.unit = Unit::week;
+  } else if (d.value.largest == Unit::month && d.value.amount[1] == 1) {
+    const Day first = add_months(today_ - days{day_of(today_) - 1}, sign);
+    x.kind = DateX::Kind::month;
+    x.y = year_of(first);
+    x.m = month_of(first);
+  } else if (d.value.largest == Unit::year && d.value.amount[0] == 1) {
+    x.kind = DateX::Kind::year;
+    x.y = year_of(today_) + sign;
+    if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+  } else {
+    return window_from_now(p, d, sign, false);
+  }
+  return point_found(p, Parsed<PointX>{PointX{x, std::nullopt}, d.end});
+}
+
+// <duration> 以来 | 之内 | 前 | 后: 三年以来 (the three years up to today),
+// 三天之内 (from now on), 两周前, 5分钟后; 几天前 with a few units.
+std::optional<Found> Grammar::duration_from_now(std::size_t p) const {
   auto d = duration(p);
   if (!d) d = few_units(p);  // 几天前, 几年后, 几个小时以前
+  if (!d) d = days_within(p);
   if (!d) return std::nullopt;
   const std::size_t q = spaces(d->end);
-  // 三年以来: the three years up to today; 三天之内, 两小时以内: from now on
   if (auto since = match(w_.since_words, q)) {
-    auto f = window(p, *d, -1, true);
+    auto f = window_from_now(p, *d, -1, true);
     if (f) f->end = q + since.length;
     return f;
   }
@@ -276,7 +265,7 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
   if (auto within = match(w_.within_words, q);
       within && !(within.length == 1 && std::u32string_view(U"容部存地外在心科阁閣侧側").find(at(q + 1)) != npos)) {
     if (within_is_a_length(p, q + within.length)) return std::nullopt;
-    auto f = window(p, *d, 1, true);
+    auto f = window_from_now(p, *d, 1, true);
     if (f) f->end = q + within.length;
     return f;
   }
@@ -292,11 +281,56 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
                  one(point_value(format_date(std::chrono::floor<days>(t)), "datetime", format_datetime(t)))};
   }
   if (d->value.largest < Unit::hour) {
-    auto day = shift_day(d->value, sign);
+    auto day = shift_by(today_, d->value, sign);
     if (!day) return std::nullopt;
     return Found{p, end, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
   }
   return std::nullopt;
+}
+
+// <n>日 before 内 | 以内 | 之内: 三日内, 十五日以内 count days, as 天 does (the
+// written 日 of 3日 names a day of the month elsewhere: 3日前, 5日以后).
+std::optional<Parsed<DurationX>> Grammar::days_within(std::size_t p) const {
+  if (!starts_number(p)) return std::nullopt;
+  const auto n = small_number(p);
+  // (a count past any calendar, 99999999日内, is no window: its end would name no day)
+  if (!n || n->value < 1 || n->value > 3660000 || at(n->end) != U'日' || !match(w_.within_words, spaces(n->end + 1)))
+    return std::nullopt;
+  DurationX d;
+  d.amount[3] = static_cast<double>(n->value);
+  d.largest = d.smallest = Unit::day;
+  return Parsed<DurationX>{d, n->end + 1};
+}
+
+// The stretch of `d` before (`sign` < 0) or after now: hours and less from the
+// reference instant, days and more from today, or from tomorrow where the
+// window is the days to come (下三天) rather than a length from now (三天之内).
+std::optional<Found> Grammar::window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign,
+                                              bool from_now) const {
+  const DurationX& dur = d.value;
+  const std::string span = duration_timex(dur);
+  if (dur.largest >= Unit::hour) {
+    const seconds len{static_cast<long long>(duration_seconds(dur))};
+    const Instant a = sign < 0 ? ref_ - len : ref_, b = sign < 0 ? ref_ : ref_ + len;
+    if (!in_range(a) || !in_range(b)) return std::nullopt;
+    const auto iso = [](Instant t) {
+      std::string s = format_datetime(t);
+      s[10] = 'T';
+      return s;
+    };
+    return Found{start, d.end, "datetimerange",
+                 one(range_value("(" + iso(a) + "," + iso(b) + "," + span + ")", "datetimerange", format_datetime(a),
+                                 format_datetime(b)))};
+  }
+  if (dur.smallest >= Unit::hour) return std::nullopt;
+  const Day base = sign < 0 || from_now ? today_ : today_ + days{1};
+  if (!in_range(base)) return std::nullopt;
+  const auto other = shift_whole(base, dur, sign);
+  if (!other) return std::nullopt;
+  const Day a = sign < 0 ? *other : base, b = sign < 0 ? base : *other;
+  return Found{start, d.end, "daterange",
+               one(range_value("(" + format_date(a) + "," + format_date(b) + "," + span + ")", "daterange",
+                               format_date(a), format_date(b)))};
 }
 
 // Whether <length>内 at [p, e) is a length rather than the time from now:
@@ -314,6 +348,83 @@ bool Grammar::within_is_a_length(std::size_t p, std::size_t e) const {
   return false;
 }
 
+// 每个除夕, 每年春节, 每年的国庆节, 每逢中秋 [<time>]: that holiday of every year, as
+// its day is written with no year (XXXX-10-01; a lunar one in lunar months,
+// 除夕 the 30th of the twelfth). Holidays that move in both calendars (清明 by
+// the sun, Easter) have no such form and stay dates. Avoids: 每年春节假期 (a
+// period, not the day), 每个春节 read as 每 and 个.
+std::optional<Found> Grammar::holiday_set(std::size_t p) const {
+  auto lead = match(w_.holiday_set_words, p);
+  if (!lead) return std::nullopt;
+  // 每年夏天, 每到冬季, 每逢春天: a season of every year
+  if (auto season = match(w_.seasons, spaces(p + lead.length)))
+    return Found{p, spaces(p + lead.length) + season.length, "set",
+                 one(point_value("XXXX-" + *season.value, "set", "not resolved"))};
+  auto h = holiday(spaces(p + lead.length));
+  if (!h || h->value.kind != DateX::Kind::holiday || h->value.y) return std::nullopt;
+  const auto& day = *static_cast<const calendar::Holiday*>(h->value.holiday);
+  using R = calendar::Holiday::Rule;
+  std::string timex;
+  switch (day.rule) {
+    case R::gregorian:
+    case R::lunar: timex = "XXXX-" + pad(static_cast<int>(day.month), 2) + "-" + pad(static_cast<int>(day.day), 2); break;
+    case R::lunar_new_year_eve: timex = "XXXX-12-30"; break;
+    case R::nth_weekday:
+      timex = "XXXX-" + pad(static_cast<int>(day.month), 2) + "-WXX-" + std::to_string(day.weekday ? day.weekday : 7) +
+              "-#" + std::to_string(day.nth < 0 ? 5 : day.nth);
+      break;
+    default: return std::nullopt;
+  }
+  std::size_t end = h->end;
+  // 每个除夕夜, 每年中秋节晚上八点: a time of that day of every year
+  if (auto pt = point(spaces(p + lead.length)); pt && pt->end > end && pt->value.time) {
+    const TimeX& t = *pt->value.time;
+    if (t.clock || t.part != "EM") {
+      timex += t.clock ? clock_alts(*t.clock).front().timex : "T" + t.part;
+      end = pt->end;
+    }
+  }
+  return Found{p, end, "set", one(point_value(timex, "set", "not resolved", h->value.lunar))};
+}
+
+namespace {
+
+// The string `key` of a resolved value, or "".
+std::string str_of(const Value& v, const char* key) {
+  const Value* e = v.map() ? find_entry(*v.map(), key) : nullptr;
+  return e && e->string() ? *e->string() : "";
+}
+
+}  // namespace
+
+// 每年 | 每月 | 每个月 [的] <date or range of dates with that unit open> [<time>]:
+// 每年的3月1日 (XXXX-03-01), 每年农历正月初一 (lunar), 每个月的15号晚上,
+// 每月1日至5日 ((XXXX-XX-01,XXXX-XX-05,P4D)), 每年3月至5月. The date must
+// leave open what 每 ranges over: 每年 a month or a day of one (not 每年15号),
+// 每月 a day (not 每月3月5日).
+std::optional<Found> Grammar::dates_of_every(std::size_t p) const {
+  std::size_t q = p + 1;
+  const char* open = nullptr;
+  if (at(q) == U'年') open = "XXXX-", ++q;
+  else if (at(q) == U'月') open = "XXXX-XX-", ++q;
+  else if (std::size_t r = word(q, U"个月"); r != npos) open = "XXXX-XX-", q = r;
+  else if (std::size_t r = word(q, U"個月"); r != npos) open = "XXXX-XX-", q = r;
+  if (!open) return std::nullopt;
+  if (at(q) == U'的') ++q;
+  std::optional<Found> f = range(q);
+  if (auto pt = point(q); pt && pt->value.date && (!f || pt->end > f->end)) f = point_found(q, *pt);
+  if (!f || f->values.empty()) return std::nullopt;
+  const Value& first = f->values.front();
+  std::string timex = str_of(first, "timex");
+  const std::string_view t = timex;
+  const std::string_view o = open;
+  const bool opens = t.substr(0, o.size()) == o || (t.size() > o.size() && t[0] == '(' && t.substr(1, o.size()) == o);
+  // 每年 takes a month written (XXXX-03, XXXX-03-01), not a day of no month (XXXX-XX-15)
+  if (!opens || (o == "XXXX-" && t.find("XXXX-XX") != std::string_view::npos) || str_of(first, "Mod") != "")
+    return std::nullopt;
+  return Found{p, f->end, "set", one(point_value(std::move(timex), "set", "not resolved", str_of(first, "isLunar") == "True"))};
+}
+
 // 每<unit>: 每天 每周 每个月 每年; 每<weekday> [<time>]: 每周一, 每周一下午八点;
 // 每天 <time>: 每天下午三点; 每隔两天, 每月1号, 每年3月1日. Avoids: 每 on its
 // own (每人, 每次), 每隔一段时间 (no unit of time).
@@ -321,24 +432,42 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   if (at(p) != U'每') return std::nullopt;
   std::size_t q = p + 1;
   if (at(q) == U'个' || at(q) == U'個') {
-    if (auto wd = weekday_name(q + 1)) q = q + 1;
+    // 每个周三, 每个周末
+    if (weekday_name(q + 1) || word(q + 1, U"周末") != npos || word(q + 1, U"週末") != npos) q = q + 1;
   }
   if (auto wd = weekday_name(q)) {
     std::string timex = "XXXX-WXX-" + std::to_string(wd->value);
     std::size_t end = wd->end;
-    // 每周一至周五: every week, those days
-    if (auto link = match(w_.range_links, end))
-      if (auto last = weekday_name(end + link.length); last && last->value > wd->value)
+    // 每周一至周五, 每周一至五: every week, those days (not 每周一至五天, a count of days)
+    if (auto link = match(w_.range_links, end)) {
+      const std::size_t r = end + link.length;
+      auto last = weekday_name(r);
+      if (!last)
+        if (auto bare = match(w_.weekday_names, r); bare && at(r) != U'天' &&
+                                                     std::u32string_view(U"天日次个個号號遍回").find(at(r + 1)) == npos)
+          last = Parsed<int>{*bare.value, r + bare.length};
+      if (last && last->value > wd->value)
         return Found{p, last->end, "set",
                      one(point_value("(" + timex + ",XXXX-WXX-" + std::to_string(last->value) + ",P" +
                                          std::to_string(last->value - wd->value) + "D)",
                                      "set", "not resolved"))};
+    }
     if (auto t = time(end); t && t->value.clock) {
       timex += clock_alts(*t->value.clock).front().timex;
       end = t->end;
+    } else if (auto pt = point(q); pt && pt->end > end && pt->value.time) {
+      // 每周五晚上, 每周六凌晨: a part of that day of every week
+      if (auto f = point_found(q, *pt); f && !f->values.empty())
+        return Found{p, f->end, "set", one(point_value(str_of(f->values.front(), "timex"), "set", "not resolved"))};
     }
     return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
   }
+  // 每周末, 每个周末
+  if (auto pt = point(q); pt && pt->value.date && !pt->value.time && pt->value.date->kind == DateX::Kind::weekend &&
+                          !pt->value.date->concrete)
+    return Found{p, pt->end, "set", one(point_value(pt->value.date->timex, "set", "not resolved"))};
+  if (auto f = dates_of_every(p)) return f;
+  if (auto f = holiday_set(p)) return f;
   // 每晚, 每天晚上, 每天早上: a part of every day
   {
     std::size_t r = q;
@@ -361,9 +490,10 @@ std::optional<Found> Grammar::set(std::size_t p) const {
     if (auto t = time(spaces((at(q) == U'个' || at(q) == U'個' ? q + 1 : q) + w.length)); t && t->value.clock)
       return Found{p, t->end, "set",
                    one(point_value("XXXX-WXX-WD" + clock_alts(*t->value.clock).front().timex, "set", "not resolved"))};
-  // 每月1号, 每月15日: that day of every month
-  if (word(q, U"月") != npos || word(q, U"个月") != npos) {
-    const std::size_t r = q + (at(q) == U'月' ? 1 : 2);
+  // 每月1号, 每月15日, 每个月的15号: that day of every month
+  if (word(q, U"月") != npos || word(q, U"个月") != npos || word(q, U"個月") != npos) {
+    std::size_t r = q + (at(q) == U'月' ? 1 : 2);
+    if (at(r) == U'的') ++r;
     bool lunar = false;
     if (auto d = day_of_month(r, true, &lunar); d && !lunar)
       return Found{p, d->end, "set", one(point_value("XXXX-XX-" + pad(d->value, 2), "set", "not resolved"))};

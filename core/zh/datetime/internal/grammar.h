@@ -128,15 +128,32 @@ class Grammar {
  private:
   // Primitives.
   char32_t at(std::size_t p) const { return p < t_.size() ? t_[p] : U'\0'; }
-  std::size_t word(std::size_t p, std::u32string_view w) const;  // the end, or npos
-  std::size_t spaces(std::size_t p) const;
+  // The primitives are asked at nearly every step of every rule: inline.
+  std::size_t word(std::size_t p, std::u32string_view w) const {  // the end, or npos
+    if (w.empty()) return p;
+    if (p >= t_.size() || t_[p] != w[0]) return std::u32string_view::npos;  // most words fail at the first character
+    return t_.compare(p, w.size(), w) == 0 ? p + w.size() : std::u32string_view::npos;
+  }
+  std::size_t spaces(std::size_t p) const {
+    while (p < t_.size() && (t_[p] == U' ' || t_[p] == U'\t')) ++p;
+    return p;
+  }
   const Integer* integer(std::size_t p) const { return ints_.at(p); }
-  std::optional<Integer> small_number(std::size_t p) const;  // a number, or a small Chinese one
+  std::optional<Integer> small_number(std::size_t p) const {  // a number, or a small Chinese one
+    if (const Integer* n = integer(p)) return *n;
+    if (p < t_.size() && is_chinese_numeral(t_[p])) return ints_.small_chinese_number(p);
+    return std::nullopt;
+  }
   template <class T>
   typename WordTable<T>::Match match(const WordTable<T>& table, std::size_t p) const {
     return table.match(t_, p);
   }
-  bool starts_number(std::size_t p) const;  // whether `p` begins a number rather than continues one
+  bool starts_number(std::size_t p) const {  // whether `p` begins a number rather than continues one
+    if (p >= t_.size() || p == 0) return p < t_.size();
+    const char32_t before = t_[p - 1];
+    if (before >= U'0' && before <= U'9') return false;
+    return !(is_chinese_numeral(t_[p]) && is_chinese_numeral(before));
+  }
 
   // date_rules.cc
   std::optional<Parsed<DateX>> date(std::size_t p) const;
@@ -154,6 +171,8 @@ class Grammar {
   std::optional<Parsed<DateX>> working_day(std::size_t p) const;
   std::optional<Parsed<DateX>> holiday_period(const DateX& holiday, std::size_t q) const;
   std::optional<Parsed<DateX>> year_part(std::size_t p, int y) const;
+  std::optional<Parsed<DateX>> year_ordinal_part(std::size_t q, int y) const;
+  std::optional<Parsed<DateX>> year_edge_part(std::size_t q, int y) const;
   std::optional<Parsed<DateX>> month_part(std::size_t p, const DateX& month) const;
   std::optional<Parsed<DateX>> part_of(std::size_t p, const DateX& base) const;
   std::optional<Parsed<DateX>> part_of_now(std::size_t p) const;
@@ -178,11 +197,17 @@ class Grammar {
   std::optional<Parsed<DurationX>> duration(std::size_t p) const;  // remembered: duration_at() reads
   std::optional<Parsed<DurationX>> duration_at(std::size_t p) const;
   std::optional<Parsed<DurationX>> few_units(std::size_t p) const;
+  std::optional<Parsed<DurationX>> days_within(std::size_t p) const;
   std::optional<Found> day_part_range(std::size_t p, std::size_t q) const;
   std::optional<Found> duration_found(std::size_t p) const;
   std::optional<Found> relative_to_now(std::size_t p) const;
+  std::optional<Found> calendar_neighbour(std::size_t p, const Parsed<DurationX>& d, int sign) const;
+  std::optional<Found> duration_from_now(std::size_t p) const;
+  std::optional<Found> window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) const;
   bool within_is_a_length(std::size_t p, std::size_t e) const;
   std::optional<Found> set(std::size_t p) const;
+  std::optional<Found> holiday_set(std::size_t p) const;
+  std::optional<Found> dates_of_every(std::size_t p) const;
   std::optional<Found> now_word(std::size_t p) const;
 
   // range_rules.cc
@@ -190,9 +215,32 @@ class Grammar {
   std::optional<Parsed<PointX>> point_at(std::size_t p) const;
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
   std::optional<Found> range(std::size_t p) const;
-  std::optional<Found> modified(std::size_t p) const;
+  std::optional<Parsed<PointX>> bare_year(std::size_t p, bool after_year) const;
+  std::optional<Found> up_to_today(std::size_t p, const DateX& date, std::size_t q) const;
+  // A point with the word that makes it a bound: 2018年以前, 自去年以来.
+  struct Bounded {
+    std::size_t start = 0, end = 0;
+    Mod mod = Mod::none;
+    PointX point;
+  };
+  // One bound of a range, for one reading of its point.
+  struct Bound {
+    std::string timex;  // the point's
+    Instant at;         // a clock alone counts from the epoch's day
+    bool lunar = false;
+    bool point = true;  // false: the bound is the start or the end of a longer date (2019年以后)
+  };
+  std::optional<Bounded> bounded_point(std::size_t p) const;
+  std::optional<std::pair<std::string, std::vector<Bound>>> bounds_of(const PointX& x, Mod mod) const;
+  std::optional<Found> modified(const std::optional<Bounded>& b) const;
+  std::optional<Found> two_bounds(std::size_t p, const std::optional<Bounded>& first) const;
+  std::optional<Found> since_now(std::size_t p) const;
   std::optional<Found> approximate(std::size_t p) const;
   std::optional<Found> join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
+  std::optional<Found> join_dates(std::size_t start, DateX x, DateX y, std::size_t end) const;
+  std::optional<Found> join_decades(std::size_t start, DateX x, const DateX& y, std::size_t end) const;
+  std::optional<Found> join_calendar_dates(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
+  std::optional<Found> join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> range_from_now(std::size_t p, std::size_t q) const;
   std::optional<Found> decade_range(std::size_t p, std::size_t q, int century) const;
   std::optional<Found> weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;

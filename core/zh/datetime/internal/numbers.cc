@@ -1,6 +1,7 @@
 #include "core/zh/datetime/internal/numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -23,26 +24,9 @@ bool splits_number(char32_t c) {
   return c == U'点' || c == U'點' || c == U'.' || c == U'/' || c == U':' || c == U'-' || c == U',';
 }
 
-// What the grammar asks of a character on every step, kept per code point of
-// the BMP from the lexicon once: a Chinese digit's value (0..9), kNumeral for
-// another numeral character (十, 百, 两, 廿), kNone for the rest.
-constexpr std::int8_t kNumeral = -1, kNone = -2;
+constexpr std::int8_t kNumeral = numeral_detail::kNumeral, kNone = numeral_detail::kNone;
 
-std::int8_t numeral_code(char32_t c) {
-  static const std::vector<std::int8_t> codes = [] {
-    const number::Lexicon& lexicon = number::Lexicon::get();
-    std::vector<std::int8_t> out(0x10000, kNone);
-    for (char32_t c = 0; c < 0x10000; ++c) {
-      const auto& info = lexicon.info(c);
-      if (info.kind != CharKind::kDigit && info.kind != CharKind::kSmallScale && info.kind != CharKind::kTens) continue;
-      // 零 and 〇 are weak digits (numbers only inside a longer numeral), which
-      // is where a year written digit by digit has them.
-      out[c] = info.kind == CharKind::kDigit && !info.liang ? static_cast<std::int8_t>(info.value) : kNumeral;
-    }
-    return out;
-  }();
-  return c < codes.size() ? codes[c] : kNone;
-}
+std::int8_t numeral_code(char32_t c) { return numeral_detail::code(c); }
 
 int chinese_digit(char32_t c) {
   const std::int8_t code = numeral_code(c);
@@ -56,6 +40,14 @@ std::optional<std::int64_t> whole_value(const std::string& value) {
   std::int64_t v = 0;
   for (char c : value) v = v * 10 + (c - '0');
   return v;
+}
+
+// Reads `s` with strtod, which takes forms from_chars does not (a leading +,
+// hexadecimal) and returns a value out of range; false when it leaves a rest.
+bool read_by_strtod(const std::string& s, double& v) {
+  char* rest = nullptr;
+  v = std::strtod(s.c_str(), &rest);
+  return rest && *rest == '\0';
 }
 
 }  // namespace
@@ -111,7 +103,25 @@ std::optional<Integer> Integers::small_chinese_number(std::size_t pos) const {
   return std::nullopt;
 }
 
-bool is_chinese_numeral(char32_t c) { return numeral_code(c) != kNone; }
+namespace numeral_detail {
+
+const std::int8_t* codes() {
+  static const std::vector<std::int8_t> table = [] {
+    const number::Lexicon& lexicon = number::Lexicon::get();
+    std::vector<std::int8_t> out(0x10000, kNone);
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      const auto& info = lexicon.info(c);
+      if (info.kind != CharKind::kDigit && info.kind != CharKind::kSmallScale && info.kind != CharKind::kTens) continue;
+      // 零 and 〇 are weak digits (numbers only inside a longer numeral), which
+      // is where a year written digit by digit has them.
+      out[c] = info.kind == CharKind::kDigit && !info.liang ? static_cast<std::int8_t>(info.value) : kNumeral;
+    }
+    return out;
+  }();
+  return table.data();
+}
+
+}  // namespace numeral_detail
 
 Integers::Integers(const Sentence& sentence) : sentence_(sentence), folded_(sentence.text().grammar()) {
   const std::u32string_view folded = folded_;
@@ -120,9 +130,12 @@ Integers::Integers(const Sentence& sentence) : sentence_(sentence), folded_(sent
   for (const NumberSpan& span : spans) {
     // 8.5, 三点五, 三分之一: kept whole as well, for the lengths of time they count
     if (!span.integer && folded.substr(span.start, span.end - span.start).find_first_of(U"/:-,") == std::u32string_view::npos) {
-      char* rest = nullptr;
-      const double v = std::strtod(span.value.c_str(), &rest);
-      if (rest && *rest == '\0' && v > 0 && v < 1e6) decimals_.push_back(Decimal{span.start, span.end, v});
+      // (from_chars reads a value whole as strtod does, and to the same double)
+      double v = 0;
+      const auto [rest, ec] = std::from_chars(span.value.data(), span.value.data() + span.value.size(), v);
+      const bool whole_value =
+          (ec == std::errc{} && rest == span.value.data() + span.value.size()) || read_by_strtod(span.value, v);
+      if (whole_value && v > 0 && v < 1e6) decimals_.push_back(Decimal{span.start, span.end, v});
     }
     std::size_t piece_start = span.start;
     for (std::size_t i = span.start; i <= span.end; ++i) {
@@ -163,8 +176,5 @@ const Decimal* Integers::decimal_at(std::size_t pos) const {
   return it != decimals_.end() && it->start == pos ? &*it : nullptr;
 }
 
-const Integer* Integers::at(std::size_t pos) const {
-  return pos < at_.size() && at_[pos] >= 0 ? &items_[static_cast<std::size_t>(at_[pos])] : nullptr;
-}
 
 }  // namespace tavin::zh::datetime

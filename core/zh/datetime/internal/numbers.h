@@ -48,7 +48,9 @@ class Integers {
  public:
   explicit Integers(const Sentence& sentence);
   // Returns the number that starts at `pos`, or nullptr.
-  const Integer* at(std::size_t pos) const;
+  const Integer* at(std::size_t pos) const {
+    return pos < at_.size() && at_[pos] >= 0 ? &items_[static_cast<std::size_t>(at_[pos])] : nullptr;
+  }
   bool empty() const { return items_.empty(); }
   const std::vector<Integer>& items() const { return items_; }
 
@@ -71,8 +73,21 @@ class Integers {
   std::vector<Decimal> decimals_;     // ordered by start; few, so searched in order
 };
 
+namespace numeral_detail {
+// What the grammar asks of a character on every step, kept per code point of
+// the BMP from the lexicon once: a Chinese digit's value (0..9), kNumeral for
+// another numeral character (十, 百, 两, 廿), kNone for the rest. Inline, as
+// the grammar asks it of nearly every character it reads.
+constexpr std::int8_t kNumeral = -1, kNone = -2;
+const std::int8_t* codes();  // 0x10000 entries, made on first use
+inline std::int8_t code(char32_t c) {
+  static const std::int8_t* const table = codes();
+  return c < 0x10000 ? table[c] : kNone;
+}
+}  // namespace numeral_detail
+
 // Returns true when `c` is a character a Chinese numeral is written with
 // (一 二 十 百 两 零 〇 and their formal forms).
-bool is_chinese_numeral(char32_t c);
+inline bool is_chinese_numeral(char32_t c) { return numeral_detail::code(c) != numeral_detail::kNone; }
 
 }  // namespace tavin::zh::datetime

@@ -63,28 +63,6 @@ const DayPart* part_for_code(const Words& w, const std::string& code) {
 Grammar::Grammar(std::u32string_view folded, const Integers& ints, Instant reference)
     : t_(folded), ints_(ints), w_(Words::get()), ref_(reference), today_(std::chrono::floor<days>(reference)) {}
 
-std::size_t Grammar::word(std::size_t p, std::u32string_view w) const {
-  return t_.compare(p < t_.size() ? p : t_.size(), w.size(), w) == 0 ? p + w.size() : npos;
-}
-
-std::size_t Grammar::spaces(std::size_t p) const {
-  while (p < t_.size() && (t_[p] == U' ' || t_[p] == U'\t')) ++p;
-  return p;
-}
-
-bool Grammar::starts_number(std::size_t p) const {
-  if (p >= t_.size() || p == 0) return p < t_.size();
-  const char32_t before = t_[p - 1];
-  if (before >= U'0' && before <= U'9') return false;
-  return !(is_chinese_numeral(t_[p]) && is_chinese_numeral(before));
-}
-
-std::optional<Integer> Grammar::small_number(std::size_t p) const {
-  if (const Integer* n = integer(p)) return *n;
-  if (p < t_.size() && is_chinese_numeral(t_[p])) return ints_.small_chinese_number(p);
-  return std::nullopt;
-}
-
 std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
   for (const Memo<PointX>& m : point_memo_)
     if (m.p == p) return m.value;
@@ -125,7 +103,8 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
       if (auto t = time(r, true)) {
         pt.time = t->value;
         end = t->end;
-      } else if (auto part = match(w_.day_parts_after_date, end)) {
+      } else if (auto part = match(w_.day_parts_after_date, end);
+                 part && !(part.length == 1 && w_.short_part_begins_word(t_, end))) {
         pt.time = TimeX{std::nullopt, *part.value};
         end += part.length;
       }
@@ -209,88 +188,123 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
 }
 
 std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
-  Found f{start, end, "", {}};
-  if (a.date && !a.time && b.date && !b.time) {
-    DateX x = *a.date, y = *b.date;
-    using K = DateX::Kind;
-    if (y.kind == K::day && !y.concrete && (x.kind == K::day || x.kind == K::month_weekday)) {
-      if (!y.m && x.m) y.m = x.m;
-      if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
-    }
-    if (y.kind == K::month && x.kind == K::month && !y.y && x.y) y.y = x.y;
-    // 20至40年代, 从二十年代到四十年代: from the start of one decade to the end of a later one of the same century
-    if (x.kind == K::decade && y.kind == K::decade && x.decade >= 0 && y.decade > x.decade) {
-      if (!x.century) x.century = y.century;
-      f.type = "daterange";
-      for (const DateAlt& b : resolve(y)) {
-        if (!b.s || !b.e) continue;
-        const Day s = Day{std::chrono::year{year_of(*b.s) - 10 * (y.decade - x.decade)} / 1 / 1};
-        if (!in_range(s)) continue;
-        const std::string timex =
-            y.century ? "(" + format_date(s) + "," + format_date(*b.e) + "," + span_timex(s, *b.e, Unit::year) + ")"
-                      : "(XX" + std::to_string(x.decade) + "0-01-01,XX" + std::to_string((y.decade + 1) % 10) +
-                            "0-01-01,P" + std::to_string(10 * (y.decade - x.decade + 1)) + "Y)";
-        f.values.push_back(range_value(timex, "daterange", format_date(s), format_date(*b.e)));
-      }
-      if (f.values.empty()) return std::nullopt;
-      return f;
-    }
-    // 从1988年到1997年底: from a year to the end of a later one, the whole of both
-    if (x.kind == K::year && y.kind == K::part && y.unit == Unit::year && y.part->mod == "end" && y.y > x.y &&
-        x.y >= kFirstYear && y.y < kLastYear) {
-      const Day s = Day{std::chrono::year{x.y} / 1 / 1}, e = Day{std::chrono::year{y.y + 1} / 1 / 1};
-      f.type = "daterange";
-      f.values = one(range_value("(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, Unit::year) + ")",
-                                 "daterange", format_date(s), format_date(e)));
-      return f;
-    }
-    const bool years = x.kind == K::year && y.kind == K::year;
-    const bool months = x.kind == K::month && y.kind == K::month;
-    const bool x_point = point_kind(x.kind) || years || months;
-    if (!x_point || !(point_kind(y.kind) || years || months)) return std::nullopt;
-    if (x.kind == K::weekday || y.kind == K::weekday) return weekday_range(start, x, y, end);
-    const Unit unit = years ? Unit::year : months ? Unit::month : Unit::day;
-    const char* unknown = years ? "PXY" : months ? "PXM" : "PXD";
-    f.type = "daterange";
-    struct Reading {
-      std::string timex;
-      std::optional<Day> s, e, extent;
-    };
-    std::vector<Reading> readings;
-    const bool open_year = !x.y && !x.concrete && !y.y && !y.concrete;
-    for (const DateAlt& xa : resolve(x)) {
-      DateX yy = y;
-      if (open_year && xa.s) yy.y = year_of(*xa.s);
-      auto ya = resolve(yy);
-      std::optional<Day> ys = ya.empty() ? std::nullopt : ya.front().s;
-      std::optional<Day> ye = ya.empty() ? std::nullopt : ya.front().e;
-      if (open_year && xa.s && ys && *ys < *xa.s && yy.y < kLastYear) {
-        yy.y += 1;
-        ya = resolve(yy);
-        ys = ya.front().s;
-        ye = ya.front().e;
-      }
-      const std::string yt = as_day_timex(y, open_year ? ("XXXX" + ya.front().timex.substr(4)) : ya.front().timex);
-      const std::string xt = as_day_timex(x, xa.timex);
-      if (!xa.s || !ys || *ys < *xa.s) {
-        readings.push_back({"(" + xt + "," + yt + "," + unknown + ")", std::nullopt, std::nullopt, std::nullopt});
-        continue;
-      }
-      readings.push_back({"(" + xt + "," + yt + "," + span_timex(*xa.s, *ys, unit) + ")", xa.s, ys, ye});
-    }
-    // A range with no year that holds today is this year's range only.
-    for (const Reading& r : readings)
-      if (r.s && r.extent && *r.s <= today_ && today_ < *r.extent) {
-        readings = {r};
-        break;
-      }
-    for (const Reading& r : readings) {
-      if (!r.s) f.values.push_back(point_value(r.timex, "daterange", "not resolved"));
-      else f.values.push_back(range_value(r.timex, "daterange", format_date(*r.s), format_date(*r.e)));
-    }
+  if (a.date && !a.time && b.date && !b.time) return join_dates(start, *a.date, *b.date, end);
+  if (!a.time || !b.time || !a.time->clock || !b.time->clock) return std::nullopt;
+  return join_clocks(start, a, b, end);
+}
+
+// Two dates with no time: an end that leaves out its month or year takes
+// the start's (3月5日到8日, 2019年3月到5月), then decades, a year to the
+// end of a later one, weekdays, or two days, months or years.
+std::optional<Found> Grammar::join_dates(std::size_t start, DateX x, DateX y, std::size_t end) const {
+  using K = DateX::Kind;
+  if (y.kind == K::day && !y.concrete && (x.kind == K::day || x.kind == K::month_weekday)) {
+    if (!y.m && x.m) y.m = x.m;
+    if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
+  }
+  if (y.kind == K::month && x.kind == K::month && !y.y && x.y) y.y = x.y;
+  if (x.kind == K::decade && y.kind == K::decade && x.decade >= 0 && y.decade > x.decade)
+    return join_decades(start, x, y, end);
+  // 从1988年到1997年底: from a year to the end of a later one, the whole of both
+  if (x.kind == K::year && y.kind == K::part && y.unit == Unit::year && y.part->mod == "end" && y.y > x.y &&
+      x.y >= kFirstYear && y.y < kLastYear) {
+    const Day s = Day{std::chrono::year{x.y} / 1 / 1}, e = Day{std::chrono::year{y.y + 1} / 1 / 1};
+    Found f{start, end, "daterange", {}};
+    f.values = one(range_value("(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, Unit::year) + ")",
+                               "daterange", format_date(s), format_date(e)));
     return f;
   }
-  if (!a.time || !b.time || !a.time->clock || !b.time->clock) return std::nullopt;
+  const bool years = x.kind == K::year && y.kind == K::year;
+  const bool months = x.kind == K::month && y.kind == K::month;
+  if (!(point_kind(x.kind) || years || months) || !(point_kind(y.kind) || years || months)) return std::nullopt;
+  if (x.kind == K::weekday || y.kind == K::weekday) return weekday_range(start, x, y, end);
+  return join_calendar_dates(start, x, y, end);
+}
+
+// 20至40年代, 从二十年代到四十年代: from the start of one decade to the end
+// of a later one of the same century.
+std::optional<Found> Grammar::join_decades(std::size_t start, DateX x, const DateX& y, std::size_t end) const {
+  if (!x.century) x.century = y.century;
+  Found f{start, end, "daterange", {}};
+  for (const DateAlt& b : resolve(y)) {
+    if (!b.s || !b.e) continue;
+    const Day s = Day{std::chrono::year{year_of(*b.s) - 10 * (y.decade - x.decade)} / 1 / 1};
+    if (!in_range(s)) continue;
+    const std::string timex =
+        y.century ? "(" + format_date(s) + "," + format_date(*b.e) + "," + span_timex(s, *b.e, Unit::year) + ")"
+                  : "(XX" + std::to_string(x.decade) + "0-01-01,XX" + std::to_string((y.decade + 1) % 10) +
+                        "0-01-01,P" + std::to_string(10 * (y.decade - x.decade + 1)) + "Y)";
+    f.values.push_back(range_value(timex, "daterange", format_date(s), format_date(*b.e)));
+  }
+  if (f.values.empty()) return std::nullopt;
+  return f;
+}
+
+// Two days, two months or two years (3月5日到8日, 1995-1997年): from the
+// start to the end, one reading per reading of the start; with no year
+// written the end is the first one after the start.
+std::optional<Found> Grammar::join_calendar_dates(std::size_t start, const DateX& x, const DateX& y,
+                                                  std::size_t end) const {
+  using K = DateX::Kind;
+  const bool years = x.kind == K::year && y.kind == K::year;
+  const bool months = x.kind == K::month && y.kind == K::month;
+  const Unit unit = years ? Unit::year : months ? Unit::month : Unit::day;
+  const char* unknown = years ? "PXY" : months ? "PXM" : "PXD";
+  Found f{start, end, "daterange", {}};
+  struct Reading {
+    std::string timex;
+    std::optional<Day> s, e, extent;
+  };
+  std::vector<Reading> readings;
+  const bool open_year = !x.y && !x.concrete && !y.y && !y.concrete;
+  // 13日—15日, 五日到七日: days with no month are in the start's month, or the next one
+  const bool open_month = open_year && x.kind == K::day && y.kind == K::day && !x.m && !y.m;
+  for (const DateAlt& xa : resolve(x)) {
+    DateX yy = y;
+    if (open_year && xa.s) yy.y = year_of(*xa.s);
+    if (open_month && xa.s) yy.m = month_of(*xa.s);
+    auto ya = resolve(yy);
+    std::optional<Day> ys = ya.empty() ? std::nullopt : ya.front().s;
+    std::optional<Day> ye = ya.empty() ? std::nullopt : ya.front().e;
+    if (open_year && xa.s && ys && *ys < *xa.s && yy.y < kLastYear) {
+      if (open_month) {
+        const Day next = add_months(Day{std::chrono::year{yy.y} / yy.m / 1}, 1);
+        yy.y = year_of(next);
+        yy.m = month_of(next);
+      } else {
+        yy.y += 1;
+      }
+      ya = resolve(yy);
+      ys = ya.front().s;
+      ye = ya.front().e;
+    }
+    const std::string& written = ya.front().timex;
+    const std::string yt = as_day_timex(y, open_month  ? "XXXX-XX" + written.substr(7)
+                                           : open_year ? "XXXX" + written.substr(4)
+                                                       : written);
+    const std::string xt = as_day_timex(x, xa.timex);
+    if (!xa.s || !ys || *ys < *xa.s) {
+      readings.push_back({"(" + xt + "," + yt + "," + unknown + ")", std::nullopt, std::nullopt, std::nullopt});
+      continue;
+    }
+    readings.push_back({"(" + xt + "," + yt + "," + span_timex(*xa.s, *ys, unit) + ")", xa.s, ys, ye});
+  }
+  // A range with no year that holds today is this year's range only.
+  for (const Reading& r : readings)
+    if (r.s && r.extent && *r.s <= today_ && today_ < *r.extent) {
+      readings = {r};
+      break;
+    }
+  for (const Reading& r : readings) {
+    if (!r.s) f.values.push_back(point_value(r.timex, "daterange", "not resolved"));
+    else f.values.push_back(range_value(r.timex, "daterange", format_date(*r.s), format_date(*r.e)));
+  }
+  return f;
+}
+
+// Two clocks, either or both on a date (3点到5点, 十点到后天六点, 1月8日20时—9日20时).
+std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
+  Found f{start, end, "", {}};
   const ClockX ca = *a.time->clock, cb = *b.time->clock;
   const auto aa = clock_alts(ca), ba = clock_alts(cb);
   // The clock pairs a range reads: both halves of the day when neither end
@@ -315,7 +329,6 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
     }
     return f;
   }
-  if (!a.date && !b.date) return std::nullopt;
   f.type = "datetimerange";
   // 十点到后天六点: a start with no day is today's
   const DateX start_day = a.date ? *a.date : [&] {
@@ -481,6 +494,46 @@ std::optional<Found> Grammar::day_part_range(std::size_t p, std::size_t q) const
                                "timerange", format_clock(h1 * 3600), format_clock(h2 == 24 ? 86399 : h2 * 3600)))};
 }
 
+// <date> 至今 | 到现在 | 迄今 from `q`: from the date's last reading that has
+// begun to today (2019年至今, 自1998年5月1日起至今).
+std::optional<Found> Grammar::up_to_today(std::size_t p, const DateX& date, std::size_t q) const {
+  auto up = match(w_.up_to_now, q);
+  if (!up) return std::nullopt;
+  for (const DateAlt& alt : resolve(date))
+    if (alt.s && *alt.s <= today_) {
+      const Day e = today_;
+      return Found{p, q + up.length, "daterange",
+                   one(range_value("(" + as_day_timex(date, alt.timex) + "," + format_date(e) + "," +
+                                       span_timex(*alt.s, e, Unit::day) + ")",
+                                   "daterange", format_date(*alt.s), format_date(e)))};
+    }
+  return std::nullopt;
+}
+
+// Four digits that end a range of years without 年: 1930年至2029, 1930至2029.
+// Where neither end says 年 the digits must stand alone, with nothing after
+// them but punctuation, 间 之间 期间 的, or what a span of two years names
+// (1997至1998赛季); 1500到2000元 is money, 1930至2029页 pages. After a year
+// with 年 only a measure rules them out.
+std::optional<Parsed<PointX>> Grammar::bare_year(std::size_t p, bool after_year) const {
+  const Integer* n = integer(p);
+  if (!n || n->chinese || n->digits != 4 || n->value < 1000 || n->value > 2999 || !starts_number(p))
+    return std::nullopt;
+  const std::size_t e = spaces(n->end);
+  const char32_t c = at(e);
+  const bool stands_alone = e >= t_.size() || std::u32string_view(U"，。、；：,.;:!?！？)）」』\"”").find(c) != npos ||
+                            c == U'间' || c == U'間' || c == U'的' || word(e, U"之间") != npos ||
+                            word(e, U"之間") != npos || word(e, U"期间") != npos || word(e, U"期間") != npos ||
+                            match(w_.year_span_nouns, e);
+  // after a year with 年 any word may follow but a measure (1930年至2029人)
+  const bool measured = std::u32string_view(U"万萬亿億千百个個元块塊%倍岁歲次人名家号號页頁期届屆位条條只台辆輛种種项項篇月日点點").find(c) != npos;
+  if (after_year ? measured : !stands_alone) return std::nullopt;
+  DateX y;
+  y.kind = DateX::Kind::year;
+  y.y = static_cast<int>(n->value);
+  return Parsed<PointX>{PointX{y, std::nullopt}, n->end};
+}
+
 std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
@@ -491,17 +544,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   if (auto f = decade_range(p, q, 0)) return f;
   // 2019年至今, 1月1日到现在, 从去年迄今: from a day, a month or a year to today
   if (a && a->value.date && !a->value.time)
-    if (auto up = match(w_.up_to_now, spaces(a->end))) {
-      const auto alts = resolve(*a->value.date);
-      for (const DateAlt& alt : alts)
-        if (alt.s && *alt.s <= today_) {
-          const Day e = today_;
-          return Found{p, spaces(a->end) + up.length, "daterange",
-                       one(range_value("(" + as_day_timex(*a->value.date, alt.timex) + "," + format_date(e) + "," +
-                                           span_timex(*alt.s, e, Unit::day) + ")",
-                                       "daterange", format_date(*alt.s), format_date(e)))};
-        }
-    }
+    if (auto f = up_to_today(p, *a->value.date, spaces(a->end))) return f;
   // 上世纪20至40年代: a century said once for both decades
   if (a && a->value.date && a->value.date->kind == DateX::Kind::decade && a->value.date->decade < 0)
     if (auto f = decade_range(p, a->end, a->value.date->century)) return f;
@@ -530,7 +573,15 @@ std::optional<Found> Grammar::range(std::size_t p) const {
     const std::size_t r = spaces(first->end);
     if (auto link = match(w_.range_links, r)) {
       const std::size_t s = spaces(r + link.length);
-      if (auto b = point(s)) {
+      auto b = point(s);
+      // 1930年至2029, 1930 至 2029, 从1930到2029: a year said once, or by its digits alone
+      // (not two round hundreds with no 年: 1000到2000 is a count as often as years)
+      if (!b && first->value.date && first->value.date->kind == DateX::Kind::year)
+        if (auto y = bare_year(s, !bare_first); y && y->value.date->y > first->value.date->y &&
+                                                (!bare_first || (first->value.date->y >= 1000 &&
+                                                                 (first->value.date->y % 100 || y->value.date->y % 100))))
+          b = y;
+      if (b) {
         if (bare_first) {
           const bool year_pair = first->value.date && b->value.date && b->value.date->kind == DateX::Kind::year;
           const bool clock_pair = first->value.time && b->value.time && b->value.time->clock && !b->value.date;
@@ -564,7 +615,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
 // [自|自从|截止到|从] <point> [之前|以后|以来|起|开始|或之前|及以后 ...]:
 // 2018年以前, 自2018年以来, 截止到2018年, 2014年6月14日起, 12:00之后,
 // 今天晚上八点之前, 从2016年3月1日开始. Avoids: 10月12号前后 (about, not before).
-std::optional<Found> Grammar::modified(std::size_t p) const {
+std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
   std::size_t q = p;
   Mod pre = Mod::none;
   bool from = false;
@@ -581,35 +632,27 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
   auto sm = match(w_.suffix_mods, r);
   // 次日起床, 明天起飞: 起 that begins a verb is no bound
   if (sm && sm.length == 1 && (t_[r] == U'起') && match(w_.not_after_since_qi, r + 1)) sm = {};
+  // 3月10日止损: 止 that begins a verb is no bound either
+  if (sm && sm.length == 1 && (t_[r] == U'止') && match(w_.not_after_until_zhi, r + 1)) sm = {};
   if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
-  std::size_t start = p, end = pt->end;
-  Mod mod = pre;
+  Bounded out{p, pt->end, pre, pt->value};
   if (sm) {
-    mod = *sm.value;
-    end = r + sm.length;
+    out.mod = *sm.value;
+    out.end = r + sm.length;
     const std::u32string_view w = t_.substr(r, sm.length);
-    if (from && !(w == U"开始" || w == U"開始")) start = q;
+    if (from && !(w == U"开始" || w == U"開始")) out.start = q;
   } else if (pre == Mod::none) {
     return std::nullopt;
   }
-  const PointX& x = pt->value;
-  Found f{start, end, "", {}};
-  const std::string mod_text = mod_name(mod);
-  const auto entry = [&](const std::string& timex, const std::string& type, const std::string& source, bool lunar,
-                         bool lower, const std::string& v) {
-    Value::Map m;
-    m.reserve(lunar ? 6 : 5);
-    m.emplace_back("timex", timex);
-    m.emplace_back("Mod", mod_text);
-    m.emplace_back("type", type);
-    m.emplace_back("sourceEntity", source);
-    if (lunar) m.emplace_back("isLunar", "True");
-    m.emplace_back(lower ? "start" : "end", v);
-    return m;
-  };
+  return out;
+}
+
+// The bounds a point sets with a modifier, one per reading of the point, and
+// the type of the range they bound; nullopt where a reading has no day.
+std::optional<std::pair<std::string, std::vector<Grammar::Bound>>> Grammar::bounds_of(const PointX& x, Mod mod) const {
   const bool lower = mod == Mod::after || mod == Mod::since;
+  std::vector<Bound> out;
   if (x.date && !x.time) {
-    f.type = "daterange";
     const bool is_point = point_kind(x.date->kind);
     for (const DateAlt& a : resolve(*x.date)) {
       std::optional<Day> bound;
@@ -619,25 +662,132 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
       else if (!lower && x.date->kind == DateX::Kind::part && x.date->part->mod == "end") bound = a.e;
       else bound = (mod == Mod::after || mod == Mod::until) ? a.e : a.s;
       if (!bound) return std::nullopt;
-      f.values.push_back(entry(a.timex, "daterange", is_point ? "datetimepoint" : "datetimerange", a.lunar, lower,
-                               format_date(*bound)));
+      out.push_back({a.timex, Instant{*bound}, a.lunar, is_point});
     }
-    return f;
+    return std::pair{std::string("daterange"), std::move(out)};
   }
   if (!x.time || !x.time->clock) return std::nullopt;
   if (!x.date) {
-    f.type = "timerange";
-    for (const ClockAlt& c : clock_alts(*x.time->clock))
-      f.values.push_back(entry(c.timex, "timerange", "datetimepoint", false, lower, format_clock(c.seconds)));
-    return f;
+    for (const ClockAlt& c : clock_alts(*x.time->clock)) out.push_back({c.timex, Instant{seconds{c.seconds}}, false, true});
+    return std::pair{std::string("timerange"), std::move(out)};
   }
-  f.type = "datetimerange";
   for (const DateAlt& a : resolve(*x.date)) {
     if (!a.s) return std::nullopt;
     for (const ClockAlt& c : clock_alts(*x.time->clock))
-      f.values.push_back(entry(a.timex + c.timex, "datetimerange", "datetimepoint", a.lunar, lower,
-                               format_datetime(Instant{*a.s} + seconds{c.seconds})));
+      out.push_back({a.timex + c.timex, Instant{*a.s} + seconds{c.seconds}, a.lunar, true});
   }
+  return std::pair{std::string("datetimerange"), std::move(out)};
+}
+
+namespace {
+
+// A bound as its range's type writes it: a day, a clock, or both.
+std::string bound_text(const std::string& type, Instant t) {
+  if (type == "daterange") return format_date(std::chrono::floor<days>(t));
+  if (type == "timerange") return format_clock(static_cast<int>((t - std::chrono::floor<days>(t)).count()));
+  return format_datetime(t);
+}
+
+}  // namespace
+
+// 从 | 自 <now> 起 | 开始 | 以后: 从现在起, 从现在开始, 自现在起, 从现在以后: from now on.
+// Avoids: 现在开始修改 (开始 a verb: with no 从 it starts nothing).
+std::optional<Found> Grammar::since_now(std::size_t p) const {
+  std::size_t q = p;
+  if (auto pm = match(w_.prefix_mods, q); pm && *pm.value == Mod::since) q = spaces(q + pm.length);
+  else if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
+  else return std::nullopt;
+  auto now = match(w_.now_words, q);
+  if (!now || *now.value != "PRESENT_REF") return std::nullopt;
+  const std::size_t r = spaces(q + now.length);
+  auto sm = match(w_.suffix_mods, r);
+  if (!sm || (*sm.value != Mod::since && *sm.value != Mod::after) || match(w_.not_after_since_qi, r + sm.length))
+    return std::nullopt;
+  Value::Map m;
+  m.reserve(5);
+  m.emplace_back("timex", "PRESENT_REF");
+  m.emplace_back("Mod", mod_name(*sm.value));
+  m.emplace_back("type", "datetimerange");
+  m.emplace_back("sourceEntity", "datetimepoint");
+  m.emplace_back("start", format_datetime(ref_));
+  return Found{p, r + sm.length, "datetimerange", one(std::move(m))};
+}
+
+std::optional<Found> Grammar::modified(const std::optional<Bounded>& b) const {
+  if (!b) return std::nullopt;
+  const auto bounds = bounds_of(b->point, b->mod);
+  if (!bounds) return std::nullopt;
+  const auto& [type, list] = *bounds;
+  const bool lower = b->mod == Mod::after || b->mod == Mod::since;
+  const bool is_point = !b->point.date || b->point.time || point_kind(b->point.date->kind);
+  Found f{b->start, b->end, type, {}};
+  for (const Bound& bound : list) {
+    Value::Map m;
+    m.reserve(bound.lunar ? 6 : 5);
+    m.emplace_back("timex", bound.timex);
+    m.emplace_back("Mod", mod_name(b->mod));
+    m.emplace_back("type", type);
+    m.emplace_back("sourceEntity", is_point ? "datetimepoint" : "datetimerange");
+    if (bound.lunar) m.emplace_back("isLunar", "True");
+    m.emplace_back(lower ? "start" : "end", bound_text(type, bound.at));
+    f.values.push_back(std::move(m));
+  }
+  return f;
+}
+
+// <lower bound> [且|并且|而且|，...] <upper bound>, either first: both bounds
+// of one range, 2019年以后且2021年以前 (2020-01-01 to 2021-01-01), 3点以后5点以前,
+// 周一以后，周五之前. Avoids: bounds of another kind (2019年以后三点以前) or
+// that leave nothing between them (2021年以后且2019年以前): each stays its own.
+std::optional<Found> Grammar::two_bounds(std::size_t p, const std::optional<Bounded>& first) const {
+  if (!first || first->mod == Mod::none) return std::nullopt;
+  std::size_t q = spaces(first->end);
+  // 自1998年5月1日起至今: from a start said as a bound to today
+  if (first->mod == Mod::since && first->point.date && !first->point.time)
+    if (auto f = up_to_today(p, *first->point.date, q)) return f;
+  const bool range_link = static_cast<bool>(match(w_.range_links, q));
+  if (auto link = match(w_.bound_links, q)) q = spaces(q + link.length);
+  const auto second = bounded_point(q);
+  // 从1930年起至2029年, 自3月1日开始到3月10日: a start said as a bound, an end as a point
+  if (range_link && first->mod == Mod::since && (!second || second->mod == Mod::none))
+    if (auto end = point(q)) return join(p, first->point, end->value, end->end);
+  if (!second || second->mod == Mod::none || second->start != q) return std::nullopt;
+  const auto is_lower = [](Mod m) { return m == Mod::after || m == Mod::since; };
+  if (is_lower(first->mod) == is_lower(second->mod)) return std::nullopt;
+  Bounded lo = is_lower(first->mod) ? *first : *second;
+  Bounded hi = is_lower(first->mod) ? *second : *first;
+  // 明天8点以后并且10点以前: a clock said alone is on the other bound's day
+  if (lo.point.date && lo.point.time && !hi.point.date && hi.point.time) hi.point.date = lo.point.date;
+  if (hi.point.date && hi.point.time && !lo.point.date && lo.point.time) lo.point.date = hi.point.date;
+  const auto lb = bounds_of(lo.point, lo.mod), hb = bounds_of(hi.point, hi.mod);
+  if (!lb || !hb || lb->first != hb->first) return std::nullopt;
+  const std::string& type = lb->first;
+  // each reading of the lower bound with the first upper one after it:
+  // 3点以后5点以前 is 3 to 5 and 15 to 17, 周一以后周五之前 this week's days
+  std::vector<std::pair<const Bound*, const Bound*>> pairs;
+  for (const Bound& l : lb->second) {
+    const Bound* next = nullptr;
+    for (const Bound& h : hb->second)
+      if (h.at > l.at && (!next || h.at < next->at)) next = &h;
+    if (next) pairs.emplace_back(&l, next);
+  }
+  Found f{first->start, second->end, type, {}};
+  for (const auto& [l, h] : pairs) {
+    std::string span;
+    if (type == "daterange") {
+      const Day s = std::chrono::floor<days>(l->at), e = std::chrono::floor<days>(h->at);
+      const bool years = day_of(s) == 1 && month_of(s) == 1 && day_of(e) == 1 && month_of(e) == 1;
+      const bool months = day_of(s) == 1 && day_of(e) == 1;
+      span = span_timex(s, e, years ? Unit::year : months ? Unit::month : Unit::day);
+    } else {
+      span = clock_span_timex(h->at - l->at);
+    }
+    // an end that is a point keeps its own timex; one of a longer date is its day
+    const auto end_timex = [&](const Bound& b) { return b.point ? b.timex : bound_text(type, b.at); };
+    f.values.push_back(range_value("(" + end_timex(*l) + "," + end_timex(*h) + "," + span + ")", type,
+                                   bound_text(type, l->at), bound_text(type, h->at)));
+  }
+  if (f.values.empty()) return std::nullopt;
   return f;
 }
 
@@ -647,7 +797,10 @@ std::optional<Found> Grammar::modified(std::size_t p) const {
 std::optional<Found> Grammar::longest_at(std::size_t p) const {
   std::optional<Found> best;
   const auto beats = [&](std::size_t end) { return !best || end > best->end; };
-  keep_longest(best, modified(p));
+  const std::optional<Bounded> bound = bounded_point(p);
+  keep_longest(best, modified(bound));
+  keep_longest(best, two_bounds(p, bound));
+  keep_longest(best, since_now(p));
   keep_longest(best, range(p));
   keep_longest(best, set(p));
   keep_longest(best, relative_to_now(p));
@@ -703,6 +856,8 @@ std::vector<Found> Grammar::run() const {
       if (close != std::u32string_view::npos && close - p <= 64) p = close;
       continue;
     }
+    // 日本年号, 成本月报: 本 that ends a word opens no 本年 or 本月
+    if (c == U'本' && p > 0 && w_.words_ending_in_ben.find(t_[p - 1]) != std::u32string::npos) continue;
     if (auto blocked = match(w_.not_dates, p)) {
       p += blocked.length - 1;
       continue;

@@ -70,208 +70,264 @@ Value::Map range_value(std::string timex, std::string type, std::string start, s
   return m;
 }
 
-std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
-  using K = DateX::Kind;
-  const int ty = year_of(today_), tm = month_of(today_);
-  std::vector<DateAlt> out;
-  // The past reading of a month with no year: this year's if it has begun, else last year's.
-  // (said in that month: last year's and this one, as a weekday said on its day is last week's and today)
-  const auto month_years = [&](int m) { return std::pair{m < tm ? ty : ty - 1, m >= tm ? ty : ty + 1}; };
-  const auto month_span = [](int y, int m) -> std::pair<std::optional<Day>, std::optional<Day>> {
-    auto s = make_date(y, m, 1);
-    if (!s) return {};
-    Day e = add_months(*s, 1);
-    return {s, in_range(e) ? std::optional<Day>(e) : std::nullopt};
-  };
-  switch (x.kind) {
-    case K::day: {
-      if (x.concrete) {
-        if (!in_range(x.s)) return {{format_date(x.s), std::nullopt, std::nullopt}};
-        return {{format_date(x.s), x.s, x.s + days{1}}};
-      }
-      if (x.y) {
-        const std::string timex = pad(x.y, 4) + "-" + md_timex(x.m, x.d);
-        auto d = written_day(x.y, x.m, x.d, x.lunar);
-        return {{timex, d, d ? std::optional<Day>(*d + days{1}) : std::nullopt, x.lunar}};
-      }
-      const std::string timex = "XXXX-" + md_timex(x.m, x.d);
-      std::optional<Day> past, future;
-      if (x.m) {
-        for (int k = 0; k <= 8 && !past; ++k)
-          if (auto d = written_day(ty - k, x.m, x.d, x.lunar); d && *d <= today_) past = d;
-        for (int k = 0; k <= 8 && !future; ++k)
-          if (auto d = written_day(ty + k, x.m, x.d, x.lunar); d && *d > today_) future = d;
-        if (x.lunar && !past && !future) {
-          // the lunar day of last year may still lie ahead of today, or next year's behind it
-          for (int k = -1; k <= 1; ++k)
-            if (auto d = written_day(ty + k, x.m, x.d, true)) (*d <= today_ ? past : future) = d;
-        }
-      } else {
-        const Day first = today_ - days{day_of(today_) - 1};
-        for (int k = 0; k <= 12 && !past; ++k) {
-          const Day m = add_months(first, -k);
-          if (auto d = make_date(year_of(m), month_of(m), x.d); d && *d <= today_) past = d;
-        }
-        for (int k = 0; k <= 12 && !future; ++k) {
-          const Day m = add_months(first, k);
-          if (auto d = make_date(year_of(m), month_of(m), x.d); d && *d > today_) future = d;
-        }
-      }
-      if (!past && !future) return {{timex, std::nullopt, std::nullopt, x.lunar}};
-      for (const auto& d : {past, future})
-        if (d) out.push_back({timex, d, *d + days{1}, x.lunar});
-      return out;
+namespace {
+
+using Alts = std::vector<DateAlt>;
+
+// The past reading of a month with no year: this year's if it has begun, else
+// last year's; the future one this year's if it has not ended. (said in that
+// month: last year's and this one, as a weekday said on its day is last week's
+// and today)
+std::pair<int, int> month_years(int m, Day today) {
+  const int ty = year_of(today), tm = month_of(today);
+  return {m < tm ? ty : ty - 1, m >= tm ? ty : ty + 1};
+}
+
+std::pair<std::optional<Day>, std::optional<Day>> month_span(int y, int m) {
+  auto s = make_date(y, m, 1);
+  if (!s) return {};
+  Day e = add_months(*s, 1);
+  return {s, in_range(e) ? std::optional<Day>(e) : std::nullopt};
+}
+
+// 2016年11月7日, 明天; with no year, 3月5日 is the last one and the next one;
+// with no month, 29日 this month's or the nearest month's that has it.
+Alts resolve_day(const DateX& x, Day today) {
+  if (x.concrete) {
+    if (!in_range(x.s)) return {{format_date(x.s), std::nullopt, std::nullopt}};
+    return {{format_date(x.s), x.s, x.s + days{1}}};
+  }
+  if (x.y) {
+    const std::string timex = pad(x.y, 4) + "-" + md_timex(x.m, x.d);
+    auto d = written_day(x.y, x.m, x.d, x.lunar);
+    return {{timex, d, d ? std::optional<Day>(*d + days{1}) : std::nullopt, x.lunar}};
+  }
+  const int ty = year_of(today);
+  const std::string timex = "XXXX-" + md_timex(x.m, x.d);
+  std::optional<Day> past, future;
+  if (x.m) {
+    for (int k = 0; k <= 8 && !past; ++k)
+      if (auto d = written_day(ty - k, x.m, x.d, x.lunar); d && *d <= today) past = d;
+    for (int k = 0; k <= 8 && !future; ++k)
+      if (auto d = written_day(ty + k, x.m, x.d, x.lunar); d && *d > today) future = d;
+    if (x.lunar && !past && !future) {
+      // the lunar day of last year may still lie ahead of today, or next year's behind it
+      for (int k = -1; k <= 1; ++k)
+        if (auto d = written_day(ty + k, x.m, x.d, true)) (*d <= today ? past : future) = d;
     }
-    case K::weekday: {
-      const std::string timex = "XXXX-WXX-" + std::to_string(x.wd);
-      const Day in_week = monday_of(today_) + days{x.wd - 1};
-      // said on that very weekday: last week's and today (a day of the month said on that day is today and next month's)
-      const Day past = in_week < today_ ? in_week : in_week - days{7};
-      const Day future = in_week >= today_ ? in_week : in_week + days{7};
-      for (Day d : {past, future})
-        out.push_back(in_range(d) ? DateAlt{timex, d, d + days{1}} : DateAlt{timex, std::nullopt, std::nullopt});
-      return out;
+  } else {
+    const Day first = today - days{day_of(today) - 1};
+    for (int k = 0; k <= 12 && !past; ++k) {
+      const Day m = add_months(first, -k);
+      if (auto d = make_date(year_of(m), month_of(m), x.d); d && *d <= today) past = d;
     }
-    case K::month: {
-      if (x.y) {
-        auto [s, e] = month_span(x.y, x.m);
-        return {{pad(x.y, 4) + "-" + pad(x.m, 2), s, e}};
-      }
-      const std::string timex = "XXXX-" + pad(x.m, 2);
-      const auto [py, fy] = month_years(x.m);
-      for (int y : {py, fy}) {
-        auto [s, e] = month_span(y, x.m);
-        out.push_back({timex, s, e});
-      }
-      return out;
-    }
-    case K::year: {
-      auto s = make_date(x.y, 1, 1);
-      auto e = x.y < kLastYear ? make_date(x.y + 1, 1, 1) : std::nullopt;
-      if (x.to_today) e = today_;
-      return {{pad(x.y, 4), s, e}};
-    }
-    case K::weekend:
-      if (!x.concrete) {
-        // 周末 with no week: the weekend just past (or under way) and the next one
-        const Day saturday = monday_of(today_) + days{5};
-        const Day past = saturday <= today_ ? saturday : saturday - days{7};
-        const Day future = saturday + days{2} > today_ ? saturday : saturday + days{7};
-        for (Day d : {past, future})
-          out.push_back(in_range(d) && in_range(d + days{2}) ? DateAlt{x.timex, d, d + days{2}}
-                                                             : DateAlt{x.timex, std::nullopt, std::nullopt});
-        return out;
-      }
-      [[fallthrough]];
-    case K::week:
-    case K::span:
-      return {{x.timex, in_range(x.s) ? std::optional<Day>(x.s) : std::nullopt,
-               in_range(x.e) ? std::optional<Day>(x.e) : std::nullopt}};
-    case K::season: return {{x.timex, std::nullopt, std::nullopt}};
-    case K::decade: {
-      const int d = x.decade;
-      if (x.decade < 0) {
-        const int y = (x.century - 1) * 100;
-        auto s = make_date(y, 1, 1), e = make_date(y + 100, 1, 1);
-        std::string timex = s && e ? "(" + format_date(*s) + "," + format_date(*e) + ",P100Y)" : "";
-        return {{timex, s, e}};
-      }
-      if (x.century) {
-        const int y = (x.century - 1) * 100 + d * 10;
-        auto s = make_date(y, 1, 1), e = make_date(y + 10, 1, 1);
-        std::string timex = s && e ? "(" + format_date(*s) + "," + format_date(*e) + ",P10Y)" : "";
-        return {{timex, s, e}};
-      }
-      const std::string timex =
-          "(XX" + std::to_string(d) + "0-01-01,XX" + std::to_string((d + 1) % 10) + "0-01-01,P10Y)";
-      int past = ty / 100 * 100 + d * 10;
-      if (past > ty) past -= 100;
-      int future = ty / 100 * 100 + d * 10;
-      if (future < ty) future += 100;
-      for (int y : {past, future}) {
-        auto s = make_date(y, 1, 1), e = make_date(y + 10, 1, 1);
-        out.push_back({timex, s, e});
-      }
-      return out;
-    }
-    case K::month_week: {
-      const std::string timex = (x.y ? pad(x.y, 4) : std::string("XXXX")) + "-" + pad(x.m, 2) + "-W" + pad(x.nth, 2);
-      const auto [py, fy] = month_years(x.m);
-      std::vector<int> years = x.y ? std::vector<int>{x.y} : std::vector<int>{py, fy};
-      for (int y : years) {
-        if (y < kFirstYear || y > kLastYear - 1) {
-          out.push_back({timex, std::nullopt, std::nullopt});
-          continue;
-        }
-        const Day s = first_week_of_month(y, x.m) + days{7 * (x.nth - 1)};
-        out.push_back({timex, s, s + days{7}});
-      }
-      return out;
-    }
-    case K::holiday: {
-      const auto& h = *static_cast<const calendar::Holiday*>(x.holiday);
-      const auto date_in = [&](int y) -> std::optional<Day> {
-        if (y < kFirstYear || y > kLastYear) return std::nullopt;
-        auto d = calendar::holiday_date(h, y);
-        if (!d || !d->ok() || !in_range(Day{*d})) return std::nullopt;
-        return Day{*d};
-      };
-      // A holiday of fixed month and day is written as that day; others as the day they fall on.
-      const bool fixed = h.rule == calendar::Holiday::Rule::gregorian;
-      const auto timex_of = [&](int y, std::optional<Day> d) {
-        if (fixed) return (y ? pad(y, 4) : std::string("XXXX")) + "-" + md_timex(static_cast<int>(h.month), static_cast<int>(h.day));
-        return d ? format_date(*d) : (y ? pad(y, 4) : std::string("XXXX"));
-      };
-      if (x.y) {
-        // A holiday of the twelfth lunar month named with a year is the one
-        // that leads into that year's Spring Festival: 2025年除夕 is
-        // 2025-01-28 and 2025年腊八 2025-01-07, both of the lunar year that
-        // began in 2024 (the lunar year beginning in 2025 ends in 2026).
-        const bool twelfth = h.rule == calendar::Holiday::Rule::lunar_new_year_eve ||
-                             (h.rule == calendar::Holiday::Rule::lunar && h.month == 12);
-        auto d = date_in(twelfth ? x.y - 1 : x.y);
-        return {{timex_of(x.y, d), d, d ? std::optional<Day>(*d + days{1}) : std::nullopt}};
-      }
-      std::optional<Day> past, future;
-      for (int y = ty + 1; y >= ty - 1 && !past; --y)
-        if (auto d = date_in(y); d && *d <= today_) past = d;
-      for (int y = ty - 1; y <= ty + 1 && !future; ++y)
-        if (auto d = date_in(y); d && *d > today_) future = d;
-      if (!past && !future) return {{timex_of(0, std::nullopt), std::nullopt, std::nullopt}};
-      for (const auto& d : {past, future})
-        if (d) out.push_back({timex_of(0, d), d, *d + days{1}});
-      return out;
-    }
-    case K::part: {
-      DateX base = x;
-      base.kind = x.unit == Unit::year ? K::year : K::month;
-      base.concrete = false;
-      const PartOf& part = *x.part;
-      for (const DateAlt& a : resolve(base)) {
-        if (!a.s || !a.e) {
-          out.push_back({a.timex, std::nullopt, std::nullopt});
-          continue;
-        }
-        const auto at = [&](int n) {
-          return x.unit == Unit::year ? add_months(*a.s, n - 1) : *a.s + days{n - 1};
-        };
-        out.push_back({a.timex, at(part.from), part.to ? at(part.to) : *a.e});
-      }
-      return out;
-    }
-    case K::month_weekday: {
-      const std::string timex = (x.y ? pad(x.y, 4) : std::string("XXXX")) + "-" + pad(x.m, 2) + "-WXX-" +
-                                std::to_string(x.wd) + "-#" + std::to_string(x.nth < 0 ? 5 : x.nth);
-      const auto [py, fy] = month_years(x.m);
-      std::vector<int> years = x.y ? std::vector<int>{x.y} : std::vector<int>{py, fy};
-      for (int y : years) {
-        auto d = nth_weekday(y, x.m, x.wd, x.nth);
-        out.push_back({timex, d, d ? std::optional<Day>(*d + days{1}) : std::nullopt});
-      }
-      return out;
+    for (int k = 0; k <= 12 && !future; ++k) {
+      const Day m = add_months(first, k);
+      if (auto d = make_date(year_of(m), month_of(m), x.d); d && *d > today) future = d;
     }
   }
+  if (!past && !future) return {{timex, std::nullopt, std::nullopt, x.lunar}};
+  Alts out;
+  for (const auto& d : {past, future})
+    if (d) out.push_back({timex, d, *d + days{1}, x.lunar});
   return out;
+}
+
+// 周三 with no week: the last one and the next one.
+Alts resolve_weekday(const DateX& x, Day today) {
+  const std::string timex = "XXXX-WXX-" + std::to_string(x.wd);
+  const Day in_week = monday_of(today) + days{x.wd - 1};
+  // said on that very weekday: last week's and today (a day of the month said on that day is today and next month's)
+  const Day past = in_week < today ? in_week : in_week - days{7};
+  const Day future = in_week >= today ? in_week : in_week + days{7};
+  Alts out;
+  for (Day d : {past, future})
+    out.push_back(in_range(d) ? DateAlt{timex, d, d + days{1}} : DateAlt{timex, std::nullopt, std::nullopt});
+  return out;
+}
+
+// 2018年10月; 3月 with no year: the past and the future reading.
+Alts resolve_month(const DateX& x, Day today) {
+  if (x.y) {
+    auto [s, e] = month_span(x.y, x.m);
+    return {{pad(x.y, 4) + "-" + pad(x.m, 2), s, e}};
+  }
+  const std::string timex = "XXXX-" + pad(x.m, 2);
+  const auto [py, fy] = month_years(x.m, today);
+  Alts out;
+  for (int y : {py, fy}) {
+    auto [s, e] = month_span(y, x.m);
+    out.push_back({timex, s, e});
+  }
+  return out;
+}
+
+// 2009年; 今年 alone runs to today.
+Alts resolve_year(const DateX& x, Day today) {
+  auto s = make_date(x.y, 1, 1);
+  auto e = x.y < kLastYear ? make_date(x.y + 1, 1, 1) : std::nullopt;
+  if (x.to_today) e = today;
+  return {{pad(x.y, 4), s, e}};
+}
+
+// 周末 with no week: the weekend just past (or under way) and the next one.
+Alts resolve_open_weekend(const DateX& x, Day today) {
+  const Day saturday = monday_of(today) + days{5};
+  const Day past = saturday <= today ? saturday : saturday - days{7};
+  const Day future = saturday + days{2} > today ? saturday : saturday + days{7};
+  Alts out;
+  for (Day d : {past, future})
+    out.push_back(in_range(d) && in_range(d + days{2}) ? DateAlt{x.timex, d, d + days{2}}
+                                                       : DateAlt{x.timex, std::nullopt, std::nullopt});
+  return out;
+}
+
+// A span computed as it was read (下下周, 这周末, 上半年): its days as they stand.
+Alts resolve_span(const DateX& x) {
+  return {{x.timex, in_range(x.s) ? std::optional<Day>(x.s) : std::nullopt,
+           in_range(x.e) ? std::optional<Day>(x.e) : std::nullopt}};
+}
+
+// 十九世纪 (decade < 0: the century), 十九世纪七十年代; 九十年代 with no century
+// is the last and the next decade of that name.
+Alts resolve_decade(const DateX& x, Day today) {
+  const int d = x.decade;
+  const auto spanned = [](int y, int years, const char* period) -> DateAlt {
+    auto s = make_date(y, 1, 1), e = make_date(y + years, 1, 1);
+    std::string timex = s && e ? "(" + format_date(*s) + "," + format_date(*e) + "," + period + ")" : "";
+    return {timex, s, e};
+  };
+  if (x.decade < 0) return {spanned((x.century - 1) * 100, 100, "P100Y")};
+  if (x.century) return {spanned((x.century - 1) * 100 + d * 10, 10, "P10Y")};
+  const int ty = year_of(today);
+  const std::string timex =
+      "(XX" + std::to_string(d) + "0-01-01,XX" + std::to_string((d + 1) % 10) + "0-01-01,P10Y)";
+  int past = ty / 100 * 100 + d * 10;
+  if (past > ty) past -= 100;
+  int future = ty / 100 * 100 + d * 10;
+  if (future < ty) future += 100;
+  Alts out;
+  for (int y : {past, future}) {
+    auto s = make_date(y, 1, 1), e = make_date(y + 10, 1, 1);
+    out.push_back({timex, s, e});
+  }
+  return out;
+}
+
+// The years a month of no year is read in: the one written, or the past and the future one.
+std::vector<int> years_of_month(const DateX& x, Day today) {
+  if (x.y) return {x.y};
+  const auto [py, fy] = month_years(x.m, today);
+  return {py, fy};
+}
+
+// 十月的第一周: weeks of a month counted from the one holding its first Thursday.
+Alts resolve_month_week(const DateX& x, Day today) {
+  const std::string timex = (x.y ? pad(x.y, 4) : std::string("XXXX")) + "-" + pad(x.m, 2) + "-W" + pad(x.nth, 2);
+  Alts out;
+  for (int y : years_of_month(x, today)) {
+    if (y < kFirstYear || y > kLastYear - 1) {
+      out.push_back({timex, std::nullopt, std::nullopt});
+      continue;
+    }
+    const Day s = first_week_of_month(y, x.m) + days{7 * (x.nth - 1)};
+    out.push_back({timex, s, s + days{7}});
+  }
+  return out;
+}
+
+// 四月的最后一个星期一.
+Alts resolve_month_weekday(const DateX& x, Day today) {
+  const std::string timex = (x.y ? pad(x.y, 4) : std::string("XXXX")) + "-" + pad(x.m, 2) + "-WXX-" +
+                            std::to_string(x.wd) + "-#" + std::to_string(x.nth < 0 ? 5 : x.nth);
+  Alts out;
+  for (int y : years_of_month(x, today)) {
+    auto d = nth_weekday(y, x.m, x.wd, x.nth);
+    out.push_back({timex, d, d ? std::optional<Day>(*d + days{1}) : std::nullopt});
+  }
+  return out;
+}
+
+// [<year>] 春节: the day the calendar gives it; with no year, the last one and the next one.
+Alts resolve_holiday(const DateX& x, Day today) {
+  const auto& h = *static_cast<const calendar::Holiday*>(x.holiday);
+  const auto date_in = [&](int y) -> std::optional<Day> {
+    if (y < kFirstYear || y > kLastYear) return std::nullopt;
+    auto d = calendar::holiday_date(h, y);
+    if (!d || !d->ok() || !in_range(Day{*d})) return std::nullopt;
+    return Day{*d};
+  };
+  // A holiday of fixed month and day is written as that day; others as the day they fall on.
+  const bool fixed = h.rule == calendar::Holiday::Rule::gregorian;
+  const auto timex_of = [&](int y, std::optional<Day> d) {
+    if (fixed) return (y ? pad(y, 4) : std::string("XXXX")) + "-" + md_timex(static_cast<int>(h.month), static_cast<int>(h.day));
+    return d ? format_date(*d) : (y ? pad(y, 4) : std::string("XXXX"));
+  };
+  if (x.y) {
+    // A holiday of the twelfth lunar month named with a year is the one
+    // that leads into that year's Spring Festival: 2025年除夕 is
+    // 2025-01-28 and 2025年腊八 2025-01-07, both of the lunar year that
+    // began in 2024 (the lunar year beginning in 2025 ends in 2026).
+    const bool twelfth = h.rule == calendar::Holiday::Rule::lunar_new_year_eve ||
+                         (h.rule == calendar::Holiday::Rule::lunar && h.month == 12);
+    auto d = date_in(twelfth ? x.y - 1 : x.y);
+    return {{timex_of(x.y, d), d, d ? std::optional<Day>(*d + days{1}) : std::nullopt}};
+  }
+  const int ty = year_of(today);
+  std::optional<Day> past, future;
+  // (a holiday of the twelfth lunar month taken in the lunar year begun two
+  // years back may be the last one: 除夕 of 2019-02-04 said in January 2020)
+  for (int y = ty + 1; y >= ty - 2 && !past; --y)
+    if (auto d = date_in(y); d && *d <= today) past = d;
+  for (int y = ty - 1; y <= ty + 1 && !future; ++y)
+    if (auto d = date_in(y); d && *d > today) future = d;
+  if (!past && !future) return {{timex_of(0, std::nullopt), std::nullopt, std::nullopt}};
+  Alts out;
+  for (const auto& d : {past, future})
+    if (d) out.push_back({timex_of(0, d), d, *d + days{1}});
+  return out;
+}
+
+// 3月下旬, 今年年底: the part's days of each reading of its month or months of its year.
+Alts resolve_part(const DateX& x, Day today) {
+  DateX base = x;
+  base.concrete = false;
+  const bool of_year = x.unit == Unit::year;
+  const PartOf& part = *x.part;
+  Alts out;
+  for (const DateAlt& a : of_year ? resolve_year(base, today) : resolve_month(base, today)) {
+    if (!a.s || !a.e) {
+      out.push_back({a.timex, std::nullopt, std::nullopt});
+      continue;
+    }
+    const auto at = [&](int n) { return of_year ? add_months(*a.s, n - 1) : *a.s + days{n - 1}; };
+    out.push_back({a.timex, at(part.from), part.to ? at(part.to) : *a.e});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
+  using K = DateX::Kind;
+  switch (x.kind) {
+    case K::day: return resolve_day(x, today_);
+    case K::weekday: return resolve_weekday(x, today_);
+    case K::month: return resolve_month(x, today_);
+    case K::year: return resolve_year(x, today_);
+    case K::weekend:
+      if (!x.concrete) return resolve_open_weekend(x, today_);
+      return resolve_span(x);
+    case K::week:
+    case K::span: return resolve_span(x);
+    case K::season: return {{x.timex, std::nullopt, std::nullopt}};
+    case K::decade: return resolve_decade(x, today_);
+    case K::month_week: return resolve_month_week(x, today_);
+    case K::holiday: return resolve_holiday(x, today_);
+    case K::part: return resolve_part(x, today_);
+    case K::month_weekday: return resolve_month_weekday(x, today_);
+  }
+  return {};
 }
 
 std::vector<ClockAlt> Grammar::clock_alts(const ClockX& c) const {

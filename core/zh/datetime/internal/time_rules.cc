@@ -152,8 +152,8 @@ std::optional<Parsed<TimeX>> Grammar::time(std::size_t p, bool after_date) const
   return short_part_clock(p);
 }
 
-// 早 | 晚 <clock>: 晚7点, 早八点半, 周五晚7点 (the one-character parts of the
-// day, which read a clock as 早上 and 晚上 do). Avoids: 早一点 and 晚一点 ("a
+// 早 | 晚 | 夜 <clock>: 晚7点, 早八点半, 周五晚7点, 夜11点 (the one-character
+// parts of the day, which read a clock as 早上, 晚上 and 夜里 do). Avoids: 早一点 and 晚一点 ("a
 // little earlier", "later"), 最晚8点 and 较早9点 (the latest, an earlier hour:
 // no part of the day), 晚会 and 早餐 (no clock).
 std::optional<Parsed<TimeX>> Grammar::short_part_clock(std::size_t p) const {
@@ -165,8 +165,8 @@ std::optional<Parsed<TimeX>> Grammar::short_part_clock(std::size_t p) const {
   const std::size_t digits_end = p + part.length;
   if (is_chinese_numeral(at(digits_end)) && c->value.h == 1 && c->value.mi < 0 && c->end == digits_end + 2)
     return std::nullopt;
-  // 早 reads a clock as 早上 does, 晚 as 晚上
-  const std::u32string_view full = *part.value == "EV" ? U"晚上" : U"早上";
+  // 早 reads a clock as 早上 does, 晚 as 晚上, 夜 as 夜里 (夜11点 is 23:00, 夜一点 01:00)
+  const std::u32string_view full = *part.value == "EV" ? U"晚上" : *part.value == "NI" ? U"夜里" : U"早上";
   auto dp = w_.day_parts.match(full, 0);
   if (!dp || *part.value == "EM") return std::nullopt;
   return Parsed<TimeX>{TimeX{with_part(c->value, *dp.value), ""}, c->end};

@@ -72,7 +72,11 @@ Words load_words() {
   read_set(j.at("ways_of_going"), w.ways_of_going);
   read_set(j.at("measures_after_fraction"), w.measures_after_fraction);
   w.place_before_up_down = u32(j.at("place_before_up_down").get<std::string>());
+  w.words_ending_in_ben = u32(j.at("words_ending_in_ben").get<std::string>());
+  for (const auto& [k, v] : j.at("short_part_word_starts").items())
+    w.short_part_word_starts.add(u32(k), u32(v.get<std::string>()));
   read_set(j.at("not_after_since_qi"), w.not_after_since_qi);
+  read_set(j.at("not_after_until_zhi"), w.not_after_until_zhi);
   read_set(j.at("not_after_century"), w.not_after_century);
   read_map(j.at("century_words"), w.century_words);
   for (const auto* key : {"month_parts", "year_parts"})
@@ -82,6 +86,9 @@ Words load_words() {
   read_set(j.at("range_links"), w.range_links);
   read_set(j.at("between_words"), w.between_words);
   read_set(j.at("and_words"), w.and_words);
+  read_set(j.at("bound_links"), w.bound_links);
+  read_set(j.at("holiday_set_words"), w.holiday_set_words);
+  read_set(j.at("year_span_nouns"), w.year_span_nouns);
   read_set(j.at("lunar_markers"), w.lunar_markers);
   read_set(j.at("not_dates"), w.not_dates);
   read_set(j.at("not_clock_after_dian"), w.not_clock_after_dian);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -33,6 +34,13 @@ class CharSet {
 };
 
 // Words with a value each, matched longest first at a position.
+//
+// The grammar asks dozens of tables at every position it tries, most of them
+// for a character none of their words begins with: that answer comes from a
+// 256-bit filter of the first characters (32 bytes a table, where a bitset of
+// the plane took 8 KB, so that the tables stay in the first-level cache),
+// and a match compares only the words with the right first character, found
+// in a contiguous array of them.
 template <class T>
 class WordTable {
  public:
@@ -44,22 +52,29 @@ class WordTable {
 
   void add(std::u32string word, T value) {
     if (word.empty()) return;
-    first_.insert(word[0]);
+    filter_[(word[0] & 0xFF) >> 6] |= std::uint64_t{1} << (word[0] & 63);
     auto at = std::find_if(words_.begin(), words_.end(), [&](const auto& e) { return e.first.size() < word.size(); });
+    firsts_.insert(firsts_.begin() + (at - words_.begin()), word[0]);
     words_.emplace(at, std::move(word), std::move(value));
   }
   // Returns the longest word of the table that starts `text` at `pos`.
   Match match(std::u32string_view text, std::size_t pos) const {
-    if (pos >= text.size() || !first_.contains(text[pos])) return {};
-    for (const auto& [w, v] : words_)
-      if (text.compare(pos, w.size(), w) == 0) return {w.size(), &v};
+    if (pos >= text.size()) return {};
+    const char32_t c = text[pos];
+    if (!(filter_[(c & 0xFF) >> 6] >> (c & 63) & 1)) return {};
+    for (std::size_t i = 0; i < firsts_.size(); ++i) {
+      if (firsts_[i] != c) continue;
+      const std::u32string& w = words_[i].first;
+      if (text.compare(pos, w.size(), w) == 0) return {w.size(), &words_[i].second};
+    }
     return {};
   }
   const std::vector<std::pair<std::u32string, T>>& words() const { return words_; }
 
  private:
   std::vector<std::pair<std::u32string, T>> words_;  // longest first
-  CharSet first_;
+  std::vector<char32_t> firsts_;                     // the first character of each word, in the same order
+  std::uint64_t filter_[4] = {0, 0, 0, 0};           // bit (c mod 256) of each first character c
 };
 
 using WordSet = WordTable<bool>;
@@ -94,7 +109,7 @@ struct Words {
   WordTable<std::string> day_parts_after_date, seasons, duration_units, duration_units_in_chain, set_units,
       now_words;
   std::vector<std::pair<std::string, std::pair<int, int>>> day_part_hours;
-  WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words,
+  WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words, bound_links, holiday_set_words, year_span_nouns,
       lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before;
   WordTable<std::vector<std::u32string>> not_after_duration_unit;
   WordTable<int> ago_words, window_words, lunar_months;
@@ -102,11 +117,18 @@ struct Words {
   WordTable<Mod> suffix_mods, prefix_mods;
   WordTable<PartOf> month_parts, year_parts;
   WordTable<int> century_words;
-  std::u32string place_before_up_down;
-  WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_century;
+  std::u32string place_before_up_down, words_ending_in_ben;
+  WordTable<std::u32string> short_part_word_starts;
+  WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();
+  // Returns true when the one-character part of the day at `p` (早 晚 夜)
+  // begins a word with what follows it: 晚会, 早餐, 夜店.
+  bool short_part_begins_word(std::u32string_view text, std::size_t p) const {
+    auto m = short_part_word_starts.match(text, p);
+    return m && p + 1 < text.size() && m.value->find(text[p + 1]) != std::u32string::npos;
+  }
   // Returns the [start, end) hours of a day part code.
   std::pair<int, int> hours_of(std::string_view code) const;
   // Returns true when some rule may start at, or hinge on, `c`: a sentence

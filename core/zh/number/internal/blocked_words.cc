@@ -20,6 +20,7 @@ BlockedWords::BlockedWords()
   for (std::size_t w = 0; w < blocked_.size(); ++w)
     for (std::size_t k = 0; k < blocked_[w].size(); ++k) {
       places_[blocked_[w][k]].emplace_back(w, k);
+      if (blocked_[w][k] < 0x10000) in_words_.set(blocked_[w][k]);
       if (k > 0) pairs_.insert(pair_key(blocked_[w][k - 1], blocked_[w][k]));
     }
 }
@@ -40,9 +41,11 @@ bool BlockedWords::overridden(std::u32string_view text, std::size_t at, std::siz
 
 bool BlockedWords::covers(std::u32string_view text, std::size_t start, std::size_t end) const {
   if (start >= end || end > text.size()) return false;
-  bool edge = (start > 0 && pairs_.count(pair_key(text[start - 1], text[start]))) ||
-              (end < text.size() && pairs_.count(pair_key(text[end - 1], text[end]))) ||
-              (end - start >= 2 && pairs_.count(pair_key(text[start], text[start + 1])));
+  const auto pair_at = [&](std::size_t i) {
+    return may_pair(text[i], text[i + 1]) && pairs_.count(pair_key(text[i], text[i + 1]));
+  };
+  bool edge = (start > 0 && pair_at(start - 1)) || (end < text.size() && pair_at(end - 1)) ||
+              (end - start >= 2 && pair_at(start));
   if (!edge) return false;
   // Walk over the occurrences from `start`: each must hold the first
   // character not yet covered, so that 一千万 of 万一千万别 (万一, 千万别) is covered.

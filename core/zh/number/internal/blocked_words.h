@@ -7,6 +7,7 @@
 //   words.covers(U"万一千万别", 1, 4);   // true: inside 万一 and 千万别
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,13 @@ class BlockedWords {
   // Every pair of adjacent characters in a blocked word: an occurrence that
   // covers a span holds one of the pairs at its edges, a cheap first test.
   std::unordered_set<std::uint64_t> pairs_;
+  // Every character of a blocked word (those beyond the plane are all let
+  // through): a pair with a character outside them (digits, mostly) is none
+  // of pairs_, known without hashing it.
+  std::bitset<0x10000> in_words_;
+  bool may_pair(char32_t a, char32_t b) const {
+    return (a >= 0x10000 || in_words_[a]) && (b >= 0x10000 || in_words_[b]);
+  }
 };
 
 }  // namespace tavin::zh::number

@@ -6,7 +6,7 @@
 
 #include "core/zh/number/range/operands.h"
 #include "core/zh/number/range/range_grammar.h"
-#include "core/zh/number/range/range_lexicon.h"
+#include "core/zh/number/range/interval_lexicon.h"
 
 namespace tavin::zh {
 
@@ -50,7 +50,7 @@ class NumberRangeModel final : public Model {
 
 std::unique_ptr<Model> make_number_range_model() {
   // Both lexicons are built with the model, so that parse calls only read them.
-  range::RangeLexicon::get();
+  range::IntervalLexicon::get();
   range::prepare_operand_scan();
   find_rough_numerals(U"");
   return std::make_unique<NumberRangeModel>();

@@ -1,10 +1,11 @@
 #include "core/zh/number/range/range_grammar.h"
 
-#include <charconv>
 #include <string_view>
 #include <utility>
 
-#include "core/zh/number/range/range_lexicon.h"
+#include "core/zh/number/number_format.h"
+#include "core/zh/number/range/interval_lexicon.h"
+#include "core/zh/number/range/interval_reader.h"
 
 namespace tavin::zh::range {
 
@@ -21,10 +22,9 @@ struct Token {
 };
 
 bool is_gap_space(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u00A0'; }
-bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 std::vector<Token> tokenize(std::u32string_view folded, const std::vector<Operand>& operands) {
-  const RangeLexicon& lex = RangeLexicon::get();
+  const IntervalLexicon& lex = IntervalLexicon::get();
   std::vector<Token> out;
   out.reserve(2 * operands.size() + 8);
   std::size_t pos = 0;
@@ -59,12 +59,9 @@ std::vector<Token> tokenize(std::u32string_view folded, const std::vector<Operan
   return out;
 }
 
-// 1万-2万, 10%-20%: the number scan reads the hyphen as the sign of the second
-// number; written right after another number it is the link of a range.
+// 1万-2万, 10%-20%: a hyphen right after another number links a range.
 bool signed_by_hyphen(std::u32string_view folded, const std::vector<Operand>& operands, std::size_t i) {
-  const Operand& o = operands[i];
-  return i > 0 && o.start == operands[i - 1].end && folded[o.start] == U'-' && o.end > o.start + 1 &&
-         !o.value.empty() && o.value[0] == '-';
+  return i > 0 && range::signed_by_hyphen(folded, operands[i - 1].end, operands[i].start, operands[i].value);
 }
 
 // Returns the operands with the sign of each hyphen-linked number moved into the link.
@@ -77,29 +74,14 @@ std::vector<Operand> split_hyphens(std::u32string_view folded, std::vector<Opera
   return operands;
 }
 
-// The number a printed value stands for; from_chars, unlike strtod, reads
-// "0.5" the same under every locale the host process may have set.
-double numeric(const std::string& value) {
-  double v = 0;
-  std::from_chars(value.data(), value.data() + value.size(), v);
-  return v;
-}
-
-Interval bound_interval(const Bound& b, const Operand& o) {
-  Interval iv;
-  if (b.end != End::kUpper) iv.lower = Endpoint{o.value, b.closed};
-  if (b.end != End::kLower) iv.upper = Endpoint{o.value, b.closed};
-  return iv;
-}
-
 class Parser {
  public:
-  Parser(std::u32string_view folded, const std::vector<Token>& tokens) : folded_(folded), t_(tokens) {}
+  Parser(std::u32string_view folded, const std::vector<Token>& tokens) : folded_(folded), tokens_(tokens) {}
 
   std::vector<RangeSpan> run() const {
     std::vector<RangeSpan> out;
     std::size_t i = 0;
-    while (i < t_.size()) {
+    while (i < tokens_.size()) {
       if (std::optional<Parsed> r = interval_at(i)) {
         out.push_back(span(*r));
         i = r->next;
@@ -115,9 +97,9 @@ class Parser {
       // interval when it is not empty.
       std::size_t j = b->next;
       if (word(j, Role::kMeasure)) ++j;
-      for (int n = 0; n < 2 && word(j, Role::kJoiner); ++n) ++j;
+      j = skip_joiners(at(j)).i;
       if (std::optional<Parsed> c = bound_at(j, true)) {
-        if (std::optional<Interval> both = join(b->interval, c->interval)) {
+        if (std::optional<Interval> both = join_bounds(b->interval, c->interval)) {
           out.push_back(span(Parsed{b->first, c->next, *both}));
           i = c->next;
           continue;
@@ -139,45 +121,46 @@ class Parser {
     const Operand* operand = nullptr;
     bool ordinal = false;
   };
+  // The reader's cursor over the tokens: an operand is a number or a rank (第十).
+  struct Cursor {
+    const Parser* parser;
+    std::size_t i;
+    const Word* word() const { return parser->word_token(i); }
+    Cursor next() const { return {parser, i + 1}; }
+    bool at_number() const { return parser->number_at(i).has_value(); }
+  };
+  Cursor at(std::size_t i) const { return {this, i}; }
+
+  const Word* word_token(std::size_t i) const {
+    return i < tokens_.size() && tokens_[i].kind == Token::Kind::kWord ? tokens_[i].word : nullptr;
+  }
 
   bool word(std::size_t i, Role r) const {
-    return i < t_.size() && t_[i].kind == Token::Kind::kWord && t_[i].word->has(r);
+    return i < tokens_.size() && tokens_[i].kind == Token::Kind::kWord && tokens_[i].word->has(r);
   }
-  bool operand(std::size_t i) const { return i < t_.size() && t_[i].kind == Token::Kind::kOperand; }
+  bool operand(std::size_t i) const { return i < tokens_.size() && tokens_[i].kind == Token::Kind::kOperand; }
 
   // 30, or the rank 第十 (the 第 written right before its number).
   std::optional<Number> number_at(std::size_t i) const {
-    if (i >= t_.size()) return std::nullopt;
-    if (t_[i].kind == Token::Kind::kOperand) {
-      const bool ranked = i > 0 && word(i - 1, Role::kOrdinalMark) && t_[i - 1].end == t_[i].start;
-      return Number{i, i + 1, t_[i].operand, ranked};
+    if (i >= tokens_.size()) return std::nullopt;
+    if (tokens_[i].kind == Token::Kind::kOperand) {
+      const bool ranked = i > 0 && word(i - 1, Role::kOrdinalMark) && tokens_[i - 1].end == tokens_[i].start;
+      return Number{i, i + 1, tokens_[i].operand, ranked};
     }
-    if (word(i, Role::kOrdinalMark) && i + 1 < t_.size() && t_[i + 1].kind == Token::Kind::kOperand &&
-        t_[i + 1].start == t_[i].end)
-      return Number{i, i + 2, t_[i + 1].operand, true};
+    if (word(i, Role::kOrdinalMark) && i + 1 < tokens_.size() && tokens_[i + 1].kind == Token::Kind::kOperand &&
+        tokens_[i + 1].start == tokens_[i].end)
+      return Number{i, i + 2, tokens_[i + 1].operand, true};
     return std::nullopt;
   }
 
-  RangeSpan span(const Parsed& p) const { return {t_[p.first].start, t_[p.next - 1].end, p.interval}; }
+  RangeSpan span(const Parsed& p) const { return {tokens_[p.first].start, tokens_[p.next - 1].end, p.interval}; }
 
-  // Digits that run on into a date, a time, a version or a code on that side
-  // (2020-10-20, 17:20:00, 1.2.3): the number bounds no range there.
-  static bool is_code_joiner(char32_t c) {
-    return c == U'-' || c == U':' || c == U'.' || c == U'/' || c == U'_';
-  }
-  bool code_before(std::size_t pos) const {
-    return pos >= 2 && is_code_joiner(folded_[pos - 1]) && is_ascii_digit(folded_[pos - 2]);
-  }
-  bool code_after(std::size_t pos) const {
-    return pos + 1 < folded_.size() && is_code_joiner(folded_[pos]) && is_ascii_digit(folded_[pos + 1]);
-  }
+  // A number that runs on into a date, a time or a code (2020-10-20) bounds nothing.
   bool free_number(const Number& n) const {
-    return !code_before(t_[n.first].start) && !code_after(t_[n.next - 1].end);
+    return !code_before(folded_, tokens_[n.first].start) && !code_after(folded_, tokens_[n.next - 1].end);
   }
-  bool link_word(std::size_t i) const { return word(i, Role::kTo) || word(i, Role::kToSymbol); }
-  bool chained_after(std::size_t i) const { return link_word(i) && number_at(i + 1).has_value(); }
   bool chained_before(std::size_t first) const {
-    return first >= 2 && link_word(first - 1) && t_[first - 2].kind == Token::Kind::kOperand;
+    return first >= 2 && is_chain_link(word_token(first - 1)) && tokens_[first - 2].kind == Token::Kind::kOperand;
   }
   // 3-4i: a complex number, its imaginary part written with i or j.
   bool imaginary(std::size_t pos) const {
@@ -185,10 +168,7 @@ class Parser {
     const char32_t next = pos + 1 < folded_.size() ? folded_[pos + 1] : U' ';
     return !(next >= U'a' && next <= U'z');
   }
-  // 010, 007: digits with a leading zero are a code, no quantity.
-  bool leading_zero(const Operand& o) const {
-    return o.end > o.start + 1 && folded_[o.start] == U'0' && is_ascii_digit(folded_[o.start + 1]);
-  }
+  bool leading_zero(const Operand& o) const { return range::leading_zero(folded_, o.start, o.end); }
 
   // 一到五 [1,5); 20~100 [20,100); 位于20和30之间 [20,30); 从一到十 [1,10).
   // Rejects 5到3 (no range written high to low), 1和2 without 之间, and
@@ -196,40 +176,31 @@ class Parser {
   std::optional<Parsed> interval_at(std::size_t i) const {
     std::size_t k = i;
     const Word* opener = nullptr;
-    if (word(k, Role::kFrom) || word(k, Role::kBetweenOpener)) opener = t_[k++].word;
+    if (word(k, Role::kFrom) || word(k, Role::kBetweenOpener)) opener = tokens_[k++].word;
     std::optional<Number> a = number_at(k);
     if (!a) return std::nullopt;
     k = a->next;
-    enum class Link { kTo, kSymbol, kAnd } link;
-    if (word(k, Role::kTo)) link = Link::kTo;
-    else if (word(k, Role::kToSymbol)) link = Link::kSymbol;
-    else if (word(k, Role::kAnd)) link = Link::kAnd;
-    else return std::nullopt;
+    const Link link = link_of(word_token(k));
+    if (link == Link::kNone) return std::nullopt;
     std::optional<Number> b = number_at(k + 1);
     if (!b) return std::nullopt;
     k = b->next;
-    bool between = false;
-    // 18到60岁之间: a measure word may stand before 之间.
-    const std::size_t close = word(k, Role::kMeasure) && word(k + 1, Role::kBetween) ? k + 1 : k;
-    if (word(close, Role::kBetween) || (link == Link::kAnd && word(close, Role::kBetweenShort))) {
-      between = true;
-      k = close + 1;
-    }
-    if (link == Link::kAnd && !between) return std::nullopt;
+    const auto [between, close] = read_between(at(k), link, true);
+    if (between == Between::kRejected) return std::nullopt;
+    if (between == Between::kClosed) k = close.i + 1;
     // 1到2到3, 1~2~3: a list of numbers, no range.
-    if (!between && (chained_after(k) || chained_before(a->first))) return std::nullopt;
-    if (between && word(k, Role::kNotBetweenAfter)) return std::nullopt;
-    if (opener != nullptr && !(opener->has(Role::kFrom) ? link != Link::kAnd : between)) return std::nullopt;
-    if (code_before(t_[a->first].start) || code_after(t_[b->next - 1].end) || leading_zero(*a->operand) ||
-        leading_zero(*b->operand) || (link == Link::kSymbol && imaginary(b->operand->end)))
+    if (between == Between::kAbsent && (chain_goes_on(at(k)) || chained_before(a->first))) return std::nullopt;
+    if (opener != nullptr && !opens_range(opener, link, between == Between::kClosed, false)) return std::nullopt;
+    if (code_before(folded_, tokens_[a->first].start) || code_after(folded_, tokens_[b->next - 1].end) ||
+        leading_zero(*a->operand) || leading_zero(*b->operand) ||
+        (link == Link::kSymbol && imaginary(b->operand->end)))
       return std::nullopt;
     const Operand* low = a->operand;
     const Operand* high = b->operand;
-    if (!(numeric(low->value) < numeric(high->value))) {
-      // Between is symmetric (30和20之间); a range from high to low is none.
-      if (link != Link::kAnd || !(numeric(high->value) < numeric(low->value))) return std::nullopt;
-      std::swap(low, high);
-    }
+    // Between is symmetric (30和20之间); a range from high to low is none.
+    const Order order = order_of(low->value, high->value, link == Link::kAnd);
+    if (order == Order::kNone) return std::nullopt;
+    if (order == Order::kSwapped) std::swap(low, high);
     return Parsed{i, k, Interval{Endpoint{low->value, true}, Endpoint{high->value, false}}};
   }
 
@@ -247,7 +218,7 @@ class Parser {
   // nothing; 7<6 and 1+2等于3 compare two numbers.
   std::optional<Parsed> before_at(std::size_t i, bool joining) const {
     if (!word(i, Role::kBefore)) return std::nullopt;
-    const Word& w = *t_[i].word;
+    const Word& w = *tokens_[i].word;
     if (!joining && w.has(Role::kNotAfterNumber) && i > 0 && operand(i - 1)) return std::nullopt;
     Bound b = w.before;
     std::size_t k = i + 1;
@@ -263,35 +234,25 @@ class Parser {
     if (word(k, Role::kParticle)) ++k;
     std::optional<Number> a = number_at(k);
     if (!a || !free_number(*a)) return std::nullopt;
-    return Parsed{i, a->next, bound_interval(b, *a->operand)};
+    return Parsed{i, a->next, bound_interval(b, a->operand->value)};
   }
 
   // 比三十大 (30,); 比 170 低 (,170). Not 3比1大胜 (a score) nor 比30大5 (a
   // difference: 35, no bound).
   std::optional<Parsed> than_at(std::size_t i) const {
     if (!word(i, Role::kThan)) return std::nullopt;
-    if (i > 0 && t_[i - 1].kind == Token::Kind::kOperand) return std::nullopt;
+    if (i > 0 && tokens_[i - 1].kind == Token::Kind::kOperand) return std::nullopt;
     std::optional<Number> a = number_at(i + 1);
     if (!a || !free_number(*a)) return std::nullopt;
-    std::size_t k = a->next;
-    Bound b;
-    if (word(k, Role::kThanMore)) b = Bound{End::kLower, false};
-    else if (word(k, Role::kThanLess)) b = Bound{End::kUpper, false};
-    else return std::nullopt;
-    if (number_at(k + 1)) return std::nullopt;
-    return Parsed{i, k + 1, bound_interval(b, *a->operand)};
+    const auto c = comparison_after(at(a->next));
+    if (!c) return std::nullopt;
+    return Parsed{i, c->second.i + 1, bound_interval(c->first, a->operand->value)};
   }
 
   // The bound written after the number at `k`, and the token after it;
   // `measured`: a measure word stands between the number and `k`.
   std::optional<std::pair<Bound, std::size_t>> suffix_at(std::size_t k, bool ordinal, bool measured) const {
-    if (word(k, Role::kOr) && word(k + 1, Role::kAfterOr))
-      return std::pair{Bound{t_[k + 1].word->after_or, true}, k + 2};
-    if (word(k, Role::kAfter)) {
-      // 三十不到四十: 不到 leads the second number rather than closing the first.
-      if (t_[k].word->has(Role::kBefore) && number_at(k + 1)) return std::nullopt;
-      return std::pair{t_[k].word->after, k + 1};
-    }
+    if (auto b = bound_after(at(k))) return std::pair{b->first, b->second.i + 1};
     // 五百多, 三十余人, 一年多; not 第三多 (a rank), 10除以3余1 (a remainder)
     // nor 一个多字符 (the prefix of the next word).
     if (word(k, Role::kMoreThan) && !ordinal && !number_at(k + 1) && (!measured || more_after_measure(k)))
@@ -302,7 +263,7 @@ class Parser {
   // Whether 多 at `k`, right behind a measure word, is "some more" of it.
   bool more_after_measure(std::size_t k) const {
     if (word(k - 1, Role::kDivisible)) return true;
-    return word(k - 1, Role::kCounter) && word(k + 1, Role::kSpanAfterCounter) && t_[k + 1].start == t_[k].end;
+    return word(k - 1, Role::kCounter) && word(k + 1, Role::kSpanAfterCounter) && tokens_[k + 1].start == tokens_[k].end;
   }
 
   // 1000以上 (1000,); 三十或者以上 [30,); 五百或者更多 [500,); 170 之下 (,170);
@@ -313,36 +274,23 @@ class Parser {
     std::optional<std::pair<Bound, std::size_t>> s = suffix_at(a->next, a->ordinal, false);
     if (!s && word(a->next, Role::kMeasure)) s = suffix_at(a->next + 1, a->ordinal, true);
     if (!s) return std::nullopt;
-    return Parsed{i, s->second, bound_interval(s->first, *a->operand)};
+    return Parsed{i, s->second, bound_interval(s->first, a->operand->value)};
   }
 
   // 十几万 (100000,); 二百三十余万 (2300000,): the numeral holds "some more" before its scale.
   std::optional<Parsed> more_than_inside_at(std::size_t i) const {
     std::optional<Number> a = number_at(i);
     if (!a || a->ordinal || !free_number(*a)) return std::nullopt;
-    const RangeLexicon& lex = RangeLexicon::get();
+    const IntervalLexicon& lex = IntervalLexicon::get();
     for (std::size_t p = a->operand->start; p < a->operand->end; ++p) {
       if (lex.is_more_than_char(folded_[p]))
-        return Parsed{i, a->next, bound_interval(Bound{End::kLower, false}, *a->operand)};
+        return Parsed{i, a->next, bound_interval(Bound{End::kLower, false}, a->operand->value)};
     }
     return std::nullopt;
   }
 
-  // Returns the interval of a lower and an upper bound, in either order, or
-  // nullopt when they are not one of each or the interval would be empty
-  // (大于50小于12 stays two bounds).
-  static std::optional<Interval> join(const Interval& x, const Interval& y) {
-    const Interval* lower = x.lower && !x.upper ? &x : y.lower && !y.upper ? &y : nullptr;
-    const Interval* upper = x.upper && !x.lower ? &x : y.upper && !y.lower ? &y : nullptr;
-    if (lower == nullptr || upper == nullptr || lower == upper) return std::nullopt;
-    const double lo = numeric(lower->lower->value);
-    const double hi = numeric(upper->upper->value);
-    if (!(lo < hi || (lo == hi && lower->lower->closed && upper->upper->closed))) return std::nullopt;
-    return Interval{lower->lower, upper->upper};
-  }
-
   std::u32string_view folded_;
-  const std::vector<Token>& t_;
+  const std::vector<Token>& tokens_;
 };
 
 }  // namespace
@@ -357,16 +305,6 @@ std::vector<RangeSpan> find_ranges(const ScannedText& scanned) {
     }
   }
   return Parser(scanned.folded, tokenize(scanned.folded, operands)).run();
-}
-
-std::string format_interval(const Interval& interval) {
-  std::string out;
-  if (interval.lower) out += (interval.lower->closed ? "[" : "(") + interval.lower->value;
-  else out += "(";
-  out += ",";
-  if (interval.upper) out += interval.upper->value + (interval.upper->closed ? "]" : ")");
-  else out += ")";
-  return out;
 }
 
 }  // namespace tavin::zh::range

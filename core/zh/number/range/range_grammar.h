@@ -1,7 +1,7 @@
 // The grammar of number ranges: bounds (大于20, 1000以上, 比三十大, 五百多),
 // intervals (一到五, 20~100, 20和30之间) and two bounds joined into one
 // interval (大于10小于20, 最多100最少20), read over the numbers of the number
-// scan and the words of data/zh/number_range.json.
+// scan by the rules of interval_reader.h.
 //
 //   tavin::zh::range::ScannedText s = tavin::zh::range::scan_operands(U"数字在1000以上， 1500以下");
 //   for (const tavin::zh::range::RangeSpan& r : tavin::zh::range::find_ranges(s)) {
@@ -14,21 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/zh/number/range/interval_reader.h"
 #include "core/zh/number/range/operands.h"
 
 namespace tavin::zh::range {
-
-struct Endpoint {
-  std::string value;  // as the number model prints it
-  bool closed = false;
-  bool operator==(const Endpoint&) const = default;
-};
-
-// An interval of numbers; an end that is not there is unbounded.
-struct Interval {
-  std::optional<Endpoint> lower, upper;
-  bool operator==(const Interval&) const = default;
-};
 
 struct RangeSpan {
   std::size_t start = 0;  // code-point index of the first character
@@ -40,9 +29,5 @@ struct RangeSpan {
 // Returns the ranges of `scanned` in order, non-overlapping. Time is linear in
 // the length of the text: every rule looks at a bounded number of tokens.
 std::vector<RangeSpan> find_ranges(const ScannedText& scanned);
-
-// Returns the interval in the notation of the number range model: "(20,35]",
-// "[3965,)", "(,100]", "[170,170]"; an unbounded end is an open end with no number.
-std::string format_interval(const Interval& interval);
 
 }  // namespace tavin::zh::range

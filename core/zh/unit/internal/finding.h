@@ -17,6 +17,10 @@
 
 namespace tavin::zh::unit {
 
+// A unit model's match before it becomes a Result. Not quantity::Finding,
+// the quantity pipeline's record of a caller's fields: this one holds code-point
+// offsets into the model's own sentence and the unit's names, and lives only
+// inside a parse call.
 struct Finding {
   std::size_t start = 0;              // first code point
   std::size_t end = 0;                // one past the last code point

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "core/zh/number/rough_numerals.h"
-#include "core/zh/unit/internal/interval_words.h"
+#include "core/zh/number/range/interval_lexicon.h"
 
 namespace tavin::zh::unit {
 
 std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<NumberSpan>& numbers) {
-  const IntervalWords& w = interval_words();
+  const range::AmountWords& w = range::IntervalLexicon::get().amount_words();
   const std::u32string_view s = t.folded;
   std::vector<RoughNumber> rough;
   for (RoughNumeral& r : find_rough_numerals(s))
@@ -17,8 +17,8 @@ std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<Number
   // 30多米, 100余元, 20来岁: a round number in digits and a bit more, which
   // the models read after Chinese round numbers (三十多岁) on their own.
   for (const NumberSpan& n : numbers) {
-    if (n.chinese || !n.integer || n.value.size() < 2 || n.value.back() != '0' || is_negative(n.value) ||
-        !is_ascii_digit(s[n.end - 1]))
+    if (n.chinese || !n.integer || n.value.size() < 2 || n.value.back() != '0' || range::is_negative(n.value) ||
+        !range::is_ascii_digit(s[n.end - 1]))
       continue;
     for (const auto& form : w.approximate_after_scale) {
       if (t.lowered.compare(n.end, form.size(), form) != 0) continue;
@@ -37,7 +37,7 @@ std::vector<RoughNumber> add_rough_numbers(const UnitText& t, std::vector<Number
     span.start = r.start;
     span.end = r.end;
     span.value = r.from;
-    span.chinese = !is_ascii_digit(s[r.start]);
+    span.chinese = !range::is_ascii_digit(s[r.start]);
     merged.push_back(std::move(span));
   }
   while (next < numbers.size()) merged.push_back(std::move(numbers[next++]));

@@ -44,9 +44,7 @@ import sys
 import time
 
 from tavin.nlp.ner.finding_record import as_dict
-from tavin.nlp.ner.recognizers import NAMES as RECOGNIZERS
-from tavin.nlp.ner.recognizers import available_recognizers, batch_calls, select  # noqa: F401 (re-exported)
-from tavin.nlp.ner.recognizers import single_calls as _single_calls
+from tavin.nlp.ner import recognizers as _table
 
 # Every field a result record of the package may carry, in a stable order;
 # `type_` is written as "type".
@@ -126,7 +124,7 @@ def parse_reference(text: str) -> _dt.datetime:
 def parse_recognizers(text: str) -> tuple[str, ...]:
     """Returns the recognizer names of a comma-separated list, each once, in its order."""
     try:
-        return select(text)
+        return _table.select(text)
     except ValueError as e:
         raise argparse.ArgumentTypeError(str(e)) from None
 
@@ -207,7 +205,7 @@ def build_parser() -> argparse.ArgumentParser:
     parser.add_argument("--output-key", default="entities", metavar="KEY",
                         help="the key the findings go under in JSON Lines (default: entities)")
     parser.add_argument("--recognizers", type=parse_recognizers, default=None, metavar="LIST",
-                        help=f"the records of these recognizers, comma-separated, from {','.join(RECOGNIZERS)} "
+                        help=f"the records of these recognizers, comma-separated, from {','.join(_table.NAMES)} "
                              "(default: entities; others write JSON Lines only)")
     parser.add_argument("--threads", type=parse_threads, default=None, metavar="N",
                         help="threads to recognize on (default: the machine's cores)")
@@ -651,7 +649,7 @@ class RecordWriter:
 
     def __init__(self, args, out: Output, names):
         self.args, self.out, self.names = args, out, names
-        self.calls = batch_calls(names, args.threads, args.reference)
+        self.calls = _table.batch_calls(names, args.threads, args.reference)
         self.threads = args.threads
         self.single = None
         self.per_type = {name: collections.Counter() for name in names}
@@ -677,7 +675,7 @@ class RecordWriter:
 
     def _one_by_one(self, name, lines):
         if self.single is None:
-            self.single = _single_calls(self.names, self.args.reference)
+            self.single = _table.single_calls(self.names, self.args.reference)
         results = []
         for line in lines:
             try:
@@ -779,7 +777,7 @@ class _Html:
         from tavin.nlp.ner import display
 
         self.path = path
-        self.calls = batch_calls(names, args.threads, args.reference)
+        self.calls = _table.batch_calls(names, args.threads, args.reference)
         try:
             self.stream = open(path, "w", encoding="utf-8", errors="surrogateescape")
             self.page = display.PageWriter(self.stream, names)
@@ -853,7 +851,7 @@ def main(argv=None) -> int:
         if args.html:
             from tavin.nlp.ner import display
 
-            html = _Html(args.html, names or tuple(display.DEFAULT_RECOGNIZERS), args)
+            html = _Html(args.html, names or _table.DEFAULT, args)
         writer = EntityWriter(args, out) if names is None else RecordWriter(args, out, names)
         writer.start()
     except UsageError as e:

@@ -2,11 +2,6 @@ import argparse
 import datetime
 from typing import Any, BinaryIO, Callable, Dict, Iterable, Iterator, List, Optional, Sequence, Tuple, Union
 
-from tavin.nlp.ner.recognizers import NAMES as RECOGNIZERS
-from tavin.nlp.ner.recognizers import available_recognizers as available_recognizers
-from tavin.nlp.ner.recognizers import batch_calls as batch_calls
-from tavin.nlp.ner.recognizers import select as select
-
 MAX_LINE_BYTES: int
 BROKEN_PIPE_STATUS: int
 FORMATS: Tuple[str, ...]

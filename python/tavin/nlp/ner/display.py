@@ -459,9 +459,7 @@ class PageWriter:
     def __init__(self, out, recognizers=DEFAULT_RECOGNIZERS, title="tavin-ner findings", *,
                  only_with_findings=False, max_texts=None, fragment=False):
         self.out = out
-        if isinstance(recognizers, str):
-            recognizers = recognizers.split(",")
-        self.names = tuple(dict.fromkeys(n.strip() for n in recognizers if n.strip()))
+        self.names = _table.listed(recognizers)
         # A name outside the table (findings of the caller's own) has no label.
         self.labels = {n: _table.row(n).label if n in _table.NAMES else "" for n in self.names}
         self.title, self.fragment = title, fragment

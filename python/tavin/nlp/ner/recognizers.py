@@ -9,15 +9,15 @@
 One row per recognizer: the name the tools use, the call it stands for, the
 label the view gives its findings, and whether it runs when none is named
 (the entities alone). Every tool reads this table, so a recognizer added here
-is offered by all of them at once.
+is offered by all of them at once. Every row is there in every build: the
+package imports all its recognizers or fails to import.
 """
 from __future__ import annotations
 
 import dataclasses
 from typing import Callable
 
-__all__ = ["Recognizer", "TABLE", "NAMES", "DEFAULT", "row", "select", "available_recognizers",
-           "batch_calls", "single_calls"]
+__all__ = ["Recognizer", "TABLE", "NAMES", "DEFAULT", "row", "listed", "select", "batch_calls", "single_calls"]
 
 
 @dataclasses.dataclass(frozen=True)
@@ -83,33 +83,36 @@ def row(name: str) -> Recognizer:
     return _BY_NAME[name]
 
 
-def select(names=None) -> tuple[str, ...]:
-    """Returns the recognizer names asked for, each once, in the order given:
-    None for the default ones, one name or a comma-separated list as a str,
-    or an iterable of names. Raises ValueError for an unknown or missing name
-    and TypeError for a name that is not a str."""
-    if names is None:
-        return DEFAULT
+def listed(names) -> tuple[str, ...]:
+    """Returns the names of a choice, each once, in the order given: one name
+    or a comma-separated list as a str, or an iterable of names, each name
+    stripped and the empty ones left out. Raises TypeError for a name that
+    is not a str. It does not check that a name is in the table: the view
+    also takes names of the caller's own."""
     if isinstance(names, str):
         names = names.split(",")
     chosen = []
     for n in names:
         if not isinstance(n, str):
             raise TypeError(f"a recognizer name is a str, not {type(n).__name__}")
-        n = n.strip()
-        if not n:
-            continue
-        if n not in _BY_NAME:
-            raise ValueError(f"unknown recognizer {n!r} (choose from {', '.join(NAMES)})")
-        chosen.append(n)
-    if not chosen:
-        raise ValueError(f"no recognizer named (choose from {', '.join(NAMES)})")
+        if n.strip():
+            chosen.append(n.strip())
     return tuple(dict.fromkeys(chosen))
 
 
-def available_recognizers() -> tuple[str, ...]:
-    """The recognizers used when none is named, in output order."""
-    return DEFAULT
+def select(names=None) -> tuple[str, ...]:
+    """Returns the recognizer names asked for (see listed), or the default
+    ones for None. Raises ValueError for a name that is not in the table or
+    when none is named, and TypeError for a name that is not a str."""
+    if names is None:
+        return DEFAULT
+    chosen = listed(names)
+    for n in chosen:
+        if n not in _BY_NAME:
+            raise ValueError(f"unknown recognizer {n!r} (choose from {', '.join(NAMES)})")
+    if not chosen:
+        raise ValueError(f"no recognizer named (choose from {', '.join(NAMES)})")
+    return chosen
 
 
 def batch_calls(names, threads=None, reference=None) -> dict:

@@ -2,8 +2,7 @@ import dataclasses
 import datetime
 from typing import Any, Callable, Dict, Iterable, List, Optional, Tuple, Union
 
-__all__ = ["Recognizer", "TABLE", "NAMES", "DEFAULT", "row", "select", "available_recognizers",
-           "batch_calls", "single_calls"]
+__all__ = ["Recognizer", "TABLE", "NAMES", "DEFAULT", "row", "listed", "select", "batch_calls", "single_calls"]
 
 _BatchCall = Callable[[List[str]], List[List[Any]]]
 _Names = Union[None, str, Iterable[str]]
@@ -21,8 +20,8 @@ NAMES: Tuple[str, ...]
 DEFAULT: Tuple[str, ...]
 
 def row(name: str) -> Recognizer: ...
+def listed(names: Union[str, Iterable[str]]) -> Tuple[str, ...]: ...
 def select(names: _Names = ...) -> Tuple[str, ...]: ...
-def available_recognizers() -> Tuple[str, ...]: ...
 def batch_calls(
     names: _Names, threads: Optional[int] = ..., reference: Optional[datetime.datetime] = ...
 ) -> Dict[str, _BatchCall]: ...

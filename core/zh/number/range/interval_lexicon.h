@@ -1,9 +1,15 @@
-// The words of the number range model, loaded once from data/zh/number_range.json,
-// and the longest-word lookup the range grammar tokenizes with.
+// The one lexicon of intervals, loaded once: the link, bound and comparison
+// words of data/zh/number_range.json with what each may do in a range, which
+// the number range model and the unit models' intervals both read, and the
+// words that only amounts with a unit take (data/zh/unit_intervals.json:
+// approximations, 年满18周岁, 2999元起) with the numeral characters of
+// data/zh/unit_grammar.json.
 //
-//   const tavin::zh::range::RangeLexicon& lex = tavin::zh::range::RangeLexicon::get();
+//   const tavin::zh::range::IntervalLexicon& lex = tavin::zh::range::IntervalLexicon::get();
 //   const tavin::zh::range::Word* w = lex.longest(U"大于等于5", 0, 5);
 //   // w->text == U"大于", w->has(Role::kBefore), w->before == {End::kLower, false}, w->or_equal
+//   lex.amount_words().approximate_before;   // 约, 大约, 将近...
+//   lex.digit(U'两');                          // 2
 #pragma once
 
 #include <cstddef>
@@ -63,10 +69,20 @@ struct Word {
   bool has(Role r) const { return (roles & static_cast<std::uint32_t>(r)) != 0; }
 };
 
-class RangeLexicon {
+// The words only an amount with a unit takes, folded and lower-cased as the
+// unit models read them, and the numeral characters they look at.
+struct AmountWords {
+  std::vector<std::u32string> approximate_before, approximate_after, not_approximate, not_approximate_after, not_bounds;
+  // 年满18周岁, 不满18岁, 2999元起: the bounds only amounts with a unit take.
+  std::vector<std::u32string> lower_before, upper_before, lower_after, lower_open_after, not_before_lower_after;
+  std::vector<std::u32string> approximate_after_scale;  // 三十多, 三十余, 三十来
+  std::u32string shared_scales, scales;
+};
+
+class IntervalLexicon {
  public:
   // Returns the lexicon of the process, built on first use.
-  static const RangeLexicon& get();
+  static const IntervalLexicon& get();
 
   // Returns the longest word of the lexicon at `pos` of folded `text` that
   // ends at or before `limit`, or nullptr.
@@ -85,9 +101,16 @@ class RangeLexicon {
   // tokenizer asks it at every position between numbers).
   bool may_start(char32_t c) const { return c < first_slot_.size() && first_slot_[c] != 0; }
 
+  const AmountWords& amount_words() const { return amount_; }
+
+  // Returns the value of a Chinese digit (零 is 0, 两 is 2), or -1.
+  int digit(char32_t c) const { return (class_of(c) & kDigitMask) - 1; }
+  // Returns true for a digit of either script: what a link word between two numbers joins.
+  bool is_any_digit(char32_t c) const;
+
  private:
-  RangeLexicon();
-  Word& entry(const std::u32string& text);
+  IntervalLexicon();
+  std::uint8_t class_of(char32_t c) const { return c < classes_.size() ? classes_[c] : 0; }
 
   std::vector<Word> words_;
   // Per first character, the indices into words_ of the words it starts, longest first.
@@ -96,6 +119,18 @@ class RangeLexicon {
   std::vector<std::uint16_t> first_slot_;
   std::u32string more_than_chars_;
   std::size_t longest_word_ = 0;  // code points
+  AmountWords amount_;
+  // Per BMP code point: 1 + its digit value (0 for none).
+  static constexpr std::uint8_t kDigitMask = 0x0F;
+  std::vector<std::uint8_t> classes_ = std::vector<std::uint8_t>(0x10000, 0);
 };
+
+// Returns true for a printed value with a minus sign.
+inline bool is_negative(std::string_view value) { return !value.empty() && value[0] == '-'; }
+
+inline bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// Returns true when `c` is one of the characters of `set`.
+inline bool has(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
 
 }  // namespace tavin::zh::range

@@ -1,12 +1,17 @@
-#include "core/zh/number/range/range_lexicon.h"
+#include "core/zh/number/range/interval_lexicon.h"
 
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "core/text/fold.h"
 #include "core/text/utf.h"
+#include "core/zh/lexicon_forms.h"
+#include "core/zh/number/number_extractor.h"
 #include "tavin/embedded/zh_number_range.h"
+#include "tavin/embedded/zh_unit_grammar.h"
+#include "tavin/embedded/zh_unit_intervals.h"
 
 namespace tavin::zh::range {
 
@@ -26,14 +31,22 @@ End end_of(const nlohmann::json& j) {
   throw std::runtime_error("number_range.json: unknown end " + j.dump());
 }
 
+// The forms of an array as the unit models match them: folded and lower-cased.
+std::vector<std::u32string> amount_forms(const nlohmann::json& array) {
+  std::vector<std::u32string> out;
+  if (array.is_null()) return out;
+  for (const auto& v : array) out.push_back(text::fold(text::from_utf8(v.get<std::string>()), text::kQ2BLowerFold));
+  return out;
+}
+
 }  // namespace
 
-const RangeLexicon& RangeLexicon::get() {
-  static const RangeLexicon lexicon;
+const IntervalLexicon& IntervalLexicon::get() {
+  static const IntervalLexicon lexicon;
   return lexicon;
 }
 
-RangeLexicon::RangeLexicon() : first_slot_(0x10000) {
+IntervalLexicon::IntervalLexicon() : first_slot_(0x10000) {
   const auto j = nlohmann::json::parse(embedded::zh_number_range);
   std::map<std::u32string, std::size_t> index;
   auto add = [&](const nlohmann::json& word, Role role) -> Word& {
@@ -112,9 +125,32 @@ RangeLexicon::RangeLexicon() : first_slot_(0x10000) {
   for (auto& list : by_first_)
     std::stable_sort(list.begin(), list.end(),
                      [&](std::size_t a, std::size_t b) { return words_[a].text.size() > words_[b].text.size(); });
+
+  auto u = nlohmann::json::parse(embedded::zh_unit_intervals);
+  amount_.approximate_before = amount_forms(u["approximate_before"]["forms"]);
+  amount_.approximate_after = amount_forms(u["approximate_after"]["forms"]);
+  amount_.not_approximate = amount_forms(u["not_approximate"]["forms"]);
+  amount_.not_approximate_after = amount_forms(u["not_approximate_after"]["forms"]);
+  amount_.not_bounds = amount_forms(u["not_bounds"]["forms"]);
+  amount_.shared_scales = chars_of(u["shared_scales"]["forms"]);
+  amount_.lower_before = amount_forms(u["bounds_before"]["lower_closed"]);
+  amount_.upper_before = amount_forms(u["bounds_before"]["upper_open"]);
+  amount_.lower_after = amount_forms(u["bounds_after"]["lower_closed"]);
+  amount_.lower_open_after = amount_forms(u["bounds_after"]["lower_open"]);
+  amount_.not_before_lower_after = amount_forms(u["bounds_after"]["not_before"]);
+  auto g = nlohmann::json::parse(embedded::zh_unit_grammar);
+  amount_.approximate_after_scale = amount_forms(g["approximate_after_scale"]["forms"]);
+  amount_.scales = chars_of(g["scale_characters"]);
+  // The digits' values come from the number grammar, not a second table.
+  for (char32_t c : chars_of(g["chinese_digits"]["forms"])) {
+    const auto v = resolve_number(std::u32string(1, c));
+    if (c < classes_.size() && v && v->size() == 1) classes_[c] = static_cast<std::uint8_t>((*v)[0] - '0' + 1);
+  }
 }
 
-const Word* RangeLexicon::longest(std::u32string_view text, std::size_t pos, std::size_t limit) const {
+bool IntervalLexicon::is_any_digit(char32_t c) const { return text::decimal_digit_value(c) >= 0 || digit(c) >= 0; }
+
+const Word* IntervalLexicon::longest(std::u32string_view text, std::size_t pos, std::size_t limit) const {
   if (pos >= limit || !may_start(text[pos])) return nullptr;
   for (std::size_t i : by_first_[first_slot_[text[pos]] - 1]) {
     const Word& w = words_[i];
@@ -123,7 +159,7 @@ const Word* RangeLexicon::longest(std::u32string_view text, std::size_t pos, std
   return nullptr;
 }
 
-const Word* RangeLexicon::longest_ending_at(std::u32string_view text, std::size_t end, std::size_t floor) const {
+const Word* IntervalLexicon::longest_ending_at(std::u32string_view text, std::size_t end, std::size_t floor) const {
   const std::size_t lowest = end > longest_word_ ? std::max(end - longest_word_, floor) : floor;
   for (std::size_t pos = lowest; pos < end; ++pos) {
     const Word* w = longest(text, pos, end);
