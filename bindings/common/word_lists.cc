@@ -1,5 +1,6 @@
 #include "bindings/common/word_lists.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -11,28 +12,31 @@ namespace {
 
 struct ListAttribute {
   const char* attr;
-  const char* where;  // as an error names it
-  int dimension;      // index in kPatternDimensions; -1 for the link and qualifier words
+  std::string where;  // as an error names it
+  int pat;            // its place in WordList::pat (the order of "pat"); -1 for the link and qualifier words
 };
 
-// The age units are stored by construction and read by no operation, so
-// they are neither checked nor compiled.
-constexpr ListAttribute kListAttributes[WordListSnapshot::kLists] = {
-    {"link_words", "link_words", -1},
-    {"time_prefix_words", "modify.time_prefix", -1},
-    {"prefix_words", "modify.prefix", -1},
-    {"suffix_words", "modify.suffix", -1},
-    {"length_pat", "pat.length", 0},
-    {"weight_pat", "pat.weight", 1},
-    {"speed_pat", "pat.speed", 2},
-    {"power_pat", "pat.power", 3},
-    {"person_pat", "pat.person", 4},
-    {"acceleration_pat", "pat.acceleration", 5},
-    {"quantifier_pat", "pat.quantifier", 7},
-    {"volume_pat", "pat.volume", 8},
-    {"area_pat", "pat.area", 9},
-    {"degree_pat", "pat.degree", 10},
-};
+// The link and qualifier words, then the unit list of every dimension the
+// finder matches itself, in the order of "pat". A model's unit list (the
+// age units) is stored by construction and read by no operation, so it is
+// neither checked nor compiled.
+const std::array<ListAttribute, WordListSnapshot::kLists>& list_attributes() {
+  static const auto* table = [] {
+    auto* t = new std::array<ListAttribute, WordListSnapshot::kLists>{{
+        {"link_words", "link_words", -1},
+        {"time_prefix_words", "modify.time_prefix", -1},
+        {"prefix_words", "modify.prefix", -1},
+        {"suffix_words", "modify.suffix", -1},
+    }};
+    std::size_t n = 4;
+    for (std::size_t i = 0; i < quantity::kUnitListDimensions.size(); ++i) {
+      const quantity::Dimension& d = *quantity::kUnitListDimensions[i];
+      if (has_compiled_units(d)) (*t)[n++] = {d.attribute, std::string("pat.") + d.units, static_cast<int>(i)};
+    }
+    return t;
+  }();
+  return *table;
+}
 
 // Returns the strings of `list` (any iterable); a non-str member raises
 // TypeError naming where it sits.
@@ -55,7 +59,7 @@ quantity::Words& slot_of(quantity::WordList& w, std::size_t i) {
     case 1: return w.time_prefix_words;
     case 2: return w.prefix_words;
     case 3: return w.suffix_words;
-    default: return w.pat[static_cast<std::size_t>(kListAttributes[i].dimension)];
+    default: return w.pat[static_cast<std::size_t>(list_attributes()[i].pat)];
   }
 }
 
@@ -91,13 +95,13 @@ quantity::WordList WordListSnapshot::read(pybind::handle self) {
   from_dict_ = true;
   always_read_ = false;
   for (std::size_t i = 0; i < kLists; ++i) {
-    pybind::object list = attr(self, kListAttributes[i].attr);
-    slot_of(w, i) = words_of(list, kListAttributes[i].where);
+    pybind::object list = attr(self, list_attributes()[i].attr);
+    slot_of(w, i) = words_of(list, list_attributes()[i].where.c_str());
     // Any other iterable may change in ways no cheap look can see: it is read anew at every call.
     pybind::object items = PyList_Check(list.ptr()) || PyTuple_Check(list.ptr())
                                ? steal(PySequence_Tuple(list.ptr()))
                                : pybind::none();
-    if (_PyType_Lookup(type_, interned(kListAttributes[i].attr)) != nullptr) from_dict_ = false;
+    if (_PyType_Lookup(type_, interned(list_attributes()[i].attr)) != nullptr) from_dict_ = false;
     if (items.is_none()) always_read_ = true;
     seen_[i] = {std::move(list), std::move(items)};
   }
@@ -110,7 +114,7 @@ quantity::WordList WordListSnapshot::read(pybind::handle self) {
 
 bool WordListSnapshot::same_lists(pybind::handle self) const {
   for (std::size_t i = 0; i < kLists; ++i) {
-    PyObject* now = PyObject_GetAttr(self.ptr(), interned(kListAttributes[i].attr));
+    PyObject* now = PyObject_GetAttr(self.ptr(), interned(list_attributes()[i].attr));
     if (now == nullptr) {
       PyErr_Clear();  // reading the lists again raises it
       return false;

@@ -14,11 +14,18 @@
 #include <array>
 #include <cstdint>
 
+#include "core/quantity/dimension_table.h"
 #include "core/quantity/word_list.h"
 
 namespace tavin::py {
 
 namespace pybind = pybind11;
+
+// True for a dimension whose unit list the finder compiles: one it matches
+// itself (a model's list is stored and read by no operation).
+inline constexpr auto has_compiled_units = [](const quantity::Dimension& d) {
+  return d.units != nullptr && d.source != quantity::DimensionSource::kModel;
+};
 
 class WordListSnapshot {
  public:
@@ -30,8 +37,8 @@ class WordListSnapshot {
   // holding the same items. Needs the GIL; raises nothing.
   bool unchanged(pybind::handle self) const;
 
-  // The attributes, in the order they are read.
-  static constexpr std::size_t kLists = 14;
+  // The attributes: the link and qualifier words, then the compiled unit lists.
+  static constexpr std::size_t kLists = 4 + quantity::count_dimensions(has_compiled_units);
 
  private:
   bool same_lists(pybind::handle self) const;
