@@ -519,7 +519,7 @@ PyMethodDef method_def(const char* name, Fn fn, const char* doc) {
 // Sets `def` on the plain class `cls` as an instance method.
 void add_fast_method(pybind::object& cls, PyMethodDef* def) {
   pybind::object function = steal(PyCFunction_NewEx(def, nullptr, cls.attr("__module__").ptr()));
-  pybind::setattr(cls, def->ml_name, steal(PyInstanceMethod_New(function.ptr())));
+  pybind::setattr(cls, def->ml_name, tavin::py::native_method(function));
 }
 
 }  // namespace

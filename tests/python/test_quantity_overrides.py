@@ -222,18 +222,11 @@ def _own_methods(cls):
     return [(name, m) for name, m in vars(cls).items() if callable(m) and name != "__new__"]
 
 
-def _bare_instancemethod(method):
-    # It gives its function on a class read, and that function no longer binds.
-    return type(method).__name__ == "instancemethod"
-
-
 def _methods():
     for obj in _instances():
         cls = type(obj)
-        for name, method in _own_methods(cls):
-            yield pytest.param(cls, name, id=f"{cls.__name__}.{name}",
-                               marks=pytest.mark.xfail(_bare_instancemethod(method), reason="an instancemethod",
-                                                       strict=True))
+        for name, _ in _own_methods(cls):
+            yield pytest.param(cls, name, id=f"{cls.__name__}.{name}")
 
 
 @pytest.mark.parametrize("cls, name", list(_methods()))
@@ -254,9 +247,8 @@ def test_calls_after_methods_are_put_back_give_the_same_records(monkeypatch):
              (numerals.recognize_number, SENT), (moments.recognize, "明天下午三点开会")]
     before = [rows(call(text)) for call, text in calls]
     for obj in (finder, canonizer, numerals, moments):
-        for name, method in _own_methods(type(obj)):
-            if not _bare_instancemethod(method):
-                monkeypatch.setattr(type(obj), name, getattr(type(obj), name))
+        for name, _ in _own_methods(type(obj)):
+            monkeypatch.setattr(type(obj), name, getattr(type(obj), name))
     calls = [(getattr(obj, call.__name__), text) for obj, (call, text) in
              zip((finder, finder, canonizer, numerals, moments), calls)]
     assert [rows(call(text)) for call, text in calls] == before
