@@ -185,15 +185,15 @@ pybind::list format_results(pybind::handle self, pybind::handle findings) {
   return out;
 }
 
-// Returns the canonized records of findings the core made; `crossing` maps
+// Returns the canonized records of findings the core made; `objects` maps
 // their values back to the objects they came from.
 pybind::list canonized_list(pybind::handle self, const Replaced& replaced, const quantity::Findings& found,
-                            const Crossing& crossing) {
+                            const ObjectTable& objects) {
   pybind::list out(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     const quantity::Finding& f = found[i];
     pybind::object r = canonized_record(self, replaced, steal(new_str(f.word)), pybind::int_(f.offset),
-                                        pybind::int_(f.length), crossing.object_of(f.type), crossing.object_of(f.unit));
+                                        pybind::int_(f.length), objects.object_of(f.type), objects.object_of(f.unit));
     PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), r.release().ptr());
   }
   return out;
@@ -212,9 +212,9 @@ pybind::object normalize(pybind::object self, pybind::object sent) {
   if (state == nullptr || module_state().finder_overrides.of(finder))
     return format_results(self, finder.attr("recognize")(sent));
   // The finder's pipeline is its own: its findings go from the core straight into records.
-  Crossing crossing;
-  const quantity::Findings found = run_pipeline(finder, *state, sent, crossing);
-  return canonized_list(self, replaced, found, crossing);
+  ObjectTable objects;
+  const quantity::Findings found = run_pipeline(finder, *state, sent, objects);
+  return canonized_list(self, replaced, found, objects);
 }
 
 // The "normalizer" section read once for a batch, when it is plain data: a
@@ -308,7 +308,7 @@ pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind
   return quantity_batch(
       held, *in, n,
       [&](const quantity::Findings& found, Prepared& out) { return plain && prepare_canonized(*plain, found, out); },
-      [&](const quantity::Findings& found) { return canonized_list(self, replaced, found, Crossing()); }, context);
+      [&](const quantity::Findings& found) { return canonized_list(self, replaced, found, ObjectTable()); }, context);
 }
 
 void construct(pybind::object self) {

@@ -34,8 +34,8 @@ void check_str(pybind::handle obj, const char* name) {
   if (!check_exact_str(obj.ptr(), name, true)) throw pybind::error_already_set();
 }
 
-pybind::list to_list(const Crossing& crossing, const quantity::Findings& found) {
-  return crossing.to_list(found, module_state().finding_type);
+pybind::list to_list(const ObjectTable& objects, const quantity::Findings& found) {
+  return objects.to_list(found, module_state().finding_type);
 }
 
 namespace {
@@ -50,7 +50,7 @@ constexpr const char* kLinkIndexDoc =
     "提取连接词（如\"到\"、\"至\"、\"-\"）在句子中的位置\n        :param sent: [待识别文本]\n"
     "        :return: {位置: 连接词}\n        ";
 
-// Lays out the records Crossing::record_of makes of the findings of one text.
+// Lays out the records ObjectTable::record_of makes of the findings of one text.
 bool prepare_records(const quantity::Findings& found, Prepared& out) {
   out.list(found.size());
   for (const quantity::Finding& f : found) {
@@ -94,7 +94,7 @@ void add_methods(pybind::object& cls) {
                if (!in) return one_by_one(self, "recognize", texts);
                PyTypeObject* const types[] = {module_state().finding_type};
                return quantity_batch(held, *in, n, prepare_records,
-                                     [](const quantity::Findings& found) { return to_list(Crossing(), found); },
+                                     [](const quantity::Findings& found) { return to_list(ObjectTable(), found); },
                                      {module_state().api, types, {}});
              },
              kRecognizeManyDoc, arg("texts"), arg("threads") = pybind::none());

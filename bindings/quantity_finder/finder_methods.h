@@ -40,7 +40,7 @@ inline std::uint64_t method_bit(const char* name) { return module_state().overri
 SharedFinderState state_of(pybind::handle self);
 // TypeError "<name> must be str, not <type>" unless `obj` is a str or None.
 void check_str(pybind::handle obj, const char* name);
-pybind::list to_list(const Crossing& crossing, const quantity::Findings& found);
+pybind::list to_list(const ObjectTable& objects, const quantity::Findings& found);
 
 // construction.cc
 void construct(pybind::object self);
