@@ -16,7 +16,7 @@
 #include "bindings/common/objects.h"
 #include "bindings/common/overrides.h"
 #include "bindings/common/plain_class.h"
-#include "bindings/common/quantity_glue.h"
+#include "bindings/common/native_finder.h"
 #include "bindings/common/record.h"
 #include "bindings/common/text.h"
 #include "core/quantity/canonizer.h"

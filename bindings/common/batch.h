@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bindings/common/prepared.h"
-#include "bindings/common/quantity_glue.h"
+#include "bindings/common/native_finder.h"
 #include "core/quantity/finding.h"
 #include "core/zh/model.h"
 

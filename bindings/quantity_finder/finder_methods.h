@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "bindings/common/overrides.h"
-#include "bindings/common/quantity_glue.h"
+#include "bindings/common/native_finder.h"
 
 namespace tavin::py::quantity_finder {
 

@@ -1,4 +1,4 @@
-#include "bindings/common/quantity_glue.h"
+#include "bindings/common/native_finder.h"
 
 #include <unordered_map>
 
