@@ -225,7 +225,7 @@ pybind::object record_of(const tavin::zh::Result& r) {
 
 // Lays out the records records_of makes; false when one of them would
 // fail, so that records_of raises the error as the single call does.
-bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::Prepared& out) {
+bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::PreparedValues& out) {
   out.list(results.size());
   for (const tavin::zh::Result& r : results) {
     tavin::moment::EngineResult source(r);

@@ -123,7 +123,7 @@ pybind::list native_records(const std::vector<tavin::zh::Result>& results) {
 }
 
 // Lays out the records native_records makes.
-bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::Prepared& out) {
+bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::PreparedValues& out) {
   out.list(results.size());
   for (const tavin::zh::Result& r : results) {
     out.record(0, 5);  // word, offset, length, type_, resolution

@@ -262,7 +262,7 @@ std::optional<PlainScales> read_plain_scales(pybind::handle self) {
 }
 
 // Lays out the records canonized_list makes, canonizing with `plain`.
-bool prepare_canonized(const PlainScales& plain, const quantity::Findings& found, Prepared& out) {
+bool prepare_canonized(const PlainScales& plain, const quantity::Findings& found, PreparedValues& out) {
   out.list(found.size());
   for (const quantity::Finding& f : found) {
     // word, offset, length, type_, unit, normalized_value, normalized_unit
@@ -307,7 +307,7 @@ pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind
                              plain ? std::span<PyObject* const>(plain->standard_ptrs) : std::span<PyObject* const>()};
   return quantity_batch(
       held, *in, n,
-      [&](const quantity::Findings& found, Prepared& out) { return plain && prepare_canonized(*plain, found, out); },
+      [&](const quantity::Findings& found, PreparedValues& out) { return plain && prepare_canonized(*plain, found, out); },
       [&](const quantity::Findings& found) { return canonized_list(self, replaced, found, ObjectTable()); }, context);
 }
 

@@ -51,7 +51,7 @@ constexpr const char* kLinkIndexDoc =
     "        :return: {位置: 连接词}\n        ";
 
 // Lays out the records ObjectTable::record_of makes of the findings of one text.
-bool prepare_records(const quantity::Findings& found, Prepared& out) {
+bool prepare_records(const quantity::Findings& found, PreparedValues& out) {
   out.list(found.size());
   for (const quantity::Finding& f : found) {
     out.record(0, 6);  // word, offset, length, type_, normalized, unit
