@@ -25,7 +25,7 @@ struct ModuleState {
   const tavin::py::RecordApi* api = nullptr;  // the record machinery
   PyTypeObject* finding_type = nullptr;       // NumeralFinding
   tavin::py::MethodOverrides overrides;       // over kReplaceable
-  tavin::py::MethodOverrides every_method;    // over all of them, for the batch
+  tavin::py::MethodOverrides batch_overrides;    // over all of them, for the batch
 };
 
 ModuleState& module_state() {
@@ -144,7 +144,7 @@ pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind
   const unsigned n = tavin::py::read_threads(threads);
   std::vector<pybind::object> held;  // keeps the models alive while the batch runs
   std::vector<const tavin::zh::Model*> models;
-  bool native = !module_state().every_method.of(self);
+  bool native = !module_state().batch_overrides.of(self);
   for (const Kind& kind : kKinds) {
     if (!native) break;
     held.push_back(self.attr(kind.model));
@@ -233,7 +233,7 @@ PYBIND11_MODULE(numeral_finder, m) {
       "处理识别结果", pybind::arg("results"));
 
   state.overrides.init(cls, kReplaceable);
-  state.every_method.init_every(cls);
+  state.batch_overrides.init_every(cls);
   // The name is bound to the single-instance accessor, as the decorator would.
   m.attr("NumeralFinder") = singleton(cls);
 }

@@ -33,8 +33,8 @@ struct ModuleState {
   const RecordApi* api = nullptr;
   MethodOverrides overrides;         // over kCanonizerMethods
   MethodOverrides finder_overrides;  // the finder's, over kPipelineMethods
-  MethodOverrides every_method;      // all of the canonizer's and all of the finder's, for the batch
-  MethodOverrides every_finder_method;
+  MethodOverrides batch_overrides;      // all of the canonizer's and all of the finder's, for the batch
+  MethodOverrides finder_batch_overrides;
 };
 
 ModuleState& module_state() {
@@ -295,7 +295,7 @@ pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind
   pybind::object finder = attr(self, "quantity_finder");
   HeldFinder held;
   if (Py_TYPE(finder.ptr()) == reinterpret_cast<PyTypeObject*>(module_state().finder_class.ptr()) &&
-      !module_state().every_method.of(self) && !module_state().every_finder_method.of(finder))
+      !module_state().batch_overrides.of(self) && !module_state().finder_batch_overrides.of(finder))
     held = hold_finder(finder);
   std::optional<Texts> in;
   if (held.native()) in = read_texts(texts, TextCheck::kExactStr);
@@ -372,6 +372,6 @@ PYBIND11_MODULE(quantity_canonizer, m) {
              nullptr, arg("word"), arg("unit"));
   state.overrides.init(cls, kCanonizerMethods);
   state.finder_overrides.init(state.finder_class, kPipelineMethods);
-  state.every_method.init_every(cls);
-  state.every_finder_method.init_every(state.finder_class);
+  state.batch_overrides.init_every(cls);
+  state.finder_batch_overrides.init_every(state.finder_class);
 }

@@ -90,7 +90,7 @@ void add_methods(pybind::object& cls) {
                const unsigned n = read_threads(threads);
                const HeldFinder held = hold_finder(self);
                std::optional<Texts> in;
-               if (held.native() && !module_state().every_method.of(self)) in = read_texts(texts, TextCheck::kExactStr);
+               if (held.native() && !module_state().batch_overrides.of(self)) in = read_texts(texts, TextCheck::kExactStr);
                if (!in) return one_by_one(self, "recognize", texts);
                PyTypeObject* const types[] = {module_state().finding_type};
                return quantity_batch(held, *in, n, prepare_records,
@@ -170,5 +170,5 @@ PYBIND11_MODULE(quantity_finder, m) {
   state.datetime = engine_model(engine.attr("DateTimeRecognizer")(chinese).attr("get_datetime_model")().ptr());
   add_methods(cls);
   state.overrides.init(cls, kPipelineMethods);
-  state.every_method.init_every(cls);
+  state.batch_overrides.init_every(cls);
 }

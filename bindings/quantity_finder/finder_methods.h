@@ -28,7 +28,7 @@ struct ModuleState {
   const zh::Model* temperature = nullptr;  // the engine module's temperature model
   const zh::Model* datetime = nullptr;     // and its date-time model
   MethodOverrides overrides;             // over kPipelineMethods
-  MethodOverrides every_method;          // over all of them, for the batch
+  MethodOverrides batch_overrides;          // over all of them, for the batch
 };
 ModuleState& module_state();
 
