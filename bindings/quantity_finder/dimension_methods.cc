@@ -132,13 +132,14 @@ pybind::object get_metrometers(pybind::handle self, pybind::handle sent) {
   check_str(sent, "sent");
   if (sent.is_none()) raise_search_on_none();
   const SharedFinderState state = state_of(self);
-  static const std::uint64_t kRuns = [] {
+  // The dimension operations it gathers and what runs below them.
+  static const std::uint64_t kDimensionMethodBits = [] {
     std::uint64_t bits = pattern_scan_bits() | method_bit("_trans_format");
     for (const quantity::Dimension* d : quantity::kPipelineOrder) bits |= method_bit(d->operation);
     return bits;
   }();
   pybind::list out;
-  if (replaced_methods(self) & kRuns) {
+  if (replaced_methods(self) & kDimensionMethodBits) {
     for (const quantity::Dimension* d : quantity::kPipelineOrder) out.append(attr(self, d->operation)(sent));
     return out;
   }
