@@ -48,8 +48,8 @@ constexpr const char* kCanonizerMethods[] = {"_format_normalize_results", "norma
                                              "_convert_unit_to_float"};
 
 // The methods of kCanonizerMethods that an object replaces.
-struct Replaced {
-  explicit Replaced(pybind::handle self) : bits(module_state().overrides.of(self)) {}
+struct ReplacedCanonizerMethods {
+  explicit ReplacedCanonizerMethods(pybind::handle self) : bits(module_state().overrides.of(self)) {}
   bool any(std::initializer_list<const char*> names) const {
     for (const char* n : names)
       if (bits & module_state().overrides.bit(n)) return true;
@@ -104,7 +104,7 @@ class HostScaleTable {
     return known;
   }
   std::optional<pybind::object> number(pybind::handle word, pybind::handle unit) const {
-    pybind::object n = Replaced(self_).any({"_convert_unit_to_float"}) ? self_.attr("_convert_unit_to_float")(word, unit)
+    pybind::object n = ReplacedCanonizerMethods(self_).any({"_convert_unit_to_float"}) ? self_.attr("_convert_unit_to_float")(word, unit)
                                                                        : convert_unit_to_float(word, unit);
     if (n.is_none()) return std::nullopt;
     return n;
@@ -130,7 +130,7 @@ pybind::dict normalize_unit_value(pybind::handle self, pybind::handle word, pybi
 }
 
 pybind::object normalize_kind(pybind::handle self, const CanonizedKind& k, pybind::handle word, pybind::handle unit) {
-  if (Replaced(self).any({"_normalize_unit_value", "_convert_unit_to_float"}))
+  if (ReplacedCanonizerMethods(self).any({"_normalize_unit_value", "_convert_unit_to_float"}))
     return self.attr("_normalize_unit_value")(word, unit, k.scaler_key, k.unit_key);
   return normalize_unit_value(self, word, unit, interned(k.scaler_key), interned(k.unit_key));
 }
@@ -151,7 +151,7 @@ const CanonizedKind* kind_of(pybind::handle type) {
   return nullptr;
 }
 
-pybind::object canonized_record(pybind::handle self, const Replaced& replaced, pybind::object word,
+pybind::object canonized_record(pybind::handle self, const ReplacedCanonizerMethods& replaced, pybind::object word,
                                 pybind::object offset, pybind::object length, pybind::object type,
                                 pybind::object unit) {
   pybind::object value = pybind::none(), standard = pybind::none();
@@ -172,7 +172,7 @@ pybind::object canonized_record(pybind::handle self, const Replaced& replaced, p
 }
 
 pybind::list format_results(pybind::handle self, pybind::handle findings) {
-  const Replaced replaced(self);
+  const ReplacedCanonizerMethods replaced(self);
   pybind::list out;
   for (pybind::handle f : pybind::iter(pybind::reinterpret_borrow<pybind::object>(findings))) {
     pybind::object word = attr(f, "word");
@@ -187,7 +187,7 @@ pybind::list format_results(pybind::handle self, pybind::handle findings) {
 
 // Returns the canonized records of findings the core made; `objects` maps
 // their values back to the objects they came from.
-pybind::list canonized_list(pybind::handle self, const Replaced& replaced, const quantity::Findings& found,
+pybind::list canonized_list(pybind::handle self, const ReplacedCanonizerMethods& replaced, const quantity::Findings& found,
                             const ObjectTable& objects) {
   pybind::list out(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -202,7 +202,7 @@ pybind::list canonized_list(pybind::handle self, const Replaced& replaced, const
 pybind::object normalize(pybind::object self, pybind::object sent) {
   if (!check_exact_str(sent.ptr(), "sent", true)) throw pybind::error_already_set();
   pybind::object finder = attr(self, "quantity_finder");
-  const Replaced replaced(self);
+  const ReplacedCanonizerMethods replaced(self);
   if (replaced.any({"_format_normalize_results"}))
     return self.attr("_format_normalize_results")(finder.attr("recognize")(sent));
   const SharedFinderState state =
@@ -300,7 +300,7 @@ pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind
   std::optional<Texts> in;
   if (held.native()) in = read_texts(texts, TextCheck::kExactStr);
   if (!in) return one_by_one(self, "normalize", texts);
-  const Replaced replaced(self);
+  const ReplacedCanonizerMethods replaced(self);
   const std::optional<PlainScales> plain = read_plain_scales(self);
   PyTypeObject* const types[] = {module_state().canonized_type};
   const BuildContext context{module_state().api, types,
