@@ -193,8 +193,17 @@ PyType_Spec result_spec = {"tavin.nlp.ner.engine.ModelResult", sizeof(ModelResul
                            Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_DISALLOW_INSTANTIATION,
                            result_slots};
 
-PyTypeObject* result_type = nullptr;
-PyTypeObject* model_type = nullptr;
+// Set once at module load.
+struct ModuleState {
+  PyTypeObject* result_type = nullptr;          // ModelResult
+  PyTypeObject* model_type = nullptr;           // Model
+  PyTypeObject* datetime_model_type = nullptr;  // DateTimeModel
+};
+
+ModuleState& module_state() {
+  static ModuleState* state = new ModuleState();  // kept for the process, as the module is
+  return *state;
+}
 
 // Returns a new list of ModelResult, or nullptr with an error set.
 PyObject* to_python(std::vector<tavin::zh::Result>&& results) {
@@ -203,7 +212,7 @@ PyObject* to_python(std::vector<tavin::zh::Result>&& results) {
   const tavin::py::CollectorPaused paused;  // results come by the thousand in a text dense with dates
   for (std::size_t i = 0; i < results.size(); ++i) {
     tavin::zh::Result& r = results[i];
-    auto* obj = reinterpret_cast<ModelResultObject*>(PyType_GenericAlloc(result_type, 0));
+    auto* obj = reinterpret_cast<ModelResultObject*>(PyType_GenericAlloc(module_state().result_type, 0));
     if (obj == nullptr) {
       Py_DECREF(list);
       return nullptr;
@@ -366,8 +375,6 @@ PyType_Spec model_spec = {"tavin.nlp.ner.engine.Model", sizeof(ModelObject), 0,
 PyType_Spec datetime_model_spec = {"tavin.nlp.ner.engine.DateTimeModel", sizeof(ModelObject), 0,
                                    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, datetime_model_slots};
 
-PyTypeObject* datetime_model_type = nullptr;
-
 pybind::object model_of(const tavin::zh::Model& model, const char* kind, PyTypeObject* type, std::uint32_t options) {
   auto* obj = reinterpret_cast<ModelObject*>(PyType_GenericAlloc(type, 0));
   if (obj == nullptr) throw pybind::error_already_set();
@@ -404,7 +411,7 @@ std::uint32_t unit_options(pybind::handle ranges) {
 template <typename Class>
 void add_models(pybind::module_& m, Class& cls, tavin::zh::Recognizer recognizer) {
   const bool date_time = recognizer == tavin::zh::Recognizer::date_time;
-  PyTypeObject* type = date_time ? datetime_model_type : model_type;
+  PyTypeObject* type = date_time ? module_state().datetime_model_type : module_state().model_type;
   const auto rows = tavin::zh::model_rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const tavin::zh::ModelRow& row = rows[i];
@@ -471,15 +478,16 @@ PYBIND11_MODULE(engine, m) {
   pybind::object culture = tavin::py::make_plain_class(m, "Culture", "Culture codes of the recognizers.");
   culture.attr("Chinese") = kChinese;
 
-  result_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&result_spec));
-  model_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&model_spec));
-  datetime_model_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&datetime_model_spec));
-  if (result_type == nullptr || model_type == nullptr || datetime_model_type == nullptr)
+  ModuleState& state = module_state();
+  state.result_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&result_spec));
+  state.model_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&model_spec));
+  state.datetime_model_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&datetime_model_spec));
+  if (state.result_type == nullptr || state.model_type == nullptr || state.datetime_model_type == nullptr)
     throw pybind::error_already_set();
-  m.attr("ModelResult") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(result_type));
-  m.attr("Model") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(model_type));
+  m.attr("ModelResult") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(state.result_type));
+  m.attr("Model") = pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(state.model_type));
   m.attr("DateTimeModel") =
-      pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(datetime_model_type));
+      pybind::reinterpret_borrow<pybind::object>(reinterpret_cast<PyObject*>(state.datetime_model_type));
 
   pybind::class_<NumberRecognizer> numbers(m, "NumberRecognizer", "Numbers, ordinals, percentages and number ranges of a culture.");
   numbers.def(pybind::init([](pybind::handle c) { return NumberRecognizer{check_culture(c)}; }), pybind::arg("culture"));

@@ -69,10 +69,7 @@ pybind::object process_q2b(pybind::handle text) {
 pybind::object remove_punctuation(pybind::handle text) {
   if (PyUnicode_Check(text.ptr()))
     return steal(new_str(tavin::glyph::remove_punctuation(to_u32(text.ptr()))));
-  return join_elements(
-      text,
-      [](const std::u32string& piece) { return piece == U"." || !tavin::glyph::is_punctuation_text(piece); },
-      [](pybind::handle) { return std::optional<pybind::object>(); });
+  return join_elements(text, tavin::glyph::keeps_piece, [](pybind::handle) { return std::optional<pybind::object>(); });
 }
 
 }  // namespace

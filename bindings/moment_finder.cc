@@ -65,7 +65,7 @@ struct ModuleState {
   tavin::py::MethodOverrides overrides;     // over kReplaceable
   std::uint64_t get_results_bit = 0;
   std::uint64_t recognize_result_bit = 0;
-  tavin::py::MethodOverrides every_method;  // for the batch
+  tavin::py::MethodOverrides batch_overrides;  // for the batch
   // The first creation and set-up of the single instance run under this
   // lock, taken with the GIL released so a thread waiting for it never
   // blocks the holder.
@@ -225,7 +225,7 @@ pybind::object record_of(const tavin::zh::Result& r) {
 
 // Lays out the records records_of makes; false when one of them would
 // fail, so that records_of raises the error as the single call does.
-bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::Prepared& out) {
+bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::PreparedValues& out) {
   out.list(results.size());
   for (const tavin::zh::Result& r : results) {
     tavin::moment::EngineResult source(r);
@@ -336,7 +336,7 @@ pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind
   if (!tavin::py::read_reference(reference.ptr(), context)) throw pybind::error_already_set();
   const ModuleState& state = module_state();
   std::optional<tavin::py::Texts> in;
-  if (!state.every_method.of(self) && runs_natively(self, module_function(), self.attr("culture")))
+  if (!state.batch_overrides.of(self) && runs_natively(self, module_function(), self.attr("culture")))
     in = tavin::py::read_texts(texts, tavin::py::TextCheck::kAnyStr);
   if (!in) {
     pybind::object recognize = self.attr("recognize");
@@ -519,7 +519,7 @@ PyMethodDef method_def(const char* name, Fn fn, const char* doc) {
 // Sets `def` on the plain class `cls` as an instance method.
 void add_fast_method(pybind::object& cls, PyMethodDef* def) {
   pybind::object function = steal(PyCFunction_NewEx(def, nullptr, cls.attr("__module__").ptr()));
-  pybind::setattr(cls, def->ml_name, steal(PyInstanceMethod_New(function.ptr())));
+  pybind::setattr(cls, def->ml_name, tavin::py::native_method(function));
 }
 
 }  // namespace
@@ -609,5 +609,5 @@ PYBIND11_MODULE(moment_finder, m) {
   state.overrides.init(cls, kReplaceable);
   state.get_results_bit = state.overrides.bit("_get_results");
   state.recognize_result_bit = state.overrides.bit("_recognize_result");
-  state.every_method.init_every(cls);
+  state.batch_overrides.init_every(cls);
 }

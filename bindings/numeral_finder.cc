@@ -20,8 +20,18 @@ namespace pybind = pybind11;
 
 namespace {
 
-const tavin::py::RecordApi* record_api = nullptr;
-PyTypeObject* numeral_finding = nullptr;
+// Set once at module load.
+struct ModuleState {
+  const tavin::py::RecordApi* api = nullptr;  // the record machinery
+  PyTypeObject* finding_type = nullptr;       // NumeralFinding
+  tavin::py::MethodOverrides overrides;       // over kReplaceable
+  tavin::py::MethodOverrides batch_overrides;    // over all of them, for the batch
+};
+
+ModuleState& module_state() {
+  static ModuleState* state = new ModuleState();  // kept for the process, as the module is
+  return *state;
+}
 
 void judge_data(pybind::handle data) {
   if (!PyUnicode_Check(data.ptr())) throw pybind::type_error("数据类型错误");
@@ -38,7 +48,7 @@ pybind::list parse_results(pybind::handle results) {
     // The record's storage order: word, offset, length, type_, resolution.
     PyObject* values[5] = {text.release().ptr(), start.release().ptr(), length.release().ptr(),
                            type_name.release().ptr(), resolution.release().ptr()};
-    PyObject* record = record_api->new_record(numeral_finding, values, 5);
+    PyObject* record = module_state().api->new_record(module_state().finding_type, values, 5);
     if (record == nullptr) throw pybind::error_already_set();
     out.append(pybind::reinterpret_steal<pybind::object>(record));
   }
@@ -70,16 +80,25 @@ constexpr Kind kKinds[] = {
      "quantity_finder", "get_currency_model"},
 };
 
-// recognize runs the kind methods, and each of them _parse_results.
+// recognize runs _judge_data and the kind methods, and each of those
+// _judge_data and _parse_results.
 constexpr const char* kReplaceable[] = {"recognize_number", "recognize_ordinal", "recognize_percentage",
-                                        "recognize_age",    "recognize_currency", "_parse_results"};
-tavin::py::MethodOverrides overrides;
-tavin::py::MethodOverrides every_method;  // for the batch
+                                        "recognize_age",    "recognize_currency", "_parse_results",
+                                        "_judge_data"};
+// Checks `data` with the finder's own _judge_data, a caller's if replaced.
+void judge_data_of(pybind::handle self, std::uint64_t replaced, pybind::handle data) {
+  if (replaced & module_state().overrides.bit("_judge_data"))
+    self.attr("_judge_data")(data);
+  else
+    judge_data(data);
+}
 
 pybind::object recognize_kind(pybind::handle self, const Kind& kind, pybind::handle data) {
-  judge_data(data);
+  const tavin::py::MethodOverrides& overrides = module_state().overrides;
+  const std::uint64_t replaced = overrides.of(self);
+  judge_data_of(self, replaced, data);
   pybind::object results = self.attr(kind.model).attr("parse")(data);
-  if (overrides.of(self) & overrides.bit("_parse_results")) return self.attr("_parse_results")(results);
+  if (replaced & overrides.bit("_parse_results")) return self.attr("_parse_results")(results);
   return parse_results(results);
 }
 
@@ -96,7 +115,7 @@ pybind::list native_records(const std::vector<tavin::zh::Result>& results) {
         for (PyObject* w : values) Py_XDECREF(w);
         throw pybind::error_already_set();
       }
-    PyObject* record = record_api->new_record(numeral_finding, values, 5);
+    PyObject* record = module_state().api->new_record(module_state().finding_type, values, 5);
     if (record == nullptr) throw pybind::error_already_set();
     PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), record);
   }
@@ -104,7 +123,7 @@ pybind::list native_records(const std::vector<tavin::zh::Result>& results) {
 }
 
 // Lays out the records native_records makes.
-bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::Prepared& out) {
+bool prepare_records(const std::vector<tavin::zh::Result>& results, tavin::py::PreparedValues& out) {
   out.list(results.size());
   for (const tavin::zh::Result& r : results) {
     out.record(0, 5);  // word, offset, length, type_, resolution
@@ -125,7 +144,7 @@ pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind
   const unsigned n = tavin::py::read_threads(threads);
   std::vector<pybind::object> held;  // keeps the models alive while the batch runs
   std::vector<const tavin::zh::Model*> models;
-  bool native = !every_method.of(self);
+  bool native = !module_state().batch_overrides.of(self);
   for (const Kind& kind : kKinds) {
     if (!native) break;
     held.push_back(self.attr(kind.model));
@@ -135,10 +154,10 @@ pybind::list recognize_many(pybind::handle self, pybind::handle iterable, pybind
   std::optional<tavin::py::Texts> in;
   if (native) in = tavin::py::read_texts(texts, tavin::py::TextCheck::kAnyStr);
   if (!in) return tavin::py::one_by_one(self, "recognize", texts);
-  PyTypeObject* const types[] = {numeral_finding};
+  PyTypeObject* const types[] = {module_state().finding_type};
   return tavin::py::parse_batch(
       models, *in, n, prepare_records, [](const std::vector<tavin::zh::Result>& r) { return native_records(r); },
-      {record_api, types, {}});
+      {module_state().api, types, {}});
 }
 
 }  // namespace
@@ -151,8 +170,9 @@ PYBIND11_MODULE(numeral_finder, m) {
   pybind::object culture = engine.attr("Culture");
   pybind::object number_recognizer = engine.attr("NumberRecognizer");
   pybind::object unit_recognizer = engine.attr("NumberWithUnitRecognizer");
-  record_api = tavin::py::import_record_api();
-  if (record_api == nullptr) throw pybind::error_already_set();
+  ModuleState& state = module_state();
+  state.api = tavin::py::import_record_api();
+  if (state.api == nullptr) throw pybind::error_already_set();
   pybind::object singleton =
       pybind::module_::import("tavin.nlp.ner.numeral_finder.common.singleton").attr("singleton");
 
@@ -160,9 +180,10 @@ PYBIND11_MODULE(numeral_finder, m) {
   static const char* params[] = {"word", "offset", "length", "resolution", "type_"};
   static const tavin::py::RecordTypeSpec layout_desc = {
       "tavin.nlp.ner.numeral_finder.numeral_finder.NumeralFinding", nullptr, fields, 1, params, 5, 5, nullptr};
-  numeral_finding = record_api->make_type(&layout_desc, record_api->finding_record);
-  if (numeral_finding == nullptr) throw pybind::error_already_set();
-  m.attr("NumeralFinding") = pybind::reinterpret_steal<pybind::object>(reinterpret_cast<PyObject*>(numeral_finding));
+  state.finding_type = state.api->make_type(&layout_desc, state.api->finding_record);
+  if (state.finding_type == nullptr) throw pybind::error_already_set();
+  m.attr("NumeralFinding") =
+      pybind::reinterpret_steal<pybind::object>(reinterpret_cast<PyObject*>(state.finding_type));
 
   pybind::object cls = tavin::py::make_plain_class(m, "NumeralFinder", nullptr);
   tavin::py::add_method(
@@ -185,8 +206,9 @@ PYBIND11_MODULE(numeral_finder, m) {
   tavin::py::add_method(
       cls, "recognize",
       [](pybind::object self, pybind::object data) {
-        judge_data(data);
+        const tavin::py::MethodOverrides& overrides = module_state().overrides;
         const std::uint64_t replaced = overrides.of(self);
+        judge_data_of(self, replaced, data);
         pybind::list all;
         for (const Kind& kind : kKinds) {
           pybind::object found = replaced & overrides.bit(kind.method) ? self.attr(kind.method)(data)
@@ -210,8 +232,8 @@ PYBIND11_MODULE(numeral_finder, m) {
       cls, "_parse_results", [](pybind::object, pybind::object results) { return parse_results(results); },
       "处理识别结果", pybind::arg("results"));
 
-  overrides.init(cls, kReplaceable);
-  every_method.init_every(cls);
+  state.overrides.init(cls, kReplaceable);
+  state.batch_overrides.init_every(cls);
   // The name is bound to the single-instance accessor, as the decorator would.
   m.attr("NumeralFinder") = singleton(cls);
 }

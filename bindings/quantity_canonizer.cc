@@ -16,7 +16,7 @@
 #include "bindings/common/objects.h"
 #include "bindings/common/overrides.h"
 #include "bindings/common/plain_class.h"
-#include "bindings/common/quantity_glue.h"
+#include "bindings/common/native_finder.h"
 #include "bindings/common/record.h"
 #include "bindings/common/text.h"
 #include "core/quantity/canonizer.h"
@@ -33,8 +33,8 @@ struct ModuleState {
   const RecordApi* api = nullptr;
   MethodOverrides overrides;         // over kCanonizerMethods
   MethodOverrides finder_overrides;  // the finder's, over kPipelineMethods
-  MethodOverrides every_method;      // all of the canonizer's and all of the finder's, for the batch
-  MethodOverrides every_finder_method;
+  MethodOverrides batch_overrides;      // all of the canonizer's and all of the finder's, for the batch
+  MethodOverrides finder_batch_overrides;
 };
 
 ModuleState& module_state() {
@@ -48,8 +48,8 @@ constexpr const char* kCanonizerMethods[] = {"_format_normalize_results", "norma
                                              "_convert_unit_to_float"};
 
 // The methods of kCanonizerMethods that an object replaces.
-struct Replaced {
-  explicit Replaced(pybind::handle self) : bits(module_state().overrides.of(self)) {}
+struct ReplacedCanonizerMethods {
+  explicit ReplacedCanonizerMethods(pybind::handle self) : bits(module_state().overrides.of(self)) {}
   bool any(std::initializer_list<const char*> names) const {
     for (const char* n : names)
       if (bits & module_state().overrides.bit(n)) return true;
@@ -104,7 +104,7 @@ class HostScaleTable {
     return known;
   }
   std::optional<pybind::object> number(pybind::handle word, pybind::handle unit) const {
-    pybind::object n = Replaced(self_).any({"_convert_unit_to_float"}) ? self_.attr("_convert_unit_to_float")(word, unit)
+    pybind::object n = ReplacedCanonizerMethods(self_).any({"_convert_unit_to_float"}) ? self_.attr("_convert_unit_to_float")(word, unit)
                                                                        : convert_unit_to_float(word, unit);
     if (n.is_none()) return std::nullopt;
     return n;
@@ -130,7 +130,7 @@ pybind::dict normalize_unit_value(pybind::handle self, pybind::handle word, pybi
 }
 
 pybind::object normalize_kind(pybind::handle self, const CanonizedKind& k, pybind::handle word, pybind::handle unit) {
-  if (Replaced(self).any({"_normalize_unit_value", "_convert_unit_to_float"}))
+  if (ReplacedCanonizerMethods(self).any({"_normalize_unit_value", "_convert_unit_to_float"}))
     return self.attr("_normalize_unit_value")(word, unit, k.scaler_key, k.unit_key);
   return normalize_unit_value(self, word, unit, interned(k.scaler_key), interned(k.unit_key));
 }
@@ -151,7 +151,7 @@ const CanonizedKind* kind_of(pybind::handle type) {
   return nullptr;
 }
 
-pybind::object canonized_record(pybind::handle self, const Replaced& replaced, pybind::object word,
+pybind::object canonized_record(pybind::handle self, const ReplacedCanonizerMethods& replaced, pybind::object word,
                                 pybind::object offset, pybind::object length, pybind::object type,
                                 pybind::object unit) {
   pybind::object value = pybind::none(), standard = pybind::none();
@@ -172,7 +172,7 @@ pybind::object canonized_record(pybind::handle self, const Replaced& replaced, p
 }
 
 pybind::list format_results(pybind::handle self, pybind::handle findings) {
-  const Replaced replaced(self);
+  const ReplacedCanonizerMethods replaced(self);
   pybind::list out;
   for (pybind::handle f : pybind::iter(pybind::reinterpret_borrow<pybind::object>(findings))) {
     pybind::object word = attr(f, "word");
@@ -185,15 +185,15 @@ pybind::list format_results(pybind::handle self, pybind::handle findings) {
   return out;
 }
 
-// Returns the canonized records of findings the core made; `crossing` maps
+// Returns the canonized records of findings the core made; `objects` maps
 // their values back to the objects they came from.
-pybind::list canonized_list(pybind::handle self, const Replaced& replaced, const quantity::Findings& found,
-                            const Crossing& crossing) {
+pybind::list canonized_list(pybind::handle self, const ReplacedCanonizerMethods& replaced, const quantity::Findings& found,
+                            const ObjectTable& objects) {
   pybind::list out(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     const quantity::Finding& f = found[i];
     pybind::object r = canonized_record(self, replaced, steal(new_str(f.word)), pybind::int_(f.offset),
-                                        pybind::int_(f.length), crossing.object_of(f.type), crossing.object_of(f.unit));
+                                        pybind::int_(f.length), objects.object_of(f.type), objects.object_of(f.unit));
     PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), r.release().ptr());
   }
   return out;
@@ -202,7 +202,7 @@ pybind::list canonized_list(pybind::handle self, const Replaced& replaced, const
 pybind::object normalize(pybind::object self, pybind::object sent) {
   if (!check_exact_str(sent.ptr(), "sent", true)) throw pybind::error_already_set();
   pybind::object finder = attr(self, "quantity_finder");
-  const Replaced replaced(self);
+  const ReplacedCanonizerMethods replaced(self);
   if (replaced.any({"_format_normalize_results"}))
     return self.attr("_format_normalize_results")(finder.attr("recognize")(sent));
   const SharedFinderState state =
@@ -212,9 +212,9 @@ pybind::object normalize(pybind::object self, pybind::object sent) {
   if (state == nullptr || module_state().finder_overrides.of(finder))
     return format_results(self, finder.attr("recognize")(sent));
   // The finder's pipeline is its own: its findings go from the core straight into records.
-  Crossing crossing;
-  const quantity::Findings found = run_pipeline(finder, *state, sent, crossing);
-  return canonized_list(self, replaced, found, crossing);
+  ObjectTable objects;
+  const quantity::Findings found = run_pipeline(finder, *state, sent, objects);
+  return canonized_list(self, replaced, found, objects);
 }
 
 // The "normalizer" section read once for a batch, when it is plain data: a
@@ -262,7 +262,7 @@ std::optional<PlainScales> read_plain_scales(pybind::handle self) {
 }
 
 // Lays out the records canonized_list makes, canonizing with `plain`.
-bool prepare_canonized(const PlainScales& plain, const quantity::Findings& found, Prepared& out) {
+bool prepare_canonized(const PlainScales& plain, const quantity::Findings& found, PreparedValues& out) {
   out.list(found.size());
   for (const quantity::Finding& f : found) {
     // word, offset, length, type_, unit, normalized_value, normalized_unit
@@ -295,20 +295,20 @@ pybind::list normalize_many(pybind::object self, pybind::object iterable, pybind
   pybind::object finder = attr(self, "quantity_finder");
   HeldFinder held;
   if (Py_TYPE(finder.ptr()) == reinterpret_cast<PyTypeObject*>(module_state().finder_class.ptr()) &&
-      !module_state().every_method.of(self) && !module_state().every_finder_method.of(finder))
+      !module_state().batch_overrides.of(self) && !module_state().finder_batch_overrides.of(finder))
     held = hold_finder(finder);
   std::optional<Texts> in;
   if (held.native()) in = read_texts(texts, TextCheck::kExactStr);
   if (!in) return one_by_one(self, "normalize", texts);
-  const Replaced replaced(self);
+  const ReplacedCanonizerMethods replaced(self);
   const std::optional<PlainScales> plain = read_plain_scales(self);
   PyTypeObject* const types[] = {module_state().canonized_type};
   const BuildContext context{module_state().api, types,
                              plain ? std::span<PyObject* const>(plain->standard_ptrs) : std::span<PyObject* const>()};
   return quantity_batch(
       held, *in, n,
-      [&](const quantity::Findings& found, Prepared& out) { return plain && prepare_canonized(*plain, found, out); },
-      [&](const quantity::Findings& found) { return canonized_list(self, replaced, found, Crossing()); }, context);
+      [&](const quantity::Findings& found, PreparedValues& out) { return plain && prepare_canonized(*plain, found, out); },
+      [&](const quantity::Findings& found) { return canonized_list(self, replaced, found, ObjectTable()); }, context);
 }
 
 void construct(pybind::object self) {
@@ -372,6 +372,6 @@ PYBIND11_MODULE(quantity_canonizer, m) {
              nullptr, arg("word"), arg("unit"));
   state.overrides.init(cls, kCanonizerMethods);
   state.finder_overrides.init(state.finder_class, kPipelineMethods);
-  state.every_method.init_every(cls);
-  state.every_finder_method.init_every(state.finder_class);
+  state.batch_overrides.init_every(cls);
+  state.finder_batch_overrides.init_every(state.finder_class);
 }

@@ -34,8 +34,8 @@ void check_str(pybind::handle obj, const char* name) {
   if (!check_exact_str(obj.ptr(), name, true)) throw pybind::error_already_set();
 }
 
-pybind::list to_list(const Crossing& crossing, const quantity::Findings& found) {
-  return crossing.to_list(found, module_state().finding_type);
+pybind::list to_list(const ObjectTable& objects, const quantity::Findings& found) {
+  return objects.to_list(found, module_state().finding_type);
 }
 
 namespace {
@@ -50,8 +50,8 @@ constexpr const char* kLinkIndexDoc =
     "提取连接词（如\"到\"、\"至\"、\"-\"）在句子中的位置\n        :param sent: [待识别文本]\n"
     "        :return: {位置: 连接词}\n        ";
 
-// Lays out the records Crossing::record_of makes of the findings of one text.
-bool prepare_records(const quantity::Findings& found, Prepared& out) {
+// Lays out the records ObjectTable::record_of makes of the findings of one text.
+bool prepare_records(const quantity::Findings& found, PreparedValues& out) {
   out.list(found.size());
   for (const quantity::Finding& f : found) {
     out.record(0, 6);  // word, offset, length, type_, normalized, unit
@@ -90,11 +90,11 @@ void add_methods(pybind::object& cls) {
                const unsigned n = read_threads(threads);
                const HeldFinder held = hold_finder(self);
                std::optional<Texts> in;
-               if (held.native() && !module_state().every_method.of(self)) in = read_texts(texts, TextCheck::kExactStr);
+               if (held.native() && !module_state().batch_overrides.of(self)) in = read_texts(texts, TextCheck::kExactStr);
                if (!in) return one_by_one(self, "recognize", texts);
                PyTypeObject* const types[] = {module_state().finding_type};
                return quantity_batch(held, *in, n, prepare_records,
-                                     [](const quantity::Findings& found) { return to_list(Crossing(), found); },
+                                     [](const quantity::Findings& found) { return to_list(ObjectTable(), found); },
                                      {module_state().api, types, {}});
              },
              kRecognizeManyDoc, arg("texts"), arg("threads") = pybind::none());
@@ -170,5 +170,5 @@ PYBIND11_MODULE(quantity_finder, m) {
   state.datetime = engine_model(engine.attr("DateTimeRecognizer")(chinese).attr("get_datetime_model")().ptr());
   add_methods(cls);
   state.overrides.init(cls, kPipelineMethods);
-  state.every_method.init_every(cls);
+  state.batch_overrides.init_every(cls);
 }

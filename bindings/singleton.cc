@@ -26,10 +26,18 @@ struct Callable {
   Role role;
 };
 
-PyTypeObject* callable_type = nullptr;
+// Set once at module load.
+struct ModuleState {
+  PyTypeObject* callable_type = nullptr;  // the accessors and wrappers the decorators return
+};
+
+ModuleState& module_state() {
+  static ModuleState* state = new ModuleState();  // kept for the process, as the module is
+  return *state;
+}
 
 PyObject* new_callable(Role role, const char* name, PyObject* target, PyObject* table) {
-  auto* self = PyObject_GC_New(Callable, callable_type);
+  auto* self = PyObject_GC_New(Callable, module_state().callable_type);
   if (self == nullptr) return nullptr;
   self->dict = nullptr;
   self->name = PyUnicode_FromString(name);
@@ -207,9 +215,10 @@ PyMethodDef methods[] = {
 };
 
 int exec_module(PyObject*) {
-  if (callable_type == nullptr) {
-    callable_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&callable_spec));
-    if (callable_type == nullptr) return -1;
+  ModuleState& state = module_state();
+  if (state.callable_type == nullptr) {
+    state.callable_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&callable_spec));
+    if (state.callable_type == nullptr) return -1;
   }
   return 0;
 }

@@ -129,12 +129,12 @@ void run_batch(std::size_t count, unsigned threads, const std::function<void(std
 pybind::list prepared_batch(std::size_t count, unsigned threads, const Prepare& prepare, const BuildContext& context,
                             const MakeDeferred& make_deferred) {
   const std::shared_ptr<const SharedStrings> strings = shared_strings();  // taken under the GIL
-  std::vector<Prepared> prepared(count);
+  std::vector<PreparedValues> prepared(count);
   pybind::list out(count);
   run_batch(
       count, threads,
       [&](std::size_t i) {
-        Prepared p(strings.get());
+        PreparedValues p(strings.get());
         prepare(i, p);
         p.drop_scratch();  // here, by the thread that made it
         prepared[i] = std::move(p);
@@ -146,7 +146,7 @@ pybind::list prepared_batch(std::size_t count, unsigned threads, const Prepare& 
       },
       // Freed by the workers, which the batch does not wait on, not by the
       // thread that holds the GIL.
-      [&](std::size_t i) { prepared[i] = Prepared(); });
+      [&](std::size_t i) { prepared[i] = PreparedValues(); });
   // A slot the pool never delivered would be a NULL item the caller's first
   // look at crashes on: a fault of the pool, raised as one.
   for (std::size_t i = 0; i < count; ++i) {
@@ -166,7 +166,7 @@ pybind::list quantity_batch(const HeldFinder& finder, const Texts& texts, unsign
   std::vector<quantity::Findings> kept(texts.size());  // of the texts left to `make`
   return prepared_batch(
       texts.size(), texts.threads_worth(threads),
-      [&](std::size_t i, Prepared& out) {
+      [&](std::size_t i, PreparedValues& out) {
         quantity::Findings found = core.recognize(texts.code_points(i), currency, age);
         if (!prepare(found, out)) {
           out.defer();
@@ -176,7 +176,7 @@ pybind::list quantity_batch(const HeldFinder& finder, const Texts& texts, unsign
       context, [&](std::size_t i) { return make(std::exchange(kept[i], {})); });
 }
 
-void prepare_value(const quantity::Value& v, Prepared& out, bool share) {
+void prepare_value(const quantity::Value& v, PreparedValues& out, bool share) {
   // Values the pipeline makes carry no caller's object (handle -1): text or None.
   if (!v.is_text()) return out.none();
   if (share) return out.shared(v.content);
@@ -191,7 +191,7 @@ pybind::list parse_batch(const std::vector<const zh::Model*>& models, const Text
   std::vector<std::vector<zh::Result>> kept(texts.size());
   return prepared_batch(
       texts.size(), texts.threads_worth(threads),
-      [&](std::size_t i, Prepared& out) {
+      [&](std::size_t i, PreparedValues& out) {
         const std::u32string text = texts.code_points(i);
         std::vector<zh::Result> all;
         for (const zh::Model* m : models) {

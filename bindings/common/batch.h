@@ -1,7 +1,7 @@
 // The batch calls of the recognizers (recognize_many, normalize_many): the
 // texts are read under the GIL, the core runs over them on a small pool of
 // threads with the GIL released, and each worker also lays out the records
-// of its texts (Prepared: every string in the form CPython stores it), so
+// of its texts (PreparedValues: every string in the form CPython stores it), so
 // that the calling thread, taking the GIL back to build the records of the
 // texts done so far in input order while the others go on, only allocates
 // and copies. Whatever holds the GIL is the part that cannot run in
@@ -10,7 +10,7 @@
 //   std::optional<Texts> texts = read_texts(arg, TextCheck::kExactStr);
 //   if (!texts) return one_by_one(self, "recognize", arg);   // the single call's own errors
 //   return quantity_batch(held, *texts, read_threads(threads),
-//                         [](const quantity::Findings& f, Prepared& out) { /* out.list(...) */ }, context);
+//                         [](const quantity::Findings& f, PreparedValues& out) { /* out.list(...) */ }, context);
 //
 // A finder whose models or methods a caller has replaced with Python objects
 // (MethodOverrides::init_every tells the methods) goes one by one under the
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bindings/common/prepared.h"
-#include "bindings/common/quantity_glue.h"
+#include "bindings/common/native_finder.h"
 #include "core/quantity/finding.h"
 #include "core/zh/model.h"
 
@@ -94,7 +94,7 @@ void run_batch(std::size_t count, unsigned threads, const std::function<void(std
                const std::function<void(std::size_t)>& release = {});
 
 // Lays out the records of item i in `out` (a list of them), on a worker thread.
-using Prepare = std::function<void(std::size_t i, Prepared& out)>;
+using Prepare = std::function<void(std::size_t i, PreparedValues& out)>;
 // Returns the records of item i the slow way, under the GIL, for an item
 // its Prepare deferred.
 using MakeDeferred = std::function<pybind::object(std::size_t i)>;
@@ -106,7 +106,7 @@ pybind::list prepared_batch(std::size_t count, unsigned threads, const Prepare& 
 
 // Lays out the records of the pipeline's findings on one text; returns
 // false to leave them to MakeFindings, under the GIL.
-using PrepareFindings = std::function<bool(const quantity::Findings&, Prepared& out)>;
+using PrepareFindings = std::function<bool(const quantity::Findings&, PreparedValues& out)>;
 using MakeFindings = std::function<pybind::object(const quantity::Findings&)>;
 
 // Returns [the records of the findings of the pipeline on t] for every
@@ -115,11 +115,11 @@ pybind::list quantity_batch(const HeldFinder& finder, const Texts& texts, unsign
                             const PrepareFindings& prepare, const MakeFindings& make, const BuildContext& context);
 
 // Lays out a value the pipeline made: its text (shared when `share`), or None.
-void prepare_value(const quantity::Value& v, Prepared& out, bool share);
+void prepare_value(const quantity::Value& v, PreparedValues& out, bool share);
 
 // Lays out the records of the results of the models on one text; returns
 // false to leave them to MakeResults, under the GIL.
-using PrepareResults = std::function<bool(const std::vector<zh::Result>&, Prepared& out)>;
+using PrepareResults = std::function<bool(const std::vector<zh::Result>&, PreparedValues& out)>;
 using MakeResults = std::function<pybind::object(const std::vector<zh::Result>&)>;
 
 // Returns [the records of the results of each of `models` in turn on t] for

@@ -6,6 +6,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
+
 namespace tavin::py {
 
 // Returns `p`, a new reference, as an object; nullptr (a call that failed
@@ -19,6 +21,21 @@ inline pybind11::object steal(PyObject* p) {
 // process (a borrowed reference). Callers hold the GIL; names are string
 // literals, so their addresses identify them.
 PyObject* interned(const char* name);
+
+// Returns the interpreter's version tag of `dict`, which changes with every
+// change to it and is unique across dicts, where the interpreter keeps one;
+// 0 otherwise.
+inline std::uint64_t dict_version(PyObject* dict) {
+#if PY_VERSION_HEX < 0x030E0000
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+#pragma GCC diagnostic pop
+#else
+  (void)dict;
+  return 0;
+#endif
+}
 
 // Returns the attribute `name` of `obj`.
 inline pybind11::object attr(pybind11::handle obj, const char* name) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "bindings/common/objects.h"
+
 namespace tavin::py {
 
 void MethodOverrides::init(pybind11::handle base, std::span<const char* const> names) {
@@ -65,23 +67,6 @@ std::uint64_t MethodOverrides::of_class(PyTypeObject* type) const {
   }
   return replaced;
 }
-
-namespace {
-
-// The interpreter's version tag of a dict, where it keeps one: 0 otherwise.
-std::uint64_t dict_version(PyObject* dict) {
-#if PY_VERSION_HEX < 0x030E0000
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
-#pragma GCC diagnostic pop
-#else
-  (void)dict;
-  return 0;
-#endif
-}
-
-}  // namespace
 
 std::uint64_t MethodOverrides::of_dict(PyObject* dict) const {
   const std::uint64_t version = dict_version(dict);

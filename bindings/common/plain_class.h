@@ -4,6 +4,8 @@
 // alone and its instances carry an ordinary __dict__; each method is a
 // pybind11 function bound as an instance method, with exactly the
 // documentation string given (the module disables generated signatures).
+// Read through the class, a method is the very object the class holds, as a
+// Python function is, so putting it back (`Cls.m = Cls.m`) changes nothing.
 //
 //   pybind11::object cls = tavin::py::make_plain_class(m, "QuantityFinder", "度量器");
 //   tavin::py::add_method(cls, "recognize", [](pybind11::object self, pybind11::object sent) {...},
@@ -29,6 +31,11 @@ inline pybind11::object make_plain_class(pybind11::module_& module, const char* 
   return cls;
 }
 
+// Returns a method over `function` (a callable that takes the instance
+// first): bound to the instance when read through one, itself when read
+// through the class.
+pybind11::object native_method(pybind11::handle function);
+
 // Adds the method `name` to `cls`; `fn` takes the instance first. `doc` may
 // be nullptr for none. `extra` are the annotations of the arguments after self.
 template <typename Fn, typename... Extra>
@@ -41,7 +48,10 @@ void add_method(pybind11::object& cls, const char* name, Fn&& fn, const char* do
                                    extra..., doc)
           : pybind11::cpp_function(fn, pybind11::name(function_name), pybind11::is_method(cls),
                                    extra...);
-  pybind11::setattr(cls, name, method);
+  // pybind11 hands out a method as an instancemethod, which a class read
+  // unwraps into a function that no longer binds.
+  PyObject* function = PyInstanceMethod_Check(method.ptr()) ? PyInstanceMethod_GET_FUNCTION(method.ptr()) : method.ptr();
+  pybind11::setattr(cls, name, native_method(function));
 }
 
 }  // namespace tavin::py

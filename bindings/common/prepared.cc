@@ -140,7 +140,7 @@ std::shared_ptr<const SharedStrings> shared_strings() {
 
 namespace {
 
-constexpr std::size_t kOpBytes = sizeof(Prepared::Op);
+constexpr std::size_t kOpBytes = sizeof(PreparedValues::Op);
 static_assert(kOpBytes == 16);
 
 std::size_t slots_for(std::size_t bytes) { return (bytes + kOpBytes - 1) / kOpBytes; }
@@ -190,37 +190,37 @@ PyObject* shared_str(std::string_view s) {
   return str;
 }
 
-void Prepared::none() { ops_.push_back(Op{}); }
+void PreparedValues::none() { ops_.push_back(Op{}); }
 
-void Prepared::integer(std::int64_t v) { ops_.push_back(Op{Op::Code::kInt, 1, false, false, 0, v}); }
+void PreparedValues::integer(std::int64_t v) { ops_.push_back(Op{Op::Code::kInt, 1, false, false, 0, v}); }
 
-void Prepared::real(double v) {
+void PreparedValues::real(double v) {
   ops_.push_back(Op{Op::Code::kFloat, 1, false, false, 0, std::bit_cast<std::int64_t>(v)});
 }
 
-void Prepared::object(std::size_t index) {
+void PreparedValues::object(std::size_t index) {
   ops_.push_back(Op{Op::Code::kObject, 1, false, false, 0, static_cast<std::int64_t>(index)});
 }
 
-void Prepared::list(std::size_t items) {
+void PreparedValues::list(std::size_t items) {
   ops_.push_back(Op{Op::Code::kList, 1, false, false, 0, static_cast<std::int64_t>(items)});
 }
 
-void Prepared::dict(std::size_t entries) {
+void PreparedValues::dict(std::size_t entries) {
   ops_.push_back(Op{Op::Code::kDict, 1, false, false, 0, static_cast<std::int64_t>(entries)});
 }
 
-void Prepared::record(std::size_t type, std::size_t fields) {
+void PreparedValues::record(std::size_t type, std::size_t fields) {
   ops_.push_back(Op{Op::Code::kRecord, 1, false, false, static_cast<std::uint32_t>(fields),
                     static_cast<std::int64_t>(type)});
 }
 
-void Prepared::str(std::u32string_view s) { put_str(s, false); }
-void Prepared::utf8(std::string_view s) { put_utf8(s, false); }
-void Prepared::shared(std::u32string_view s) { put_str(s, true); }
-void Prepared::shared_utf8(std::string_view s) { put_utf8(s, true); }
+void PreparedValues::str(std::u32string_view s) { put_str(s, false); }
+void PreparedValues::utf8(std::string_view s) { put_utf8(s, false); }
+void PreparedValues::shared(std::u32string_view s) { put_str(s, true); }
+void PreparedValues::shared_utf8(std::string_view s) { put_utf8(s, true); }
 
-void Prepared::put_str(std::u32string_view s, bool share) {
+void PreparedValues::put_str(std::u32string_view s, bool share) {
   std::string& key = key_;
   const auto [width, ascii] = storage_of(s);
   form_key(s, width, key);
@@ -237,7 +237,7 @@ void Prepared::put_str(std::u32string_view s, bool share) {
   if (bytes) std::memcpy(static_cast<void*>(ops_.data() + at), key.data() + 1, bytes);
 }
 
-void Prepared::put_utf8(std::string_view s, bool share) {
+void PreparedValues::put_utf8(std::string_view s, bool share) {
   if (decode_utf8(s, points_)) return put_str(points_, share);
   ops_.push_back(Op{Op::Code::kUtf8, 1, false, share, 0, static_cast<std::int64_t>(s.size())});
   const std::size_t at = ops_.size();
@@ -245,7 +245,7 @@ void Prepared::put_utf8(std::string_view s, bool share) {
   if (!s.empty()) std::memcpy(static_cast<void*>(ops_.data() + at), s.data(), s.size());
 }
 
-void Prepared::value(const zh::Value& v) {
+void PreparedValues::value(const zh::Value& v) {
   if (const std::string* s = v.string()) return utf8(*s);
   if (const zh::Value::Map* m = v.map()) {
     dict(m->size());
@@ -263,7 +263,7 @@ void Prepared::value(const zh::Value& v) {
   none();
 }
 
-void Prepared::resolution(const zh::Resolution& r) {
+void PreparedValues::resolution(const zh::Resolution& r) {
   dict(r.entries.size());
   for (const auto& [k, item] : r.entries) {
     shared_utf8(k);
@@ -273,16 +273,16 @@ void Prepared::resolution(const zh::Resolution& r) {
 
 namespace {
 
-// Makes the values of a Prepared in order, from a cursor over its slots.
+// Makes the values of a PreparedValues in order, from a cursor over its slots.
 class Builder {
  public:
-  Builder(const Prepared::Op* at, const BuildContext& context) : at_(at), context_(context) {}
+  Builder(const PreparedValues::Op* at, const BuildContext& context) : at_(at), context_(context) {}
 
   // Returns a new reference to the value at the cursor, which moves past
   // it, or nullptr with an error set.
   PyObject* next() {
-    using Code = Prepared::Op::Code;
-    const Prepared::Op& op = *at_++;
+    using Code = PreparedValues::Op::Code;
+    const PreparedValues::Op& op = *at_++;
     switch (op.code) {
       case Code::kNone: Py_RETURN_NONE;
       case Code::kInt: return PyLong_FromLongLong(op.value);
@@ -306,7 +306,7 @@ class Builder {
   }
 
  private:
-  PyObject* make_str(const Prepared::Op& op) {
+  PyObject* make_str(const PreparedValues::Op& op) {
     const auto length = static_cast<std::size_t>(op.value);
     PyObject* s = PyUnicode_New(static_cast<Py_ssize_t>(length), max_char_of(op.width, op.ascii));
     const std::size_t bytes = length * op.width;
@@ -334,7 +334,7 @@ class Builder {
     return new_dict_of(static_cast<std::size_t>(entries), [this] { return next(); }, [this] { return next(); });
   }
 
-  PyObject* make_record(const Prepared::Op& op) {
+  PyObject* make_record(const PreparedValues::Op& op) {
     PyObject* values[16];
     if (op.fields > std::size(values)) {
       PyErr_SetString(PyExc_SystemError, "too many record fields");
@@ -351,13 +351,13 @@ class Builder {
     return context_.api->new_record(type, values, static_cast<int>(op.fields));
   }
 
-  const Prepared::Op* at_;
+  const PreparedValues::Op* at_;
   const BuildContext& context_;
 };
 
 }  // namespace
 
-PyObject* Prepared::build(const BuildContext& context) const {
+PyObject* PreparedValues::build(const BuildContext& context) const {
   if (ops_.empty()) {
     PyErr_SetString(PyExc_SystemError, "nothing prepared");
     return nullptr;

@@ -7,7 +7,7 @@
 // PyUnicode_New and one memcpy, a shared one with an increment.
 //
 //   // On a worker thread, without the GIL:
-//   Prepared p(snapshot);              // snapshot: shared_strings() taken under the GIL
+//   PreparedValues p(snapshot);              // snapshot: shared_strings() taken under the GIL
 //   p.list(1);
 //   p.record(0, 4);                    // records_types[0], four fields follow
 //   p.str(U"3米"); p.integer(5); p.integer(2); p.shared(U"length");
@@ -48,10 +48,10 @@ struct BuildContext {
   std::span<PyObject* const> objects;
 };
 
-class Prepared {
+class PreparedValues {
  public:
-  Prepared() = default;
-  explicit Prepared(const SharedStrings* strings) : strings_(strings) {}
+  PreparedValues() = default;
+  explicit PreparedValues(const SharedStrings* strings) : strings_(strings) {}
 
   // Each appends one value; list, dict and record are followed by their
   // items (a dict's as key, value pairs; a record's in storage order).

@@ -16,7 +16,7 @@ PyObject* new_value(const zh::Value& v);
 PyObject* new_resolution(const zh::Resolution& r);
 // Returns a new reference to the str of the UTF-8 `s`, one shared object per
 // distinct key or type name ("value", "number"), so results do not pay for
-// them: the table of Prepared::shared (bindings/common/prepared.h).
+// them: the table of PreparedValues::shared (bindings/common/prepared.h).
 PyObject* shared_str(std::string_view s);
 
 // Returns a new dict of `count` entries in order, each key and value made by

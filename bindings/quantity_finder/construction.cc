@@ -10,20 +10,6 @@
 namespace tavin::py::quantity_finder {
 namespace {
 
-// Returns the strings of `list` (any iterable); a non-str member raises
-// TypeError naming where it sits.
-quantity::Words words_of(pybind::handle list, const std::string& where) {
-  quantity::Words out;
-  std::size_t i = 0;
-  for (pybind::handle item : pybind::iter(pybind::reinterpret_borrow<pybind::object>(list))) {
-    if (!PyUnicode_Check(item.ptr()))
-      throw pybind::type_error(where + "[" + std::to_string(i) + "] must be str, not " + Py_TYPE(item.ptr())->tp_name);
-    out.push_back(to_u32(item.ptr()));
-    ++i;
-  }
-  return out;
-}
-
 struct AttrSource {
   const char* attr;
   const char* key;
@@ -59,28 +45,12 @@ void construct(pybind::object self) {
   pybind::setattr(self, "currency_model", units.attr("get_currency_model")());
   pybind::setattr(self, "age_model", units.attr("get_age_model")());
 
-  quantity::WordList w;
-  w.link_words = words_of(attr(self, "link_words"), "link_words");
-  w.time_prefix_words = words_of(attr(self, "time_prefix_words"), "modify.time_prefix");
-  w.prefix_words = words_of(attr(self, "prefix_words"), "modify.prefix");
-  w.suffix_words = words_of(attr(self, "suffix_words"), "modify.suffix");
-  for (std::size_t i = 0; i < quantity::kUnitListDimensions.size(); ++i) {
-    const quantity::Dimension& d = *quantity::kUnitListDimensions[i];
-    // a model serves it: no operation reads its units, so they are not checked either
-    if (d.source == quantity::DimensionSource::kModel) continue;
-    w.pat[i] = words_of(attr(self, d.attribute), std::string("pat.") + d.units);
-  }
-  SharedFinderState state = call_core([&w] {
-    tavin::py::ReleasedGil release;
-    return std::make_shared<FinderState>(w);
-  });
+  SharedFinderState state = compile_finder_state(self, nullptr);
   for (auto [held, name] : {std::pair{&state->percentage, "percentage_model"}, {&state->currency, "currency_model"},
                             {&state->age, "age_model"}}) {
     held->object = self.attr(name);
     held->native = engine_model(held->object.ptr());
   }
-  // A call still running on the state this replaces holds its own share of it.
-  pybind::setattr(self, kFinderStateSlot, finder_state_capsule(std::move(state)));
 }
 
 }  // namespace tavin::py::quantity_finder

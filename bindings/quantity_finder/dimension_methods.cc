@@ -41,8 +41,8 @@ pybind::list str_list(const quantity::Words& words) {
 pybind::list scan(pybind::handle self, const FinderState& state, const regex::Regex& pattern, pybind::handle sent,
                   pybind::handle metrometer) {
   if (sent.is_none()) raise_search_on_none();
-  Crossing crossing;
-  const Value tag = crossing.value_of(metrometer);
+  ObjectTable objects;
+  const Value tag = objects.value_of(metrometer);
   const std::u32string text = to_u32(sent.ptr());
   Findings found = call_core([&] {
     tavin::py::ReleasedGil release;
@@ -52,10 +52,10 @@ pybind::list scan(pybind::handle self, const FinderState& state, const regex::Re
   if (replaced_methods(self) & method_bit("_extract_unit")) {
     for (quantity::Finding& f : found) {
       pybind::object unit = self.attr("_extract_unit")(steal(new_str(f.word)));
-      f.unit = crossing.value_of(unit);
+      f.unit = objects.value_of(unit);
     }
   }
-  return to_list(crossing, found);
+  return to_list(objects, found);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ pybind::object pattern_dimension(pybind::handle self, const PatternOp& op, pybin
     regex::Subject s(text);
     found = state->finder.find(op.dimension, s);
   }
-  return to_list(Crossing(), found);
+  return to_list(ObjectTable(), found);
 }
 
 pybind::object library_dimension(pybind::handle self, const char* model_attr, HeldModel FinderState::*held,
@@ -85,9 +85,9 @@ pybind::object library_dimension(pybind::handle self, const char* model_attr, He
     pybind::object results = attr(self, model_attr).attr("parse")(sent);
     return self.attr("_trans_format")(results, steal(new_str(tag)));
   }
-  Crossing crossing;
+  ObjectTable objects;
   const HeldModel model = current_model(self, model_attr, (*state).*held);
-  return to_list(crossing, library_findings(*state, model, sent, Value::text(std::u32string(tag)), crossing));
+  return to_list(objects, library_findings(*state, model, sent, Value::text(std::u32string(tag)), objects));
 }
 
 namespace {
@@ -100,16 +100,16 @@ pybind::object module_dimension(pybind::handle self, const zh::Model* model, con
   const SharedFinderState state = state_of(self);
   const Value value_tag = Value::text(std::u32string(tag));
   const bool own_conversion = replaced_methods(self) & method_bit("_trans_format");
-  Crossing crossing;
+  ObjectTable objects;
   if (model && PyUnicode_CheckExact(sent.ptr()) && !own_conversion) {
     HeldModel held{pybind::none(), model};
-    return to_list(crossing, library_findings(*state, held, sent, value_tag, crossing));
+    return to_list(objects, library_findings(*state, held, sent, value_tag, objects));
   }
   pybind::object engine = pybind::module_::import("tavin.nlp.ner.engine");
   pybind::object results = engine.attr(function)(sent, engine.attr("Culture").attr("Chinese"));
   pybind::object py_tag = steal(new_str(tag));
   if (own_conversion) return self.attr("_trans_format")(results, py_tag);
-  return to_list(crossing, trans_format(*state, results, py_tag, crossing));
+  return to_list(objects, trans_format(*state, results, py_tag, objects));
 }
 
 }  // namespace
@@ -124,27 +124,28 @@ pybind::object recognize_time(pybind::handle self, pybind::handle sent) {
 
 pybind::list trans_format_method(pybind::handle self, pybind::handle match_results, pybind::handle metrometer) {
   const SharedFinderState state = state_of(self);
-  Crossing crossing;
-  return to_list(crossing, trans_format(*state, match_results, metrometer, crossing));
+  ObjectTable objects;
+  return to_list(objects, trans_format(*state, match_results, metrometer, objects));
 }
 
 pybind::object get_metrometers(pybind::handle self, pybind::handle sent) {
   check_str(sent, "sent");
   if (sent.is_none()) raise_search_on_none();
   const SharedFinderState state = state_of(self);
-  static const std::uint64_t kRuns = [] {
+  // The dimension operations it gathers and what runs below them.
+  static const std::uint64_t kDimensionMethodBits = [] {
     std::uint64_t bits = pattern_scan_bits() | method_bit("_trans_format");
     for (const quantity::Dimension* d : quantity::kPipelineOrder) bits |= method_bit(d->operation);
     return bits;
   }();
   pybind::list out;
-  if (replaced_methods(self) & kRuns) {
+  if (replaced_methods(self) & kDimensionMethodBits) {
     for (const quantity::Dimension* d : quantity::kPipelineOrder) out.append(attr(self, d->operation)(sent));
     return out;
   }
-  Crossing crossing;
+  ObjectTable objects;
   LibraryInputs inputs;
-  inputs.read(self, *state, sent, crossing);
+  inputs.read(self, *state, sent, objects);
   const std::u32string text = to_u32(sent.ptr());
   std::vector<Findings> lists;
   {
@@ -152,7 +153,7 @@ pybind::object get_metrometers(pybind::handle self, pybind::handle sent) {
     regex::Subject s(text);
     lists = state->finder.metrometers(s, inputs.currency, inputs.age);
   }
-  for (const Findings& l : lists) out.append(to_list(crossing, l));
+  for (const Findings& l : lists) out.append(to_list(objects, l));
   return out;
 }
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "bindings/common/overrides.h"
-#include "bindings/common/quantity_glue.h"
+#include "bindings/common/native_finder.h"
 
 namespace tavin::py::quantity_finder {
 
@@ -28,7 +28,7 @@ struct ModuleState {
   const zh::Model* temperature = nullptr;  // the engine module's temperature model
   const zh::Model* datetime = nullptr;     // and its date-time model
   MethodOverrides overrides;             // over kPipelineMethods
-  MethodOverrides every_method;          // over all of them, for the batch
+  MethodOverrides batch_overrides;          // over all of them, for the batch
 };
 ModuleState& module_state();
 
@@ -40,7 +40,7 @@ inline std::uint64_t method_bit(const char* name) { return module_state().overri
 SharedFinderState state_of(pybind::handle self);
 // TypeError "<name> must be str, not <type>" unless `obj` is a str or None.
 void check_str(pybind::handle obj, const char* name);
-pybind::list to_list(const Crossing& crossing, const quantity::Findings& found);
+pybind::list to_list(const ObjectTable& objects, const quantity::Findings& found);
 
 // construction.cc
 void construct(pybind::object self);

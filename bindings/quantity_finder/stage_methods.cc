@@ -39,14 +39,14 @@ pybind::object recognize_through_methods(pybind::handle self, pybind::handle sen
 template <Findings (*Stage)(Findings)>
 pybind::list run_stage(pybind::handle self, pybind::handle records, unsigned fields) {
   const SharedFinderState state = state_of(self);
-  Crossing crossing;
-  Findings in = crossing.read_records(records, fields);
+  ObjectTable objects;
+  Findings in = objects.read_records(records, fields);
   Findings out;
   {
     tavin::py::ReleasedGil release;
     out = Stage(std::move(in));
   }
-  return to_list(crossing, out);
+  return to_list(objects, out);
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ pybind::object recognize(pybind::handle self, pybind::handle sent) {
   check_str(sent, "sent");
   const SharedFinderState state = state_of(self);
   if (replaced_methods(self) & pipeline_bits()) return recognize_through_methods(self, sent);
-  Crossing crossing;
-  return to_list(crossing, run_pipeline(self, *state, sent, crossing));
+  ObjectTable objects;
+  return to_list(objects, run_pipeline(self, *state, sent, objects));
 }
 
 pybind::dict link_word_index(pybind::handle self, pybind::handle sent) {
@@ -84,7 +84,7 @@ pybind::list merged_link_work_unit(pybind::handle self, pybind::handle results, 
                              Py_TYPE(links.ptr())->tp_name);
   const SharedFinderState state = state_of(self);
   if (links.is_none()) throw pybind::type_error("'NoneType' object is not iterable");
-  Crossing crossing;
+  ObjectTable objects;
   quantity::LinkWordIndex index;
   PyObject *key, *value;
   Py_ssize_t pos = 0;
@@ -103,13 +103,13 @@ pybind::list merged_link_work_unit(pybind::handle self, pybind::handle results, 
     } else {
       continue;  // equal to no integer offset
     }
-    index.push_back({at, crossing.value_of(value)});
+    index.push_back({at, objects.value_of(value)});
   }
-  Findings in = crossing.read_records(results, kAllFields);
+  Findings in = objects.read_records(results, kAllFields);
   // Values that are neither str nor None are asked for their truth value
   // only where the rule tests it, which runs their own code: the GIL stays.
-  const bool others = crossing.has_others();
-  const quantity::TruthTest truth_of = [&crossing](const quantity::Value& v) { return crossing.truth_of(v); };
+  const bool others = objects.has_others();
+  const quantity::TruthTest truth_of = [&objects](const quantity::Value& v) { return objects.truth_of(v); };
   Findings out;
   try {
     std::optional<tavin::py::ReleasedGil> release;
@@ -117,10 +117,10 @@ pybind::list merged_link_work_unit(pybind::handle self, pybind::handle results, 
     out = quantity::merged_link_work_unit(std::move(in), index, others ? truth_of : quantity::TruthTest{});
   } catch (const quantity::ValueTypeError& e) {
     throw pybind::type_error("can only concatenate str (not \"" +
-                             std::string(Py_TYPE(crossing.object_of(index[e.index].second).ptr())->tp_name) +
+                             std::string(Py_TYPE(objects.object_of(index[e.index].second).ptr())->tp_name) +
                              "\") to str");
   }
-  return to_list(crossing, out);
+  return to_list(objects, out);
 }
 
 pybind::list delete_duplication(pybind::handle self, pybind::handle records) {
@@ -138,13 +138,12 @@ pybind::list filter_result(pybind::handle self, pybind::handle records) {
 pybind::object add_qualifier(pybind::handle self, pybind::object results, pybind::handle sent) {
   check_str(sent, "sent");
   const SharedFinderState state = state_of(self);
-  Crossing crossing;
-  const Findings before = crossing.read_records(results, kWord | kOffset | kLength | kType | kUnit);
+  ObjectTable objects;
+  const Findings before = objects.read_records(results, kWord | kOffset | kLength | kType | kUnit);
   const quantity::Qualifiers& q = state->finder.qualifiers();
   if (sent.is_none()) {
     for (const auto& f : before)
-      if (!q.suffix.empty() || !q.prefix.empty() || (!q.time_prefix.empty() && f.type.is(U"length")))
-        throw pybind::type_error("argument of type 'NoneType' is not iterable");
+      if (quantity::qualifier_reads_sentence(f, q)) throw pybind::type_error("argument of type 'NoneType' is not iterable");
     return results;
   }
   const std::u32string text = to_u32(sent.ptr());
@@ -161,19 +160,19 @@ pybind::object add_qualifier(pybind::handle self, pybind::object results, pybind
   for (std::size_t i = 0; i < after.size(); ++i) {
     const auto& b = before[i];
     const auto& a = after[i];
-    pybind::handle rec = crossing.record(i);
+    pybind::handle rec = objects.record(i);
     if (a.word != b.word) pybind::setattr(rec, "word", steal(new_str(a.word)));
     if (a.length != b.length) pybind::setattr(rec, "length", pybind::int_(a.length));
     if (a.offset != b.offset) pybind::setattr(rec, "offset", pybind::int_(a.offset));
-    if (a.type != b.type) pybind::setattr(rec, "type_", crossing.object_of(a.type));
+    if (a.type != b.type) pybind::setattr(rec, "type_", objects.object_of(a.type));
     if (failed && *failed == i) {
       // The unit could not take "/": let the host say why, as `unit + "/"` does.
-      pybind::object unit = crossing.object_of(b.unit);
+      pybind::object unit = objects.object_of(b.unit);
       steal(PyNumber_Add(unit.ptr(), pybind::str("/").ptr()));
       throw pybind::type_error("unit must be a str to take a time prefix");
     }
-    if (a.unit != b.unit) pybind::setattr(rec, "unit", crossing.object_of(a.unit));
-    if (a.normalized != b.normalized) pybind::setattr(rec, "normalized", crossing.object_of(a.normalized));
+    if (a.unit != b.unit) pybind::setattr(rec, "unit", objects.object_of(a.unit));
+    if (a.normalized != b.normalized) pybind::setattr(rec, "normalized", objects.object_of(a.normalized));
   }
   return results;
 }

@@ -38,4 +38,6 @@ std::u32string remove_punctuation(std::u32string_view text) {
   return out;
 }
 
+bool keeps_piece(std::u32string_view piece) { return piece == U"." || !is_punctuation_text(piece); }
+
 }  // namespace tavin::glyph

@@ -35,4 +35,9 @@ std::u32string fold_text(std::u32string_view text);
 // Returns `text` without the 32 ASCII punctuation characters, except '.'.
 std::u32string remove_punctuation(std::u32string_view text);
 
+// Returns true when remove_punctuation, given a sequence of pieces rather
+// than a text, keeps `piece`: '.', and any piece that is_punctuation_text
+// does not find (so "ab" is kept and "-." is dropped).
+bool keeps_piece(std::u32string_view piece);
+
 }  // namespace tavin::glyph

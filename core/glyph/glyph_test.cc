@@ -43,5 +43,20 @@ TEST(RemovePunctuation, KeepsFullStopAndWideMarks) {
   EXPECT_EQ(remove_punctuation(U"。，  x9"), U"。，  x9");
 }
 
+TEST(KeepsPiece, AsRemovePunctuationReadsASequence) {
+  struct Case { const char32_t* piece; bool kept; };
+  const Case cases[] = {
+      {U".", true}, {U"a", true}, {U"中", true}, {U"ab", true},
+      {U",", false}, {U"!", false},
+      {U"-.", false},  // a run of the punctuation string, so found in it
+      {U",.", true},   // not a run of it
+      {U"", false},    // the empty piece occurs in any text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::to_utf8(c.piece));
+    EXPECT_EQ(keeps_piece(c.piece), c.kept);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::glyph

@@ -5,12 +5,12 @@
 namespace tavin::quantity {
 
 LibraryResult from_model_result(const zh::Result& r) {
-  LibraryResult out{r.text, static_cast<std::int64_t>(r.start), Value::text(r.text)};
-  if (!r.resolution.empty()) {
+  Value normalized = resolved_value(Value::text(r.text), !r.resolution.empty(), [&r]() -> std::optional<Value> {
     const std::string* v = r.resolution.find("value");
-    out.normalized = v ? Value::text(text::from_utf8(*v)) : Value::none();
-  }
-  return out;
+    if (v == nullptr) return std::nullopt;
+    return Value::text(text::from_utf8(*v));
+  });
+  return {r.text, static_cast<std::int64_t>(r.start), std::move(normalized)};
 }
 
 LibraryConverter::LibraryConverter() = default;

@@ -25,6 +25,17 @@ struct LibraryResult {
   Value normalized;
 };
 
+// Returns the value chosen from a result's resolution: `text` (the result's
+// text) when it has no resolution (empty or null), else the resolution's
+// entry "value", or none without one. `value()` returns that entry or
+// std::nullopt and is asked only when there is a resolution.
+template <typename ValueOf>
+Value resolved_value(Value text, bool has_resolution, ValueOf&& value) {
+  if (!has_resolution) return text;
+  std::optional<Value> v = value();
+  return v ? std::move(*v) : Value::none();
+}
+
 // Returns `r` read the way the conversion reads any library result.
 LibraryResult from_model_result(const zh::Result& r);
 

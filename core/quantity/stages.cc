@@ -200,6 +200,10 @@ bool may_end_at(std::u32string_view word, std::u32string_view sent, std::int64_t
 
 }  // namespace
 
+bool qualifier_reads_sentence(const Finding& f, const Qualifiers& q) {
+  return !q.suffix.empty() || !q.prefix.empty() || (!q.time_prefix.empty() && f.type.is(U"length"));
+}
+
 void add_qualifier(Findings& results, std::u32string_view sent, const Qualifiers& q) {
   static constexpr std::u32string_view kLe = U"了";
   for (std::size_t i = 0; i < results.size(); ++i) {

@@ -79,4 +79,9 @@ class ValueTypeError : public std::runtime_error {
 // so far, when a time prefix meets a unit that is not text.
 void add_qualifier(Findings& results, std::u32string_view sent, const Qualifiers& q);
 
+// Returns whether add_qualifier looks into the sentence for `f`: with any
+// suffix or prefix, or with a time prefix when `f` is a length. A caller
+// that has no sentence to give fails exactly there.
+bool qualifier_reads_sentence(const Finding& f, const Qualifiers& q);
+
 }  // namespace tavin::quantity

@@ -156,6 +156,26 @@ TEST(AddQualifier, TimePrefixOnANonTextUnitRaisesAfterTheEarlierChanges) {
   EXPECT_EQ(debug_string(r), "时速5公里@0+5:speed unit=None norm=5公里");
 }
 
+TEST(AddQualifier, ReadsTheSentenceOnlyWhereAQualifierCouldAttach) {
+  struct Case {
+    const char* name;
+    Qualifiers q;
+    const char32_t* type;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"no qualifiers", {}, U"length", false},
+      {"a time prefix, a length", {{U"时速"}, {}, {}}, U"length", true},
+      {"a time prefix, a weight", {{U"时速"}, {}, {}}, U"weight", false},
+      {"a prefix", {{}, {U"约"}, {}}, U"weight", true},
+      {"a suffix", {{}, {}, {U"左右"}}, U"num", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(qualifier_reads_sentence(F(U"5米", 0, c.type), c.q), c.reads);
+  }
+}
+
 // Large inputs of the shapes that once made the stages quadratic; the results
 // must be right (the time is measured in bench/linearity.py).
 constexpr int kLarge = 100'000;

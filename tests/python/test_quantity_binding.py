@@ -244,6 +244,93 @@ def test_threads_share_one_finder_and_one_canonizer(finder):
     assert errors == []
 
 
+# --- word lists changed after construction ----------------------------------------------------
+
+def _found(records):
+    return [(r.word, r.type_, r.unit) for r in records]
+
+
+def _replace(attr, words):
+    return lambda f: setattr(f, attr, list(words))
+
+
+def _append(attr, word):
+    return lambda f: getattr(f, attr).append(word)
+
+
+def _assign_item(attr, i, word):
+    def change(f):
+        getattr(f, attr)[i] = word
+    return change
+
+
+def _clear(attr):
+    return lambda f: getattr(f, attr).clear()
+
+
+# (change to a fresh finder, sentence, what recognize finds then); each sentence
+# reads otherwise without the change.
+WORD_LIST_CHANGES = [
+    ("replaced units", _replace("length_pat", ["哩"]), "走了5哩，又走了5米", [("5哩", "length", "哩")]),
+    ("unit appended", _append("length_pat", "哩"), "走了5哩，又走了5米", [("5哩", "length", "哩"), ("5米", "length", "米")]),
+    ("unit assigned in place", _assign_item("length_pat", 0, "哩"), "走了5哩", [("5哩", "length", "哩")]),
+    ("a tuple of units", lambda f: setattr(f, "weight_pat", ("斤两",)), "买了3斤两", [("3斤两", "weight", "斤两")]),
+    ("suffixes emptied", _clear("suffix_words"), "走了5米左右", [("5米", "length", "米")]),
+    ("a new __dict__, then suffixes emptied",
+     lambda f: (setattr(f, "__dict__", dict(vars(f))), f.suffix_words.clear()), "走了5米左右", [("5米", "length", "米")]),
+    ("suffix replaced", _replace("suffix_words", ["而已"]), "走了5米而已", [("5米而已", "length", "米")]),
+    ("prefix appended", _append("prefix_words", "足足"), "足足5米", [("足足5米", "length", "米")]),
+    ("time prefix replaced", _replace("time_prefix_words", ["每天"]), "每天5公里，时速5公里",
+     [("每天5公里", "speed", "公里/每天"), ("5公里", "length", "公里")]),
+    # The unit is what follows the number up to a link word, and 到 is one no longer.
+    ("link words emptied", _clear("link_words"), "3到5米", [("3到5米", "length", "到5米")]),
+    ("link word appended", _append("link_words", "或"), "3或5米", [("3或5米", "length", "米")]),
+]
+
+
+@pytest.mark.parametrize("change, sent, expected", [c[1:] for c in WORD_LIST_CHANGES],
+                         ids=[c[0] for c in WORD_LIST_CHANGES])
+def test_a_word_list_changed_after_construction_is_what_recognize_reads(change, sent, expected):
+    f = QuantityFinder()
+    before = _found(f.recognize(sent))
+    change(f)
+    assert _found(f.recognize(sent)) == expected != before
+    assert _found(f.recognize_many([sent])[0]) == expected
+    assert _found(QuantityFinder().recognize(sent)) == before  # the word-list file is not touched
+
+
+def test_word_lists_set_in_a_subclass_init_are_read():
+    class Miles(QuantityFinder):
+        def __init__(self):
+            super().__init__()
+            self.suffix_words = []
+            self.length_pat = ["哩"]
+
+    assert _found(Miles().recognize("走了5哩左右，又走了5米")) == [("5哩", "length", "哩")]
+
+
+def test_the_canonizers_finder_reads_its_changed_lists():
+    c = QuantityCanonizer()
+    c.quantity_finder.suffix_words = []
+    assert [(r.word, r.normalized_value) for r in c.normalize("长5公里左右")] == [("5公里", 5000.0)]
+    assert [(r.word, r.normalized_value) for r in c.normalize_many(["长5公里左右"])[0]] == [("5公里", 5000.0)]
+
+
+def test_a_changed_list_that_cannot_be_used_fails_the_call_and_a_mended_one_serves():
+    f = QuantityFinder()
+    f.length_pat = ["米", 5]
+    with pytest.raises(TypeError, match=re.escape("pat.length[1]")):
+        f.recognize("5米")
+    f.length_pat = ["(米"]
+    with pytest.raises(re.error):
+        f.recognize("5米")
+    del f.length_pat
+    with pytest.raises(AttributeError, match="length_pat"):
+        f.recognize("5米")
+    f.length_pat = ["米"]
+    assert _found(f.recognize("5米")) == [("5米", "length", "米")]
+
+
 # --- errors of the crossing ----------------------------------------------------------------
 
 def test_caller_patterns_fail_as_re_does(finder):

@@ -171,6 +171,89 @@ def test_a_numeral_kind_override_is_called_by_recognize():
     assert [(r.word, r.type_) for r in nf.recognize("他今年25岁")] == before
 
 
+NUMERAL_OPERATIONS = ["recognize", "recognize_number", "recognize_ordinal", "recognize_percentage",
+                      "recognize_age", "recognize_currency"]
+
+
+class Refused(Exception):
+    pass
+
+
+@pytest.mark.parametrize("where", ["instance", "class", "subclass"])
+def test_a_judge_data_override_is_asked_first_by_every_operation(where, monkeypatch):
+    nf = NumeralFinder()
+    judged = []
+
+    def judge(data):
+        judged.append(data)
+        if data == "refuse":
+            raise Refused(data)
+
+    if where == "instance":
+        monkeypatch.setattr(nf, "_judge_data", judge, raising=False)
+    elif where == "class":
+        monkeypatch.setattr(type(nf), "_judge_data", lambda self, data: judge(data))
+    else:
+        nf = type("Sub", (type(nf),), {"_judge_data": lambda self, data: judge(data)})()
+    for name in NUMERAL_OPERATIONS:
+        judged.clear()
+        with pytest.raises(Refused):
+            getattr(nf, name)("refuse")
+        assert judged == ["refuse"], name
+    # A check that lets anything through lets a number (not a str) reach the models.
+    assert [r.word for r in nf.recognize_number("25")] == ["25"]
+    judged.clear()
+    with pytest.raises(Exception):
+        nf.recognize_number(25)
+    assert judged == [25]
+    monkeypatch.undo()
+    with pytest.raises(TypeError, match="数据类型错误"):
+        NumeralFinder().recognize(25)
+
+
+# --- a method put back on its class ----------------------------------------------------------
+
+def _instances():
+    from tavin.nlp.ner import MomentFinder
+    return [QuantityFinder(), QuantityCanonizer(), NumeralFinder(), MomentFinder()]
+
+
+def _own_methods(cls):
+    return [(name, m) for name, m in vars(cls).items() if callable(m) and name != "__new__"]
+
+
+def _methods():
+    for obj in _instances():
+        cls = type(obj)
+        for name, _ in _own_methods(cls):
+            yield pytest.param(cls, name, id=f"{cls.__name__}.{name}")
+
+
+@pytest.mark.parametrize("cls, name", list(_methods()))
+def test_a_method_put_back_on_its_class_is_the_same_method(cls, name, monkeypatch):
+    before = vars(cls)[name]
+    monkeypatch.setattr(cls, name, getattr(cls, name))
+    assert vars(cls)[name] is before
+    obj = cls.__new__(cls)
+    assert getattr(obj, name).__self__ is obj
+
+
+def test_calls_after_methods_are_put_back_give_the_same_records(monkeypatch):
+    def rows(records):
+        return [(r.word, r.offset, r.type_) for r in records]
+
+    finder, canonizer, numerals, moments = _instances()
+    calls = [(finder.recognize, SENT), (finder.recognize_length, SENT), (canonizer.normalize, SENT),
+             (numerals.recognize_number, SENT), (moments.recognize, "明天下午三点开会")]
+    before = [rows(call(text)) for call, text in calls]
+    for obj in (finder, canonizer, numerals, moments):
+        for name, _ in _own_methods(type(obj)):
+            monkeypatch.setattr(type(obj), name, getattr(type(obj), name))
+    calls = [(getattr(obj, call.__name__), text) for obj, (call, text) in
+             zip((finder, finder, canonizer, numerals, moments), calls)]
+    assert [rows(call(text)) for call, text in calls] == before
+
+
 # --- values read only where the rules need them ------------------------------------------------
 
 class Boom:

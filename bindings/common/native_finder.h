@@ -1,14 +1,14 @@
 // What the quantity_finder and quantity_canonizer modules share: the native
-// finder behind a QuantityFinder instance, and the crossing of findings
-// between Python records and the core.
+// finder behind a QuantityFinder instance, and the table of the Python
+// objects that findings stand for while they pass through the core.
 //
 // Records that callers hand to a stage may be any objects with the fields a
 // stage reads. Reading them keeps each record, and each field value the core
-// cannot hold as text, in a `Crossing`; findings carry indexes into it, so a
+// cannot hold as text, in an `ObjectTable`; findings carry indexes into it, so a
 // record that passes a stage unchanged comes back as the caller's own object
 // and a joined record takes the very values of its parts:
 //
-//   Crossing in;
+//   ObjectTable in;
 //   quantity::Findings f = in.read_records(results, kType);   // the records' fields
 //   pybind11::list out = in.to_list(quantity::filter_result(f), finding_type);
 #pragma once
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/common/word_lists.h"
 #include "core/quantity/finder.h"
 #include "core/zh/model.h"
 
@@ -45,7 +46,8 @@ enum Field : unsigned {
 // and json, so a missing, undecodable or malformed file raises the host's error.
 pybind::object read_word_list(pybind::handle module_file);
 
-class Crossing {
+// The Python records and values behind the findings of one call.
+class ObjectTable {
  public:
   // Returns the findings of the records of `iterable`, reading the fields of
   // `fields` (in record order). `word` must be a str and `offset`, `length`
@@ -89,6 +91,8 @@ struct HeldModel {
 struct FinderState {
   explicit FinderState(const quantity::WordList& words) : finder(words) {}
   quantity::Finder finder;
+  // The instance's word lists as `finder` was compiled from them.
+  WordListSnapshot word_lists;
   // The models as construction received them; if the instance attribute is
   // later replaced, the new object is used (through Python unless it is an
   // engine model too).
@@ -107,8 +111,15 @@ using SharedFinderState = std::shared_ptr<FinderState>;
 // Returns a new capsule owning `state`, for the slot kFinderStateSlot.
 pybind::capsule finder_state_capsule(SharedFinderState state);
 
+// Returns a new state of `self` compiled from its word lists as they are
+// now, with the models of `models` (nullptr: none held yet), and puts it in
+// the instance's slot. Raises the error of a list that cannot be read or compiled.
+SharedFinderState compile_finder_state(pybind::handle self, const FinderState* models);
+
 // Returns the state of the QuantityFinder instance `self`, or nullptr when
-// `self` is not one (no Python error is left set).
+// `self` is not one (no Python error is left set). When a word list of the
+// instance was replaced or changed in place since the state was compiled,
+// the state is compiled again first (and its error, if any, raised).
 SharedFinderState finder_state(pybind::handle self);
 
 // The methods of QuantityFinder that its pipeline runs, directly or through
@@ -134,14 +145,14 @@ HeldModel current_model(pybind::handle self, const char* attr, const HeldModel& 
 
 // Returns the findings of a library model on `sent` with `tag`: in C++ when
 // the model is an engine model and `sent` an exact str, else by calling
-// model.parse(sent) and reading the results (values kept in `crossing`).
+// model.parse(sent) and reading the results (values kept in `objects`).
 quantity::Findings library_findings(const FinderState& state, const HeldModel& model, pybind::handle sent,
-                                    const quantity::Value& tag, Crossing& crossing);
+                                    const quantity::Value& tag, ObjectTable& objects);
 
 // Returns the findings of a library result sequence, as _trans_format reads
 // them: null entries skipped, text/start/resolution read from each.
 quantity::Findings trans_format(const FinderState& state, pybind::handle match_results, pybind::handle metrometer,
-                                Crossing& crossing);
+                                ObjectTable& objects);
 
 // Raises the TypeError Python's re raises when a search is given None.
 [[noreturn]] void raise_search_on_none();
@@ -152,7 +163,7 @@ quantity::Findings trans_format(const FinderState& state, pybind::handle match_r
 struct LibraryInputs {
   LibraryInputs() = default;
   LibraryInputs(const LibraryInputs&) = delete;  // `currency` and `age` point into it
-  void read(pybind::handle self, const FinderState& state, pybind::handle sent, Crossing& crossing);
+  void read(pybind::handle self, const FinderState& state, pybind::handle sent, ObjectTable& objects);
   std::optional<quantity::Findings> currency_found, age_found;
   quantity::LibraryInput currency, age;
 };
@@ -161,7 +172,7 @@ struct LibraryInputs {
 // None raises as the first search would). The GIL is released while the
 // core works.
 quantity::Findings run_pipeline(pybind::handle self, const FinderState& state, pybind::handle sent,
-                                Crossing& crossing);
+                                ObjectTable& objects);
 
 // Converts a core exception into the host's: an expression that is not
 // valid -> re.error, one that can match the empty text -> ValueError,

@@ -1,4 +1,4 @@
-#include "bindings/common/quantity_glue.h"
+#include "bindings/common/native_finder.h"
 
 #include <unordered_map>
 
@@ -51,7 +51,7 @@ const RecordApi*& record_api() {
 
 }  // namespace
 
-quantity::Value Crossing::value_of(pybind::handle obj) {
+quantity::Value ObjectTable::value_of(pybind::handle obj) {
   const auto handle = static_cast<std::int32_t>(values_.size());
   values_.push_back(pybind::reinterpret_borrow<pybind::object>(obj));
   Value v;
@@ -68,14 +68,14 @@ quantity::Value Crossing::value_of(pybind::handle obj) {
   return v;
 }
 
-bool Crossing::truth_of(const quantity::Value& v) const {
+bool ObjectTable::truth_of(const quantity::Value& v) const {
   if (v.kind != Value::Kind::kOther || v.handle < 0) return v.is_true();
   int truth = PyObject_IsTrue(values_[static_cast<std::size_t>(v.handle)].ptr());
   if (truth < 0) throw pybind::error_already_set();
   return truth != 0;
 }
 
-quantity::Findings Crossing::read_records(pybind::handle iterable, unsigned fields) {
+quantity::Findings ObjectTable::read_records(pybind::handle iterable, unsigned fields) {
   Findings out;
   pybind::object it = steal(PyObject_GetIter(iterable.ptr()));
   while (PyObject* raw = PyIter_Next(it.ptr())) {
@@ -100,7 +100,7 @@ quantity::Findings Crossing::read_records(pybind::handle iterable, unsigned fiel
   return out;
 }
 
-pybind::object Crossing::object_of(const quantity::Value& v) const {
+pybind::object ObjectTable::object_of(const quantity::Value& v) const {
   if (v.handle >= 0) return values_[static_cast<std::size_t>(v.handle)];
   switch (v.kind) {
     case Value::Kind::kText: return steal(new_str(v.content));
@@ -110,7 +110,7 @@ pybind::object Crossing::object_of(const quantity::Value& v) const {
   return pybind::none();
 }
 
-pybind::object Crossing::record_of(const quantity::Finding& f, PyTypeObject* type) const {
+pybind::object ObjectTable::record_of(const quantity::Finding& f, PyTypeObject* type) const {
   if (f.source >= 0) return records_[static_cast<std::size_t>(f.source)];
   PyObject* values[6] = {new_str(f.word), PyLong_FromLongLong(f.offset), PyLong_FromLongLong(f.length),
                          object_of(f.type).release().ptr(), object_of(f.normalized).release().ptr(),
@@ -124,7 +124,7 @@ pybind::object Crossing::record_of(const quantity::Finding& f, PyTypeObject* typ
   return steal(record_api()->new_record(type, values, 6));
 }
 
-pybind::list Crossing::to_list(const quantity::Findings& fs, PyTypeObject* type) const {
+pybind::list ObjectTable::to_list(const quantity::Findings& fs, PyTypeObject* type) const {
   pybind::list out(fs.size());
   for (std::size_t i = 0; i < fs.size(); ++i) {
     pybind::object r = record_of(fs[i], type);
@@ -157,6 +157,25 @@ SharedFinderState finder_state(pybind::handle self) {
   SharedFinderState state = p ? *static_cast<SharedFinderState*>(p) : nullptr;
   Py_DECREF(capsule);
   if (p == nullptr) PyErr_Clear();
+  if (state != nullptr && !state->word_lists.unchanged(self)) state = compile_finder_state(self, state.get());
+  return state;
+}
+
+SharedFinderState compile_finder_state(pybind::handle self, const FinderState* models) {
+  WordListSnapshot lists;
+  const quantity::WordList words = lists.read(self);
+  SharedFinderState state = call_core([&words] {
+    ReleasedGil release;
+    return std::make_shared<FinderState>(words);
+  });
+  state->word_lists = std::move(lists);
+  if (models != nullptr) {
+    state->percentage = models->percentage;
+    state->currency = models->currency;
+    state->age = models->age;
+  }
+  // A call still running on the state this replaces holds its own share of it.
+  pybind::setattr(self, kFinderStateSlot, finder_state_capsule(state));
   return state;
 }
 
@@ -181,7 +200,7 @@ bool is_keyed(PyObject* obj) {
 
 // Reads one library result sequence as _trans_format does.
 std::vector<quantity::LibraryResult> read_results(pybind::handle match_results, const Value& tag,
-                                                  Crossing& crossing) {
+                                                  ObjectTable& objects) {
   std::vector<quantity::LibraryResult> out;
   PyObject* const value_key = interned("value");
   pybind::object it = steal(PyObject_GetIter(match_results.ptr()));
@@ -198,16 +217,16 @@ std::vector<quantity::LibraryResult> read_results(pybind::handle match_results, 
     pybind::object resolution = attr(r, "resolution");
     int truth = PyObject_IsTrue(resolution.ptr());
     if (truth < 0) throw pybind::error_already_set();
-    if (truth) {
-      if (!is_keyed(resolution.ptr()))
-        raise_type_error(std::string("resolution must be a mapping, not ") + Py_TYPE(resolution.ptr())->tp_name);
-      int has = PySequence_Contains(resolution.ptr(), value_key);
-      if (has < 0) throw pybind::error_already_set();
-      lr.normalized = has ? crossing.value_of(steal(PyObject_GetItem(resolution.ptr(), value_key)))
-                          : Value::none();
-    } else {
-      lr.normalized = crossing.value_of(text);
-    }
+    // The text is read as a value only where it is the value.
+    lr.normalized = quantity::resolved_value(
+        truth ? Value::none() : objects.value_of(text), truth != 0, [&]() -> std::optional<Value> {
+          if (!is_keyed(resolution.ptr()))
+            raise_type_error(std::string("resolution must be a mapping, not ") + Py_TYPE(resolution.ptr())->tp_name);
+          int has = PySequence_Contains(resolution.ptr(), value_key);
+          if (has < 0) throw pybind::error_already_set();
+          if (!has) return std::nullopt;
+          return objects.value_of(steal(PyObject_GetItem(resolution.ptr(), value_key)));
+        });
     lr.start = read_int(attr(r, "start").ptr(), "start");
     out.push_back(std::move(lr));
   }
@@ -218,42 +237,42 @@ std::vector<quantity::LibraryResult> read_results(pybind::handle match_results, 
 }  // namespace
 
 quantity::Findings trans_format(const FinderState& state, pybind::handle match_results, pybind::handle metrometer,
-                                Crossing& crossing) {
-  const Value tag = crossing.value_of(metrometer);
-  return state.finder.library().convert(read_results(match_results, tag, crossing), tag);
+                                ObjectTable& objects) {
+  const Value tag = objects.value_of(metrometer);
+  return state.finder.library().convert(read_results(match_results, tag, objects), tag);
 }
 
 quantity::Findings library_findings(const FinderState& state, const HeldModel& model, pybind::handle sent,
-                                    const quantity::Value& tag, Crossing& crossing) {
+                                    const quantity::Value& tag, ObjectTable& objects) {
   if (model.native && PyUnicode_CheckExact(sent.ptr())) {
     const std::u32string text = to_u32(sent.ptr());
     tavin::py::ReleasedGil release;
     return state.finder.library().parse(*model.native, text, tag);
   }
   pybind::object results = model.object.attr("parse")(sent);
-  return state.finder.library().convert(read_results(results, tag, crossing), tag);
+  return state.finder.library().convert(read_results(results, tag, objects), tag);
 }
 
 void raise_search_on_none() { raise_type_error("expected string or bytes-like object, got 'NoneType'"); }
 
-void LibraryInputs::read(pybind::handle self, const FinderState& state, pybind::handle sent, Crossing& crossing) {
+void LibraryInputs::read(pybind::handle self, const FinderState& state, pybind::handle sent, ObjectTable& objects) {
   static const Value kCurrency = Value::text(U"currency");
   static const Value kAge = Value::text(U"age");
   const HeldModel c = current_model(self, "currency_model", state.currency);
   const HeldModel a = current_model(self, "age_model", state.age);
   // A caller's own models run first, in Python, in the order the pipeline
   // calls them; the engine's run in the core with the rest.
-  if (!c.native) currency_found = library_findings(state, c, sent, kCurrency, crossing);
-  if (!a.native) age_found = library_findings(state, a, sent, kAge, crossing);
+  if (!c.native) currency_found = library_findings(state, c, sent, kCurrency, objects);
+  if (!a.native) age_found = library_findings(state, a, sent, kAge, objects);
   currency = {c.native, currency_found ? &*currency_found : nullptr};
   age = {a.native, age_found ? &*age_found : nullptr};
 }
 
 quantity::Findings run_pipeline(pybind::handle self, const FinderState& state, pybind::handle sent,
-                                Crossing& crossing) {
+                                ObjectTable& objects) {
   if (sent.is_none()) raise_search_on_none();
   LibraryInputs inputs;
-  inputs.read(self, state, sent, crossing);
+  inputs.read(self, state, sent, objects);
   const std::u32string text = to_u32(sent.ptr());
   tavin::py::ReleasedGil release;
   return state.finder.recognize(text, inputs.currency, inputs.age);
