@@ -278,17 +278,4 @@ quantity::Findings run_pipeline(pybind::handle self, const FinderState& state, p
   return state.finder.recognize(text, inputs.currency, inputs.age);
 }
 
-void rethrow_core_error() {
-  try {
-    throw;
-  } catch (const quantity::EmptyMatchError& e) {
-    throw pybind::value_error(e.what());
-  } catch (const regex::PatternError& e) {
-    PyErr_SetObject(pybind::module_::import("re").attr("error").ptr(), pybind::str(e.what()).ptr());
-    throw pybind::error_already_set();
-  } catch (const quantity::ValueTypeError& e) {
-    throw pybind::type_error(e.what());
-  }
-}
-
 }  // namespace tavin::py

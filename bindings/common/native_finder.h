@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/common/errors.h"
 #include "bindings/common/word_lists.h"
 #include "core/quantity/finder.h"
 #include "core/zh/model.h"
@@ -173,21 +174,5 @@ struct LibraryInputs {
 // core works.
 quantity::Findings run_pipeline(pybind::handle self, const FinderState& state, pybind::handle sent,
                                 ObjectTable& objects);
-
-// Converts a core exception into the host's: an expression that is not
-// valid -> re.error, one that can match the empty text -> ValueError,
-// ValueTypeError -> TypeError; any other exception passes as it is. Call
-// inside a catch block.
-[[noreturn]] void rethrow_core_error();
-
-// Returns fn(), a core call, with its exceptions converted by rethrow_core_error.
-template <typename Fn>
-auto call_core(Fn&& fn) -> decltype(fn()) {
-  try {
-    return fn();
-  } catch (...) {
-    rethrow_core_error();
-  }
-}
 
 }  // namespace tavin::py
