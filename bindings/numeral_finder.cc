@@ -26,6 +26,8 @@ struct ModuleState {
   PyTypeObject* finding_type = nullptr;       // NumeralFinding
   tavin::py::MethodOverrides overrides;       // over kReplaceable
   tavin::py::MethodOverrides batch_overrides;    // over all of them, for the batch
+  std::uint64_t judge_data_bit = 0;           // overrides' bits, looked up once
+  std::uint64_t parse_results_bit = 0;
 };
 
 ModuleState& module_state() {
@@ -87,7 +89,7 @@ constexpr const char* kReplaceable[] = {"recognize_number", "recognize_ordinal",
                                         "_judge_data"};
 // Checks `data` with the finder's own _judge_data, a caller's if replaced.
 void judge_data_of(pybind::handle self, std::uint64_t replaced, pybind::handle data) {
-  if (replaced & module_state().overrides.bit("_judge_data"))
+  if (replaced & module_state().judge_data_bit)
     self.attr("_judge_data")(data);
   else
     judge_data(data);
@@ -98,7 +100,7 @@ pybind::object recognize_kind(pybind::handle self, const Kind& kind, pybind::han
   const std::uint64_t replaced = overrides.of(self);
   judge_data_of(self, replaced, data);
   pybind::object results = self.attr(kind.model).attr("parse")(data);
-  if (replaced & overrides.bit("_parse_results")) return self.attr("_parse_results")(results);
+  if (replaced & module_state().parse_results_bit) return self.attr("_parse_results")(results);
   return parse_results(results);
 }
 
@@ -233,6 +235,8 @@ PYBIND11_MODULE(numeral_finder, m) {
       "处理识别结果", pybind::arg("results"));
 
   state.overrides.init(cls, kReplaceable);
+  state.judge_data_bit = state.overrides.bit("_judge_data");
+  state.parse_results_bit = state.overrides.bit("_parse_results");
   state.batch_overrides.init_every(cls);
   // The name is bound to the single-instance accessor, as the decorator would.
   m.attr("NumeralFinder") = singleton(cls);
