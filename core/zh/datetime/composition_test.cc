@@ -358,6 +358,29 @@ TEST(Composition, NotPoints) {
   }
 }
 
+// Dates back to back with an hour between them: the hour's 点 runs into the
+// next year's digits (1点2003, no minutes), so the date before stands alone
+// and the next date is read whole; an hour with minutes stays a clock.
+TEST(Composition, DatesRunTogether) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> found;
+  };
+  const Case cases[] = {
+      {"2002年3月5日1点2003年4月6日2点", {"2002年3月5日", "2003年4月6日2点"}},
+      {"2012年1月13日12点2013年", {"2012年1月13日", "2013年"}},
+      {"1点2003年", {"2003年"}},
+      {"3点半2003年", {"3点半", "2003年"}},
+      {"2002年3月5日1点20到", {"2002年3月5日1点20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> found;
+    for (const Result& r : parse(c.text)) found.push_back(text::to_utf8(r.text));
+    EXPECT_EQ(found, c.found);
+  }
+}
+
 // ---- 3. Ranges and bounds -----------------------------------------------
 
 // Two clocks, the part of the day and the date said once for both.

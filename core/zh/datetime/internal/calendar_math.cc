@@ -87,12 +87,14 @@ char* put_clock(char* out, int s) {
 
 }  // namespace
 
+char* put_pad(char* out, int n, int width) {
+  if (n < 0) *out++ = '-';
+  return put_padded(out, n < 0 ? -n : n, width);
+}
+
 std::string pad(int n, int width) {
   char buf[16];
-  char* out = buf;
-  if (n < 0) *out++ = '-';
-  out = put_padded(out, n < 0 ? -n : n, width);
-  return std::string(buf, out);
+  return std::string(buf, put_pad(buf, n, width));
 }
 
 std::string format_date(Day d) {

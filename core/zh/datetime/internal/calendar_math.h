@@ -51,6 +51,7 @@ std::string format_date(Day d);                // "2016-11-07"
 std::string format_datetime(Instant t);        // "2016-11-07 14:07:00"
 std::string format_clock(int seconds_of_day);  // "14:07:00"
 std::string pad(int n, int width);             // pad(7, 2) == "07"
+char* put_pad(char* out, int n, int width);    // pad() written at `out`: returns the end
 
 // A duration's largest written unit decides how a range's timex spells it.
 enum class Unit { year, month, week, day, hour, minute, second };

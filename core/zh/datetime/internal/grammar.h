@@ -191,6 +191,9 @@ class Grammar {
   std::optional<Parsed<TimeX>> time(std::size_t p, bool after_date = false) const;
   std::optional<Parsed<const DayPart*>> day_part(std::size_t p) const;
   std::optional<Parsed<TimeX>> short_part_clock(std::size_t p) const;
+  // Whether the digits at `p` are an hour with 点 and three or more digits
+  // after it (1点2003), which no rule reads: see run().
+  bool decimal_without_clock(std::size_t p) const;
   static ClockX with_part(ClockX c, const DayPart& part);
 
   // duration_rules.cc

@@ -874,6 +874,8 @@ std::vector<Found> Grammar::run() const {
     // finding: every rule reads a number through the numbers' table, and no
     // word of the grammar starts with a digit.
     if (c >= U'0' && c <= U'9' && !integer(p) && !ints_.decimal_at(p)) continue;
+    // (where one date runs into the next: 2002年3月5日1点2003年)
+    if (c >= U'0' && c <= U'9' && decimal_without_clock(p)) continue;
     // 年 月 中 begin a finding only as a part said on its own (年底, 月初,
     // 中旬): asked of the word there, not of the character, which is common.
     if (!w_.may_start(c) && !(c >= U'0' && c <= U'9') && !is_chinese_numeral(c) &&

@@ -2,6 +2,7 @@
 // reference: one reading where the text fixes it, the past and the future
 // reading where it leaves the year, the month or the week open (29日, 3月,
 // 周三), and the twelve-hour readings of a clock with no part of the day.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,7 +15,19 @@ namespace {
 
 using std::chrono::days;
 
-std::string md_timex(int m, int d) { return (m ? pad(m, 2) : std::string("XX")) + "-" + pad(d, 2); }
+// The timex of a day as written: 2016-03-05, XXXX-03-05 (no year), 2016-XX-05
+// (no month); one buffer, as every date found writes one.
+std::string day_timex(int y, int m, int d) {
+  char buf[40];
+  char* out = buf;
+  if (y) out = put_pad(out, y, 4);
+  else out = std::copy_n("XXXX", 4, out);
+  *out++ = '-';
+  if (m) out = put_pad(out, m, 2);
+  else out = std::copy_n("XX", 2, out);
+  *out++ = '-';
+  return std::string(buf, put_pad(out, d, 2));
+}
 
 // The Gregorian day of a written day: itself, or its lunar date converted.
 std::optional<Day> written_day(int y, int m, int d, bool lunar) {
@@ -93,17 +106,20 @@ std::pair<std::optional<Day>, std::optional<Day>> month_span(int y, int m) {
 // 2016年11月7日, 明天; with no year, 3月5日 is the last one and the next one;
 // with no month, 29日 this month's or the nearest month's that has it.
 Alts resolve_day(const DateX& x, Day today) {
+  // (built by push_back: a braced list would copy its one reading out of it)
+  Alts out;
   if (x.concrete) {
-    if (!in_range(x.s)) return {{format_date(x.s), std::nullopt, std::nullopt}};
-    return {{format_date(x.s), x.s, x.s + days{1}}};
+    if (!in_range(x.s)) out.push_back({format_date(x.s), std::nullopt, std::nullopt});
+    else out.push_back({format_date(x.s), x.s, x.s + days{1}});
+    return out;
   }
   if (x.y) {
-    const std::string timex = pad(x.y, 4) + "-" + md_timex(x.m, x.d);
     auto d = written_day(x.y, x.m, x.d, x.lunar);
-    return {{timex, d, d ? std::optional<Day>(*d + days{1}) : std::nullopt, x.lunar}};
+    out.push_back({day_timex(x.y, x.m, x.d), d, d ? std::optional<Day>(*d + days{1}) : std::nullopt, x.lunar});
+    return out;
   }
   const int ty = year_of(today);
-  const std::string timex = "XXXX-" + md_timex(x.m, x.d);
+  const std::string timex = day_timex(0, x.m, x.d);
   std::optional<Day> past, future;
   if (x.m) {
     for (int k = 0; k <= 8 && !past; ++k)
@@ -126,8 +142,10 @@ Alts resolve_day(const DateX& x, Day today) {
       if (auto d = make_date(year_of(m), month_of(m), x.d); d && *d > today) future = d;
     }
   }
-  if (!past && !future) return {{timex, std::nullopt, std::nullopt, x.lunar}};
-  Alts out;
+  if (!past && !future) {
+    out.push_back({timex, std::nullopt, std::nullopt, x.lunar});
+    return out;
+  }
   for (const auto& d : {past, future})
     if (d) out.push_back({timex, d, *d + days{1}, x.lunar});
   return out;
@@ -260,7 +278,7 @@ Alts resolve_holiday(const DateX& x, Day today) {
   // A holiday of fixed month and day is written as that day; others as the day they fall on.
   const bool fixed = h.rule == calendar::Holiday::Rule::gregorian;
   const auto timex_of = [&](int y, std::optional<Day> d) {
-    if (fixed) return (y ? pad(y, 4) : std::string("XXXX")) + "-" + md_timex(static_cast<int>(h.month), static_cast<int>(h.day));
+    if (fixed) return day_timex(y, static_cast<int>(h.month), static_cast<int>(h.day));
     return d ? format_date(*d) : (y ? pad(y, 4) : std::string("XXXX"));
   };
   if (x.y) {
@@ -332,10 +350,13 @@ std::vector<DateAlt> Grammar::resolve(const DateX& x) const {
 
 std::vector<ClockAlt> Grammar::clock_alts(const ClockX& c) const {
   const auto one = [&](int h) {
-    std::string timex = "T" + pad(h, 2);
-    if (c.mi >= 0) timex += ":" + pad(c.mi, 2);
-    if (c.s >= 0) timex += ":" + pad(c.s, 2);
-    return ClockAlt{timex, h * 3600 + std::max(c.mi, 0) * 60 + std::max(c.s, 0)};
+    char buf[48];
+    char* out = buf;
+    *out++ = 'T';
+    out = put_pad(out, h, 2);
+    if (c.mi >= 0) *out++ = ':', out = put_pad(out, c.mi, 2);
+    if (c.s >= 0) *out++ = ':', out = put_pad(out, c.s, 2);
+    return ClockAlt{std::string(buf, out), h * 3600 + std::max(c.mi, 0) * 60 + std::max(c.s, 0)};
   };
   const int h = c.h % 24;
   if (c.ambiguous && h >= 1 && h <= 12) return {one(h), one((h + 12) % 24)};

@@ -140,6 +140,18 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
   return Parsed<ClockX>{c, q};
 }
 
+// 1点2003 (the 1 of 2002年3月5日1点2003年, where one date ends and the next
+// begins): no clock, as no minutes have three digits, and no other rule
+// reads a number with 点 after it but as a decimal, which the number scan did
+// not find there. Text dense with dates ends every date so, and is spared a
+// try of every rule at each.
+bool Grammar::decimal_without_clock(std::size_t p) const {
+  const Integer* n = integer(p);
+  if (!n || !(at(n->end) == U'点' || at(n->end) == U'點')) return false;
+  const Integer* m = integer(n->end + 1);
+  return m && m->digits > 2 && !ints_.decimal_at(p);
+}
+
 // [<part of day>] <clock> | <part of day>: 下午5:00, 凌晨2点半, 晚上19:30, 上午.
 std::optional<Parsed<TimeX>> Grammar::time(std::size_t p, bool after_date) const {
   if (auto part = day_part(p)) {
