@@ -32,7 +32,7 @@ import sys
 import threading
 import time
 
-from timing import load_lines, outputs_in_threads, seconds_per_pass
+from timing import date_digits, load_lines, outputs_in_threads, seconds_per_pass
 
 BENCH_DIR = pathlib.Path(__file__).resolve().parent
 REPO_ROOT = BENCH_DIR.parent
@@ -190,16 +190,6 @@ def long_texts(corpus: list[str], size: int) -> dict[str, str]:
         "comparisons": ("大于" * (size // 2 + 1))[:size],
         "ranges": ("大于10小于20，一到五个，1000以上，比三十大；" * (size // 25 + 1))[:size],
     }
-
-
-def date_digits(size: int) -> str:
-    """Returns size characters made only of digits and 年月日点: dates and times back to back."""
-    parts, length, day = [], 0, 0
-    while length < size:
-        day += 1
-        parts.append(f"{2000 + day % 30}年{1 + day % 12}月{1 + day % 28}日{day % 24}点")
-        length += len(parts[-1])
-    return "".join(parts)[:size]
 
 
 def predicted_seconds(times: list[float]) -> float:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Instructions per 100,000 characters of the date-time model on dense text
-# (dates and times back to back, bench_engine.py's date_digits) and on prose
+# (dates and times back to back, timing.py's date_digits, as bench_engine.py) and on prose
 # (corpus sentences joined by 。), counted by callgrind, with the cost of a
 # one-character text (the model's first-use set-up) taken off both. The ratio
 # is what a character of dense text costs against one of prose.
@@ -10,31 +10,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size=100000
-if ! command -v valgrind >/dev/null; then
-  sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq valgrind
-fi
-program="${MODEL_INSTRUCTIONS:-build/bench/bench/model_instructions}"
-if [ -z "${MODEL_INSTRUCTIONS:-}" ]; then
-  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIN_BUILD_TESTS=OFF -DTAVIN_BUILD_BENCH=ON >/dev/null
-  cmake --build build/bench --target model_instructions >/dev/null
-fi
+source bench/callgrind_program.sh
 [ -f bench/corpus/sentences.txt ] || bash bench/make_corpus.sh
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 python3 - "$out" "$size" <<'PY'
 import pathlib, sys
+
+sys.path.insert(0, "bench")
+from timing import date_digits  # timing imports no package
+
 out, size = pathlib.Path(sys.argv[1]), int(sys.argv[2])
-
-
-def date_digits(size):  # bench_engine.py's dense text, without importing the package it needs
-    parts, length, day = [], 0, 0
-    while length < size:
-        day += 1
-        parts.append(f"{2000 + day % 30}年{1 + day % 12}月{1 + day % 28}日{day % 24}点")
-        length += len(parts[-1])
-    return "".join(parts)[:size]
 
 
 corpus = [line for line in pathlib.Path("bench/corpus/sentences.txt").read_text(encoding="utf-8").splitlines() if line]

@@ -11,17 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus="${1:-bench/corpus/everyday.txt}"
-if ! command -v valgrind >/dev/null; then
-  sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq valgrind
-fi
-# $MODEL_INSTRUCTIONS: a program built before (another checkout's), counted as it is.
-program="${MODEL_INSTRUCTIONS:-build/bench/bench/model_instructions}"
-if [ -z "${MODEL_INSTRUCTIONS:-}" ]; then
-  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIN_BUILD_TESTS=OFF -DTAVIN_BUILD_BENCH=ON >/dev/null
-  cmake --build build/bench --target model_instructions >/dev/null
-fi
+source bench/callgrind_program.sh
 sentences=$(grep -c . "$corpus")
 out=$(mktemp -d)
 printf '%-22s %16s %14s\n' model instructions per_sentence

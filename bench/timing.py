@@ -48,3 +48,13 @@ def outputs_in_threads(work, threads: int) -> list:
     for w in workers:
         w.join()
     return outputs
+
+
+def date_digits(size: int) -> str:
+    """Returns size characters made only of digits and 年月日点: dates and times back to back."""
+    parts, length, day = [], 0, 0
+    while length < size:
+        day += 1
+        parts.append(f"{2000 + day % 30}年{1 + day % 12}月{1 + day % 28}日{day % 24}点")
+        length += len(parts[-1])
+    return "".join(parts)[:size]

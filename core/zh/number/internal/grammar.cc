@@ -15,23 +15,6 @@ namespace tavin::zh::number {
 
 namespace {
 
-// from_chars reads what strtod reads, to the same double (both round
-// correctly), without strtod's locale and multi-precision set-up: a text
-// dense with numbers reads thousands. Anything it leaves unread or out of
-// range goes to strtod as before.
-double parse_ascii(const std::string& s) {
-  // A run of up to 15 digits, the most common case, is its integer value exactly.
-  if (!s.empty() && s.size() <= 15 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    std::int64_t n = 0;
-    for (char c : s) n = n * 10 + (c - '0');
-    return static_cast<double>(n);
-  }
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec == std::errc{} && end == s.data() + s.size()) return v;
-  return std::strtod(s.c_str(), nullptr);
-}
-
 // A Chinese character (or any ideograph), which goes on a word; punctuation,
 // spaces and the end of the text end a phrase.
 bool is_ideograph(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_IDEOGRAPHIC); }

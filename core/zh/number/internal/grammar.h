@@ -23,6 +23,10 @@
 
 namespace tavin::zh::number {
 
+// Returns the double of an ASCII number text ("25", "3.5", "2e3"), as strtod
+// reads it in the C locale.
+double parse_ascii(const std::string& s);
+
 struct Reading {
   std::size_t start = 0;
   std::size_t end = 0;       // one past the last character

@@ -14,8 +14,6 @@
 
 namespace tavin::zh::number {
 
-namespace {
-
 // from_chars reads what strtod reads, to the same double (both round
 // correctly), without strtod's locale and multi-precision set-up: a text
 // dense with numbers reads thousands. Anything it leaves unread or out of
@@ -32,8 +30,6 @@ double parse_ascii(const std::string& s) {
   if (ec == std::errc{} && end == s.data() + s.size()) return v;
   return std::strtod(s.c_str(), nullptr);
 }
-
-}  // namespace
 
 // "1,050,000" and "4565": digits, with thousands separators only in groups of
 // exactly three after a first group of at most three (so "1, 234" is two numbers).
