@@ -81,8 +81,20 @@ inline constexpr auto kPipelineOrder = [] {
     if (d.pipeline >= 0) out.at(static_cast<std::size_t>(d.pipeline)) = &d;
   return out;
 }();
-static_assert(std::ranges::none_of(kPipelineOrder, [](const Dimension* d) { return d == nullptr; }),
-              "the pipeline places are 0, 1, ... without a gap");
+// True when the pipeline places are 0, 1, ... without a gap, each held by one
+// row (counted by place, not by pointer: a sanitizer build does not fold a
+// row's address into a constant).
+constexpr bool pipeline_places_have_no_gap() {
+  const std::size_t n = count_dimensions(in_pipeline);
+  for (std::size_t place = 0; place < n; ++place) {
+    std::size_t holders = 0;
+    for (const Dimension& d : kDimensions)
+      if (d.pipeline == static_cast<decltype(d.pipeline)>(place)) ++holders;
+    if (holders != 1) return false;
+  }
+  return true;
+}
+static_assert(pipeline_places_have_no_gap(), "the pipeline places are 0, 1, ... without a gap");
 
 // Returns the tags of `rows`.
 template <std::size_t N>
