@@ -50,10 +50,12 @@ std::optional<Grammar::ArabicDigits> Grammar::arabic_integer(std::size_t pos) co
 
 std::optional<Reading> Grammar::plain_digits(std::size_t pos) const {
   std::size_t end = pos;
-  std::int64_t value = 0;
-  while (is_digit(end)) value = value * 10 + (at(end++) - U'0');
-  // More than 15 digits are no exact integer in a double: parse_ascii reads them.
+  while (is_digit(end)) ++end;
+  // More than 15 digits are no exact integer in a double (and would overflow
+  // the sum below): parse_ascii reads them.
   if (end == pos || end - pos > 15) return std::nullopt;
+  std::int64_t value = 0;
+  for (std::size_t i = pos; i < end; ++i) value = value * 10 + (at(i) - U'0');
   // What follows: the end of the text, or a common Chinese character that is
   // no numeral (3万, 5多万), no 分 of 3分之1, no 又 of 1又1/2. Not an
   // ASCII character: separators, decimal points, exponents, powers, suffix
