@@ -112,14 +112,17 @@ std::optional<Parsed<DateX>> Grammar::working_day(std::size_t p) const {
 std::optional<Parsed<DateX>> Grammar::part_of(std::size_t p, const DateX& base) const {
   std::size_t q = p;
   if (at(q) == U'的') q = spaces(q + 1);
+  const bool of_decade = base.kind == DateX::Kind::decade;
   const bool of_year = base.kind == DateX::Kind::year;
-  auto m = match(of_year ? w_.year_parts : w_.month_parts, q);
+  auto m = match(of_decade ? w_.decade_parts : of_year ? w_.year_parts : w_.month_parts, q);
   if (!m) return std::nullopt;
   const std::size_t end = q + m.length;
   if (t_[end - 1] == U'初' && (is_digit(at(end)) || is_chinese_numeral(at(end)))) return std::nullopt;
+  if (of_decade && m.length == 1 && match(w_.not_after_decade_part, end)) return std::nullopt;
   DateX x = base;
   x.kind = DateX::Kind::part;
-  x.unit = of_year ? Unit::year : Unit::month;
+  x.of_decade = of_decade;
+  x.unit = of_year || of_decade ? Unit::year : Unit::month;
   x.part = m.value;
   x.to_today = false;
   return Parsed<DateX>{x, end};
@@ -926,10 +929,14 @@ std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
     x.decade = -1;  // the whole century
     // 21世纪出版社, 新世纪广场: a name that begins with a century
     if (match(w_.not_after_century, q)) return std::nullopt;
+    // 21世纪中期, 二十世纪初: a part of that century
+    if (auto part = part_of(q, x)) return part;
     return Parsed<DateX>{x, q};
   }
   if (x.century && (x.century - 1) * 100 + n->value < kFirstYear) return std::nullopt;
   x.decade = static_cast<int>(n->value / 10);
+  // 80年代初, 九十年代末期: a part of that decade
+  if (auto part = part_of(n->end + 2, x)) return part;
   return Parsed<DateX>{x, n->end + 2};
 }
 

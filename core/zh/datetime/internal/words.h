@@ -115,11 +115,11 @@ struct Words {
   WordTable<int> ago_words, window_words, lunar_months;
   WordTable<std::pair<int, int>> lunar_days;
   WordTable<Mod> suffix_mods, prefix_mods;
-  WordTable<PartOf> month_parts, year_parts;
+  WordTable<PartOf> month_parts, year_parts, decade_parts;
   WordTable<int> century_words;
   std::u32string place_before_up_down, words_ending_in_ben;
   WordTable<std::u32string> short_part_word_starts;
-  WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century;
+  WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century, not_after_decade_part, start_verbs;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();
