@@ -1304,5 +1304,27 @@ TEST(Composition, SetsOfQuartersAndHalves) {
   }
 }
 
+// A season of a year said, in one character where a mark or a joining word
+// follows it; before another character it begins a word of its own.
+TEST(Composition, SeasonsOfAYearInOneCharacter) {
+  for (const auto& [season, code] : {std::pair{"春", "SP"}, std::pair{"夏", "SU"}, std::pair{"秋", "FA"}, std::pair{"冬", "WI"}})
+    for (const auto& [year, y] : {std::pair{"1930年", "1930"}, std::pair{"去年", "2019"}, std::pair{"二〇二一年", "2021"}})
+      for (const char* after : {"", "，", "的"}) {
+        const std::string said = std::string(year) + season;
+        SCOPED_TRACE(said + after);
+        const std::vector<Result> rs = parse(said + after);
+        ASSERT_FALSE(rs.empty());
+        EXPECT_EQ(text::to_utf8(rs.front().text), said);
+        EXPECT_EQ(str(*rs.front().resolution.entry("values")->list()->front().map(), "timex"), std::string(y) + "-" + code);
+      }
+  for (const auto& [text, found] : {std::pair{"2019年秋收", "2019年"}, std::pair{"2019年夏令营", "2019年"},
+                                    std::pair{"2022年冬奥会", "2022年"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_FALSE(rs.empty());
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -12,6 +12,11 @@ namespace tavin::zh::datetime {
 
 namespace {
 
+// A Chinese character (the unified ideographs and their extensions).
+bool is_han(char32_t c) {
+  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
+}
+
 constexpr std::size_t npos = std::u32string_view::npos;
 using std::chrono::days;
 
@@ -704,7 +709,13 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
     const Day end = add_months(s, 3);
     return Parsed<DateX>{span(s, end, interval_timex(s, end, Unit::month), Unit::month), q + 2};
   }
-  if (auto season = match(w_.seasons, q)) {
+  auto season = match(w_.seasons, q);
+  // 1930年冬, 去年秋: one character where nothing but a mark or a joining word follows
+  if (!season)
+    if (auto bare = match(w_.seasons_after_year, q);
+        bare && (!is_han(at(q + 1)) || match(w_.after_bare_season, q + 1)))
+      season = bare;
+  if (season) {
     DateX x;
     x.kind = DateX::Kind::season;
     x.timex = pad(y, 4) + "-" + *season.value;

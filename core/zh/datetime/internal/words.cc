@@ -54,6 +54,8 @@ Words load_words() {
   for (const auto& [k, v] : j.at("day_part_hours").items())
     w.day_part_hours.emplace_back(k, std::pair{v.at(0).get<int>(), v.at(1).get<int>()});
   read_map(j.at("seasons"), w.seasons);
+  read_map(j.at("seasons_after_year"), w.seasons_after_year);
+  read_set(j.at("after_bare_season"), w.after_bare_season);
   read_map(j.at("duration_units"), w.duration_units);
   read_map(j.at("duration_units_in_chain"), w.duration_units_in_chain);
   read_map(j.at("set_units"), w.set_units);
