@@ -239,3 +239,11 @@ def test_sets_of_quarters_and_halves(text, timex):
 def test_no_part_or_bound_in_other_words(text):
     for r in MODEL.parse(text, reference=REFERENCE):
         assert r.text != text and "Mod" not in r.resolution["values"][0]
+
+
+@pytest.mark.parametrize("n", range(1, 11))
+def test_days_of_the_lunar_new_year(n):
+    numeral = "一二三四五六七八九十"[n - 1]
+    new_year = date(2020, 1, 25)  # 正月初一 in the reference's year
+    assert only(f"春节初{numeral}") == ("date", {"timex": str(new_year + timedelta(n - 1)), "type": "date",
+                                                "value": str(new_year + timedelta(n - 1))})

@@ -1326,5 +1326,26 @@ TEST(Composition, SeasonsOfAYearInOneCharacter) {
   }
 }
 
+// 初N after the lunar new year: the Nth day of the first lunar month, counted
+// from the new year's day (2020-01-25 in the reference's year).
+TEST(Composition, DaysOfTheLunarNewYear) {
+  const char* numerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+  for (const char* name : {"春节", "农历新年"})
+    for (int n = 1; n <= 10; ++n)
+      for (const auto& [part, code] : {std::pair{"", ""}, std::pair{"晚上", "TEV"}}) {
+        const std::string text = std::string(name) + "初" + numerals[n - 1] + part;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, *part ? "datetimerange" : "date");
+        if (v) EXPECT_EQ(str(*v, "timex"), fmt_day(local_days{year{2020} / 1 / 25} + days{n - 1}) + code);
+      }
+  // 初 that begins a word, or a day past 初十, is no day of it: the holiday stands alone
+  for (const char* text : {"春节初中同学聚会", "春节初十一"}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_FALSE(rs.empty());
+    EXPECT_EQ(text::to_utf8(rs.front().text), "春节");
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

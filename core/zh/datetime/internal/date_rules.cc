@@ -896,6 +896,13 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
       nth = static_cast<int>(n->value);
       end = n->end + 1;
     }
+  // 春节初二, 农历新年初五: the days of the first lunar month are counted from
+  // the new year's day, 初一 being that day itself
+  if (!nth && !period && h.rule == calendar::Holiday::Rule::lunar && h.month == 1 && h.day == 1 && at(end) == U'初')
+    if (auto n = small_number(end + 1); n && n->value >= 1 && n->value <= 10 && n->end == end + 2) {
+      nth = static_cast<int>(n->value);
+      end = n->end;
+    }
   if (!period && !nth) return std::nullopt;
   const std::vector<DateAlt> alts = resolve(x);
   std::optional<Day> first;
