@@ -1338,6 +1338,16 @@ TEST(Composition, DaysOfTheLunarNewYear) {
         std::optional<Value::Map> v = whole(parse(text), text, *part ? "datetimerange" : "date");
         if (v) EXPECT_EQ(str(*v, "timex"), fmt_day(local_days{year{2020} / 1 / 25} + days{n - 1}) + code);
       }
+  // two such days joined: the range of them, its end the last day
+  for (int a = 1; a <= 10; ++a)
+    for (int b = a + 1; b <= 10; ++b) {
+      const std::string text = std::string("春节初") + numerals[a - 1] + "到初" + numerals[b - 1];
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_day(local_days{year{2020} / 1 / 25} + days{a - 1}));
+      EXPECT_EQ(str(*v, "end"), fmt_day(local_days{year{2020} / 1 / 25} + days{b - 1}));
+    }
   // 初 that begins a word, or a day past 初十, is no day of it: the holiday stands alone
   for (const char* text : {"春节初中同学聚会", "春节初十一"}) {
     SCOPED_TRACE(text);
@@ -1345,6 +1355,10 @@ TEST(Composition, DaysOfTheLunarNewYear) {
     ASSERT_FALSE(rs.empty());
     EXPECT_EQ(text::to_utf8(rs.front().text), "春节");
   }
+  // an end before its start closes no range
+  const std::vector<Result> back = parse("春节初四到初一");
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(text::to_utf8(back.front().text), "春节初四");
 }
 
 }  // namespace

@@ -890,7 +890,7 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
     end = q + w.length;
     period = true;
   }
-  int nth = 0;
+  int nth = 0, last = 0;
   if (at(end) == U'第')
     if (auto n = small_number(end + 1); n && n->value >= 1 && n->value <= h.period_days && at(n->end) == U'天') {
       nth = static_cast<int>(n->value);
@@ -902,6 +902,13 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
     if (auto n = small_number(end + 1); n && n->value >= 1 && n->value <= 10 && n->end == end + 2) {
       nth = static_cast<int>(n->value);
       end = n->end;
+      // 春节初一到初四: a later day of the same count closes a range of them
+      if (auto link = match(w_.range_links, end); link && at(end + link.length) == U'初')
+        if (auto m = small_number(end + link.length + 1);
+            m && m->value > nth && m->value <= 10 && m->end == end + link.length + 2) {
+          last = static_cast<int>(m->value);
+          end = m->end;
+        }
     }
   if (!period && !nth) return std::nullopt;
   const std::vector<DateAlt> alts = resolve(x);
@@ -913,6 +920,11 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
     if (*a.s >= today_) break;                                          // else the next
   }
   if (!first) return std::nullopt;
+  if (last) {
+    const Day s = *first + days{nth - 1}, e = *first + days{last - 1};
+    if (!in_range(s) || !in_range(e)) return std::nullopt;
+    return Parsed<DateX>{span(s, e, interval_timex(s, e, Unit::day)), end};
+  }
   if (nth) {
     const Day d = *first + days{nth - 1};
     if (!in_range(d)) return std::nullopt;
