@@ -191,3 +191,59 @@ def test_no_time_there(text):
                                          ("每年春节假期", ["每年", "春节假期"])])
 def test_words_that_end_the_date(text, found):
     assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == found
+
+
+def month_end(y, m):
+    return date(y + m // 12, m % 12 + 1, 1)
+
+
+# Ranges over months and their parts: (first day, day after the last), with the days of each part.
+MONTH_PARTS = {"": (1, None), "初": (1, 11), "上旬": (1, 11), "中旬": (11, 21), "下旬": (21, None), "底": (21, None)}
+
+
+@pytest.mark.parametrize("a, b", [(a, b) for a in MONTH_PARTS for b in MONTH_PARTS if a or b])
+@pytest.mark.parametrize("m1, m2", [(3, 5), (10, 1)])
+def test_ranges_over_parts_of_months(a, b, m1, m2):
+    kind, value = only(f"从2019年{m1}月{a}到{m2}月{b}")
+    y2 = 2019 if m2 > m1 else 2020  # an end whose month comes earlier is in the next year
+    first, after = MONTH_PARTS[a][0], MONTH_PARTS[b][1]
+    end = date(y2, m2, after) if after else month_end(y2, m2)
+    assert kind == "daterange"
+    assert (value["start"], value["end"]) == (str(date(2019, m1, first)), str(end))
+
+
+@pytest.mark.parametrize("text, tenths, mod", [("初", (0, 3), "start"), ("初期", (0, 3), "start"), ("中期", (3, 7), "mid"),
+                                               ("末", (7, 10), "end"), ("后期", (7, 10), "end")])
+@pytest.mark.parametrize("whole, first, span", [("二十世纪九十年代", 1990, 10), ("19世纪", 1800, 100)])
+def test_parts_of_decades_and_centuries(text, tenths, mod, whole, first, span):
+    kind, value = only(whole + text)
+    assert (kind, value["Mod"]) == ("daterange", mod)
+    assert (value["start"], value["end"]) == tuple(str(date(first + span * t // 10, 1, 1)) for t in tenths)
+
+
+@pytest.mark.parametrize("verb", ["启动", "实施", "施行", "生效"])
+def test_since_closed_by_a_verb_of_starting(verb):
+    results = MODEL.parse("从2021年3月1日" + verb, reference=REFERENCE)
+    assert [r.text for r in results] == ["从2021年3月1日"]
+    value = results[0].resolution["values"][0]
+    assert (value["Mod"], value["start"]) == ("since", "2021-03-01")
+
+
+@pytest.mark.parametrize("text, timex", [("每季度", "P3M"), ("每半年", "P6M"), ("每两个季度", "P6M"), ("每半小时", "PT30M"),
+                                         ("每两周", "P2W"), ("每隔三天", "P3D")])
+def test_sets_of_quarters_and_halves(text, timex):
+    assert only(text) == ("set", {"timex": timex, "type": "set", "value": "not resolved"})
+
+
+@pytest.mark.parametrize("text", ["八十年代初恋", "九十年代初中生", "从北京启动"])
+def test_no_part_or_bound_in_other_words(text):
+    for r in MODEL.parse(text, reference=REFERENCE):
+        assert r.text != text and "Mod" not in r.resolution["values"][0]
+
+
+@pytest.mark.parametrize("n", range(1, 11))
+def test_days_of_the_lunar_new_year(n):
+    numeral = "一二三四五六七八九十"[n - 1]
+    new_year = date(2020, 1, 25)  # 正月初一 in the reference's year
+    assert only(f"春节初{numeral}") == ("date", {"timex": str(new_year + timedelta(n - 1)), "type": "date",
+                                                "value": str(new_year + timedelta(n - 1))})

@@ -1189,5 +1189,177 @@ TEST(Composition, ImpossibleDatesAndYears) {
   }
 }
 
+// Ranges whose ends are years, months or their parts: from the first day of
+// the start to the last of the end; an end with no year takes the start's,
+// the next one where its month comes earlier.
+TEST(Composition, RangesOverPartsOfMonthsAndYears) {
+  struct Part {
+    const char* text;
+    int first, after;  // days of the month: [first, after), 0 for the month's end
+  };
+  const Part parts[] = {{"", 1, 0}, {"初", 1, 11}, {"上旬", 1, 11}, {"中旬", 11, 21}, {"下旬", 21, 0}, {"底", 21, 0}};
+  const auto month_end = [](int y, int m) { return local_days{year_month_day{year{y} / m / 1} + months{1}}; };
+  for (const Part& a : parts)
+    for (const Part& b : parts)
+      for (const auto& [m1, m2] : {std::pair{3, 5}, std::pair{11, 12}, std::pair{11, 2}}) {
+        if (!*a.text && !*b.text) continue;  // two whole months are the plain month range
+        const std::string text = "2019年" + std::to_string(m1) + "月" + a.text + "到" + std::to_string(m2) + "月" + b.text;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+        if (!v) continue;
+        const int y2 = m2 < m1 ? 2020 : 2019;
+        EXPECT_EQ(str(*v, "start"), fmt_day(local_days{year{2019} / m1 / a.first}));
+        EXPECT_EQ(str(*v, "end"), fmt_day(b.after ? local_days{year{y2} / m2 / b.after} : month_end(y2, m2)));
+      }
+  struct Case {
+    const char* text;
+    const char* start;
+    const char* end;
+  };
+  for (const Case& c : {Case{"2019年底至2020年初", "2019-10-01", "2020-04-01"},
+                        Case{"从去年11月上旬到12月中旬", "2019-11-01", "2019-12-21"},
+                        Case{"1986年至1996年1月间", "1986-01-01", "1996-02-01"},
+                        Case{"从2018年年中到2019年3月", "2018-06-01", "2019-04-01"}}) {
+    SCOPED_TRACE(c.text);
+    std::optional<Value::Map> v = whole(parse(c.text), c.text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), c.start);
+    EXPECT_EQ(str(*v, "end"), c.end);
+  }
+  // an end before its start is no range
+  for (const char* text : {"2020年底到2019年初", "2019年5月下旬到2019年3月"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(text::to_utf8(r.text), text);
+  }
+}
+
+// Parts of a decade (in years) or a century (in decades): 初 the first three
+// tenths, 中期 the middle four, 末 the last three.
+TEST(Composition, PartsOfDecadesAndCenturies) {
+  struct Part {
+    const char* text;
+    int first, after;  // tenths
+    const char* mod;
+  };
+  for (const Part& p : {Part{"初", 0, 3, "start"}, Part{"初期", 0, 3, "start"}, Part{"中期", 3, 7, "mid"},
+                        Part{"末", 7, 10, "end"}, Part{"末期", 7, 10, "end"}, Part{"后期", 7, 10, "end"}}) {
+    for (const auto& [decade, y0] : {std::pair{"二十世纪八十年代", 1980}, std::pair{"上世纪90年代", 1990},
+                                     std::pair{"21世纪", 2000}, std::pair{"十九世纪", 1800}}) {
+      const std::string text = std::string(decade) + p.text;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      const int tenth = std::string(decade).find("年代") == std::string::npos ? 10 : 1;
+      EXPECT_EQ(str(*v, "Mod"), p.mod);
+      EXPECT_EQ(str(*v, "start"), fmt_day(local_days{year{y0 + tenth * p.first} / 1 / 1}));
+      EXPECT_EQ(str(*v, "end"), fmt_day(local_days{year{y0 + tenth * p.after} / 1 / 1}));
+    }
+  }
+  // 80年代 with no century: the last and the next of that name, each narrowed
+  std::optional<Value::Map> v = whole(parse("80年代初"), "80年代初", "daterange");
+  if (v) EXPECT_EQ(str(*v, "start") + "/" + str(*v, "end"), "1980-01-01/1983-01-01");
+  // a word that begins with 初 or 末 leaves the decade alone: first love, a junior-high pupil
+  for (const auto& [text, found] : {std::pair{"80年代初恋", "80年代"}, std::pair{"九十年代初中生", "九十年代"},
+                                    std::pair{"60年代末代皇帝", "60年代"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_FALSE(rs.empty());
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+  }
+}
+
+// 从 <point> and a verb of starting bound it from that point on, as 从…起 does.
+TEST(Composition, SinceBoundsClosedByVerbsOfStarting) {
+  for (const char* verb : {"启动", "实施", "施行", "生效", "开展"})
+    for (const auto& [point, start] : {std::pair{"一九九八年一月一日", "1998-01-01"}, std::pair{"明年", "2021-01-01"},
+                                       std::pair{"2020年3月", "2020-03-01"}}) {
+      const std::string text = std::string("从") + point;
+      SCOPED_TRACE(text + verb);
+      const std::vector<Result> rs = parse(text + verb);
+      std::optional<Value::Map> v = whole(rs, text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "Mod"), "since");
+      EXPECT_EQ(str(*v, "start"), start);
+    }
+  // no point after 从, or 从 not before the point: nothing bound
+  for (const char* text : {"从北京启动", "明年实施"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text))
+      for (const Value& value : *r.resolution.entry("values")->list()) EXPECT_NE(str(*value.map(), "Mod"), "since");
+  }
+}
+
+// 每 + a span of months or hours said by a quarter or a half.
+TEST(Composition, SetsOfQuartersAndHalves) {
+  for (const auto& [text, timex] : {std::pair{"每季度", "P3M"}, std::pair{"每个季度", "P3M"}, std::pair{"每两个季度", "P6M"},
+                                    std::pair{"每半年", "P6M"}, std::pair{"每隔半年", "P6M"}, std::pair{"每半个月", "P15D"},
+                                    std::pair{"每半小时", "PT30M"}, std::pair{"每两周", "P2W"}, std::pair{"每隔三天", "P3D"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "set");
+    if (v) EXPECT_EQ(str(*v, "timex"), timex);
+  }
+  for (const char* text : {"每季", "每半", "半年"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.set");
+  }
+}
+
+// A season of a year said, in one character where a mark or a joining word
+// follows it; before another character it begins a word of its own.
+TEST(Composition, SeasonsOfAYearInOneCharacter) {
+  for (const auto& [season, code] : {std::pair{"春", "SP"}, std::pair{"夏", "SU"}, std::pair{"秋", "FA"}, std::pair{"冬", "WI"}})
+    for (const auto& [year, y] : {std::pair{"1930年", "1930"}, std::pair{"去年", "2019"}, std::pair{"二〇二一年", "2021"}})
+      for (const char* after : {"", "，", "的"}) {
+        const std::string said = std::string(year) + season;
+        SCOPED_TRACE(said + after);
+        const std::vector<Result> rs = parse(said + after);
+        ASSERT_FALSE(rs.empty());
+        EXPECT_EQ(text::to_utf8(rs.front().text), said);
+        EXPECT_EQ(str(*rs.front().resolution.entry("values")->list()->front().map(), "timex"), std::string(y) + "-" + code);
+      }
+  for (const auto& [text, found] : {std::pair{"2019年秋收", "2019年"}, std::pair{"2019年夏令营", "2019年"},
+                                    std::pair{"2022年冬奥会", "2022年"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_FALSE(rs.empty());
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+  }
+}
+
+// 初N after the lunar new year: the Nth day of the first lunar month, counted
+// from the new year's day (2020-01-25 in the reference's year).
+TEST(Composition, DaysOfTheLunarNewYear) {
+  const char* numerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+  for (const char* name : {"春节", "农历新年"})
+    for (int n = 1; n <= 10; ++n)
+      for (const auto& [part, code] : {std::pair{"", ""}, std::pair{"晚上", "TEV"}}) {
+        const std::string text = std::string(name) + "初" + numerals[n - 1] + part;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, *part ? "datetimerange" : "date");
+        if (v) EXPECT_EQ(str(*v, "timex"), fmt_day(local_days{year{2020} / 1 / 25} + days{n - 1}) + code);
+      }
+  // two such days joined: the range of them, its end the last day
+  for (int a = 1; a <= 10; ++a)
+    for (int b = a + 1; b <= 10; ++b) {
+      const std::string text = std::string("春节初") + numerals[a - 1] + "到初" + numerals[b - 1];
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_day(local_days{year{2020} / 1 / 25} + days{a - 1}));
+      EXPECT_EQ(str(*v, "end"), fmt_day(local_days{year{2020} / 1 / 25} + days{b - 1}));
+    }
+  // 初 that begins a word, or a day past 初十, is no day of it: the holiday stands alone
+  for (const char* text : {"春节初中同学聚会", "春节初十一"}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_FALSE(rs.empty());
+    EXPECT_EQ(text::to_utf8(rs.front().text), "春节");
+  }
+  // an end before its start closes no range
+  const std::vector<Result> back = parse("春节初四到初一");
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(text::to_utf8(back.front().text), "春节初四");
+}
+
 }  // namespace
 }  // namespace tavin::zh

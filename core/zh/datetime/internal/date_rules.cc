@@ -12,6 +12,11 @@ namespace tavin::zh::datetime {
 
 namespace {
 
+// A Chinese character (the unified ideographs and their extensions).
+bool is_han(char32_t c) {
+  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
+}
+
 constexpr std::size_t npos = std::u32string_view::npos;
 using std::chrono::days;
 
@@ -112,14 +117,17 @@ std::optional<Parsed<DateX>> Grammar::working_day(std::size_t p) const {
 std::optional<Parsed<DateX>> Grammar::part_of(std::size_t p, const DateX& base) const {
   std::size_t q = p;
   if (at(q) == U'的') q = spaces(q + 1);
+  const bool of_decade = base.kind == DateX::Kind::decade;
   const bool of_year = base.kind == DateX::Kind::year;
-  auto m = match(of_year ? w_.year_parts : w_.month_parts, q);
+  auto m = match(of_decade ? w_.decade_parts : of_year ? w_.year_parts : w_.month_parts, q);
   if (!m) return std::nullopt;
   const std::size_t end = q + m.length;
   if (t_[end - 1] == U'初' && (is_digit(at(end)) || is_chinese_numeral(at(end)))) return std::nullopt;
+  if (of_decade && m.length == 1 && match(w_.not_after_decade_part, end)) return std::nullopt;
   DateX x = base;
   x.kind = DateX::Kind::part;
-  x.unit = of_year ? Unit::year : Unit::month;
+  x.of_decade = of_decade;
+  x.unit = of_year || of_decade ? Unit::year : Unit::month;
   x.part = m.value;
   x.to_today = false;
   return Parsed<DateX>{x, end};
@@ -701,7 +709,13 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
     const Day end = add_months(s, 3);
     return Parsed<DateX>{span(s, end, interval_timex(s, end, Unit::month), Unit::month), q + 2};
   }
-  if (auto season = match(w_.seasons, q)) {
+  auto season = match(w_.seasons, q);
+  // 1930年冬, 去年秋: one character where nothing but a mark or a joining word follows
+  if (!season)
+    if (auto bare = match(w_.seasons_after_year, q);
+        bare && (!is_han(at(q + 1)) || match(w_.after_bare_season, q + 1)))
+      season = bare;
+  if (season) {
     DateX x;
     x.kind = DateX::Kind::season;
     x.timex = pad(y, 4) + "-" + *season.value;
@@ -876,11 +890,25 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
     end = q + w.length;
     period = true;
   }
-  int nth = 0;
+  int nth = 0, last = 0;
   if (at(end) == U'第')
     if (auto n = small_number(end + 1); n && n->value >= 1 && n->value <= h.period_days && at(n->end) == U'天') {
       nth = static_cast<int>(n->value);
       end = n->end + 1;
+    }
+  // 春节初二, 农历新年初五: the days of the first lunar month are counted from
+  // the new year's day, 初一 being that day itself
+  if (!nth && !period && h.rule == calendar::Holiday::Rule::lunar && h.month == 1 && h.day == 1 && at(end) == U'初')
+    if (auto n = small_number(end + 1); n && n->value >= 1 && n->value <= 10 && n->end == end + 2) {
+      nth = static_cast<int>(n->value);
+      end = n->end;
+      // 春节初一到初四: a later day of the same count closes a range of them
+      if (auto link = match(w_.range_links, end); link && at(end + link.length) == U'初')
+        if (auto m = small_number(end + link.length + 1);
+            m && m->value > nth && m->value <= 10 && m->end == end + link.length + 2) {
+          last = static_cast<int>(m->value);
+          end = m->end;
+        }
     }
   if (!period && !nth) return std::nullopt;
   const std::vector<DateAlt> alts = resolve(x);
@@ -892,6 +920,11 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
     if (*a.s >= today_) break;                                          // else the next
   }
   if (!first) return std::nullopt;
+  if (last) {
+    const Day s = *first + days{nth - 1}, e = *first + days{last - 1};
+    if (!in_range(s) || !in_range(e)) return std::nullopt;
+    return Parsed<DateX>{span(s, e, interval_timex(s, e, Unit::day)), end};
+  }
   if (nth) {
     const Day d = *first + days{nth - 1};
     if (!in_range(d)) return std::nullopt;
@@ -926,10 +959,14 @@ std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
     x.decade = -1;  // the whole century
     // 21世纪出版社, 新世纪广场: a name that begins with a century
     if (match(w_.not_after_century, q)) return std::nullopt;
+    // 21世纪中期, 二十世纪初: a part of that century
+    if (auto part = part_of(q, x)) return part;
     return Parsed<DateX>{x, q};
   }
   if (x.century && (x.century - 1) * 100 + n->value < kFirstYear) return std::nullopt;
   x.decade = static_cast<int>(n->value / 10);
+  // 80年代初, 九十年代末期: a part of that decade
+  if (auto part = part_of(n->end + 2, x)) return part;
   return Parsed<DateX>{x, n->end + 2};
 }
 

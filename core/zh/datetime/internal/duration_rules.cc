@@ -506,17 +506,22 @@ std::optional<Found> Grammar::set(std::size_t p) const {
         return Found{p, d->end, "set",
                      one(point_value("XXXX-" + pad(m->value, 2) + "-" + pad(d->value, 2), "set", "not resolved"))};
   }
-  // 每隔两天 says every two days as 每两天 does
+  // 每隔两天 says every two days as 每两天 does; 每季度 every three months,
+  // 每半年 every six (the unit's data says how many of its own it spans)
   std::size_t r = at(p + 1) == U'隔' ? p + 2 : p + 1;
-  std::string count = "1";
+  long long count = 1;
   if (auto n = small_number(r); n && n->value >= 1) {
-    count = std::to_string(n->value);
+    count = n->value;
     r = spaces(n->end);
   }
   auto unit = match(w_.set_units, r);
   if (!unit) return std::nullopt;
-  std::string timex = *unit.value;
-  timex.replace(timex.find('1'), 1, count);
+  // "P<k><U>" or "PT<k><U>": k of the unit once, times the count said
+  const std::string& per = *unit.value;
+  const std::size_t digits = per.find_first_of("0123456789");
+  const std::size_t letter = per.find_first_not_of("0123456789", digits);
+  std::string timex = per.substr(0, digits) + std::to_string(count * std::stoll(per.substr(digits, letter - digits))) +
+                      per.substr(letter);
   std::size_t end = r + unit.length;
   if (timex == "P1D")
     if (auto t = time(end); t && t->value.clock) {

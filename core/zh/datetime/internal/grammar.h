@@ -65,6 +65,7 @@ struct DateX {
   int decade = 0, century = 0;  // decade: 0..9; century 1.. when written (十九世纪 is 19)
   const void* holiday = nullptr;  // holiday: the calendar's Holiday
   const PartOf* part = nullptr;   // part: which days or months; `unit` says of a month or of a year
+  bool of_decade = false;         // part: of a decade or a century (`part` in its tenths)
 };
 
 // One reading of a date against the reference: its timex and its days.
@@ -242,6 +243,7 @@ class Grammar {
   std::optional<Found> join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> join_dates(std::size_t start, DateX x, DateX y, std::size_t end) const;
   std::optional<Found> join_decades(std::size_t start, DateX x, const DateX& y, std::size_t end) const;
+  std::optional<Found> join_spans(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
   std::optional<Found> join_calendar_dates(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
   std::optional<Found> join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> range_from_now(std::size_t p, std::size_t q) const;

@@ -214,11 +214,46 @@ std::optional<Found> Grammar::join_dates(std::size_t start, DateX x, DateX y, st
                                "daterange", format_date(s), format_date(e)));
     return f;
   }
+  // 3月初到5月底, 2019年底至2020年初, 1986年至1996年1月: years, months and
+  // their parts, from the start of the first to the end of the last
+  const auto spans = [](const DateX& d) {
+    return d.kind == K::year || d.kind == K::month || (d.kind == K::part && !d.of_decade);
+  };
+  if (spans(x) && spans(y) && (x.kind == K::part || y.kind == K::part || x.kind != y.kind))
+    return join_spans(start, x, y, end);
   const bool years = x.kind == K::year && y.kind == K::year;
   const bool months = x.kind == K::month && y.kind == K::month;
   if (!(point_kind(x.kind) || years || months) || !(point_kind(y.kind) || years || months)) return std::nullopt;
   if (x.kind == K::weekday || y.kind == K::weekday) return weekday_range(start, x, y, end);
   return join_calendar_dates(start, x, y, end);
+}
+
+// An end of months or their parts with no year takes the start's, the next
+// one where its month comes earlier (2019年11月下旬到2月: February 2020).
+// With no year at all each reading of the start pairs with the same one of
+// the end, and a pair whose end is not after its start is no range.
+std::optional<Found> Grammar::join_spans(std::size_t start, const DateX& x, DateX y, std::size_t end) const {
+  const bool y_of_month = y.kind == DateX::Kind::month || (y.kind == DateX::Kind::part && y.unit == Unit::month);
+  if (y_of_month && !y.y && x.y) {
+    y.y = x.y + (x.m && y.m < x.m ? 1 : 0);
+    y.concrete = false;
+  }
+  const std::vector<DateAlt> as = resolve(x), bs = resolve(y);
+  if (as.size() != bs.size() && bs.size() != 1) return std::nullopt;
+  Found f{start, end, "daterange", {}};
+  for (std::size_t i = 0; i < as.size(); ++i) {
+    const DateAlt& b = bs[bs.size() == 1 ? 0 : i];
+    if (!as[i].s || !b.e || *b.e <= *as[i].s) continue;
+    const Day s = *as[i].s, e = *b.e;
+    const Unit unit = std::chrono::year_month_day{s}.day() == std::chrono::day{1} &&
+                              std::chrono::year_month_day{e}.day() == std::chrono::day{1}
+                          ? Unit::month
+                          : Unit::day;
+    f.values.push_back(range_value("(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, unit) + ")",
+                                   "daterange", format_date(s), format_date(e)));
+  }
+  if (f.values.empty()) return std::nullopt;
+  return f;
 }
 
 // 20至40年代, 从二十年代到四十年代: from the start of one decade to the end
@@ -641,6 +676,9 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
     out.end = r + sm.length;
     const std::u32string_view w = t_.substr(r, sm.length);
     if (from && !(w == U"开始" || w == U"開始")) out.start = q;
+  } else if (from && match(w_.start_verbs, r)) {
+    // 从明年实施, 从1998年1月1日启动: 从 and a verb of starting bound it as 从…起 does
+    out.mod = Mod::since;
   } else if (pre == Mod::none) {
     return std::nullopt;
   }

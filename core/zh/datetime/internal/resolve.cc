@@ -312,13 +312,19 @@ Alts resolve_part(const DateX& x, Day today) {
   base.concrete = false;
   const bool of_year = x.unit == Unit::year;
   const PartOf& part = *x.part;
+  // a decade's tenths are years, a century's decades
+  const int tenth = x.of_decade ? 12 * (x.decade < 0 ? 10 : 1) : 0;
   Alts out;
-  for (const DateAlt& a : of_year ? resolve_year(base, today) : resolve_month(base, today)) {
+  for (const DateAlt& a : x.of_decade ? resolve_decade(base, today)
+                          : of_year   ? resolve_year(base, today)
+                                      : resolve_month(base, today)) {
     if (!a.s || !a.e) {
       out.push_back({a.timex, std::nullopt, std::nullopt});
       continue;
     }
-    const auto at = [&](int n) { return of_year ? add_months(*a.s, n - 1) : *a.s + days{n - 1}; };
+    const auto at = [&](int n) {
+      return tenth ? add_months(*a.s, tenth * (n - 1)) : of_year ? add_months(*a.s, n - 1) : *a.s + days{n - 1};
+    };
     out.push_back({a.timex, at(part.from), part.to ? at(part.to) : *a.e});
   }
   return out;

@@ -54,6 +54,8 @@ Words load_words() {
   for (const auto& [k, v] : j.at("day_part_hours").items())
     w.day_part_hours.emplace_back(k, std::pair{v.at(0).get<int>(), v.at(1).get<int>()});
   read_map(j.at("seasons"), w.seasons);
+  read_map(j.at("seasons_after_year"), w.seasons_after_year);
+  read_set(j.at("after_bare_season"), w.after_bare_season);
   read_map(j.at("duration_units"), w.duration_units);
   read_map(j.at("duration_units_in_chain"), w.duration_units_in_chain);
   read_map(j.at("set_units"), w.set_units);
@@ -79,9 +81,13 @@ Words load_words() {
   read_set(j.at("not_after_until_zhi"), w.not_after_until_zhi);
   read_set(j.at("not_after_century"), w.not_after_century);
   read_map(j.at("century_words"), w.century_words);
-  for (const auto* key : {"month_parts", "year_parts"})
+  read_set(j.at("not_after_decade_part"), w.not_after_decade_part);
+  read_set(j.at("start_verbs"), w.start_verbs);
+  for (const auto* key : {"month_parts", "year_parts", "decade_parts"})
     for (const auto& [k, v] : j.at(key).items())
-      (std::string_view(key) == "month_parts" ? w.month_parts : w.year_parts)
+      (std::string_view(key) == "month_parts"  ? w.month_parts
+       : std::string_view(key) == "year_parts" ? w.year_parts
+                                               : w.decade_parts)
           .add(u32(k), PartOf{v.at(0).get<int>(), v.at(1).get<int>(), v.at(2).get<std::string>()});
   read_set(j.at("range_links"), w.range_links);
   read_set(j.at("between_words"), w.between_words);

@@ -106,7 +106,7 @@ struct Words {
   WordSet week_words;
   char32_t weekend_word = U'末';
   WordTable<DayPart> day_parts;
-  WordTable<std::string> day_parts_after_date, seasons, duration_units, duration_units_in_chain, set_units,
+  WordTable<std::string> day_parts_after_date, seasons, seasons_after_year, duration_units, duration_units_in_chain, set_units,
       now_words;
   std::vector<std::pair<std::string, std::pair<int, int>>> day_part_hours;
   WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words, bound_links, holiday_set_words, year_span_nouns,
@@ -115,11 +115,11 @@ struct Words {
   WordTable<int> ago_words, window_words, lunar_months;
   WordTable<std::pair<int, int>> lunar_days;
   WordTable<Mod> suffix_mods, prefix_mods;
-  WordTable<PartOf> month_parts, year_parts;
+  WordTable<PartOf> month_parts, year_parts, decade_parts;
   WordTable<int> century_words;
   std::u32string place_before_up_down, words_ending_in_ben;
   WordTable<std::u32string> short_part_word_starts;
-  WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century;
+  WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century, not_after_decade_part, start_verbs, after_bare_season;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();
