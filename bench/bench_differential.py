@@ -601,7 +601,8 @@ def show_finding(model: str, f: dict) -> str:
     return f"「{f['text']}」{f['start']}-{f['end']} {body}".replace("|", "\\|")
 
 
-def write_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path, title: str) -> int:
+def draw(paths: list[pathlib.Path], n: int, seed: int) -> tuple[list[dict], list[dict]]:
+    """Returns every row of the listed JSONL files and the N of them the seed draws."""
     rows = []
     for p in paths:
         with open(p, encoding="utf-8") as f:
@@ -610,7 +611,11 @@ def write_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path
     # so two runs (before and after a change) draw the same sentences wherever both disagree:
     # their samples pair up, and only the sentences whose findings changed need judging again.
     rank = lambda r: hashlib.sha256(f"{seed}:{r['model']}:{r['corpus']}:{r['index']}".encode()).hexdigest()
-    picked = sorted(rows, key=rank)[:n]
+    return rows, sorted(rows, key=rank)[:n]
+
+
+def write_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathlib.Path, title: str) -> int:
+    rows, picked = draw(paths, n, seed)
     lines = [f"# {title}", "",
              f"{len(picked)} of {len(rows)} disagreeing sentences, drawn by hash with seed {seed}, from "
              + ", ".join(p.name for p in paths) + ". Only the disagreeing groups are shown.", "",
@@ -632,12 +637,7 @@ def write_change_sample(paths: list[pathlib.Path], n: int, seed: int, out: pathl
     """Writes a table of N sentences where our findings changed (differential-changes lists), to judge
     whether the change made them better (+), worse (-) or neither (=): only the findings that
     changed are shown, with the ports' findings over the same text."""
-    rows = []
-    for p in paths:
-        with open(p, encoding="utf-8") as f:
-            rows.extend(json.loads(line) for line in f if line.strip())
-    rank = lambda r: hashlib.sha256(f"{seed}:{r['model']}:{r['corpus']}:{r['index']}".encode()).hexdigest()
-    picked = sorted(rows, key=rank)[:n]
+    rows, picked = draw(paths, n, seed)
     lines = [f"# {title}", "",
              f"{len(picked)} of {len(rows)} sentences where our findings changed, drawn by hash with seed {seed}, "
              "from " + ", ".join(p.name for p in paths) + ".", "",
