@@ -247,3 +247,22 @@ def test_days_of_the_lunar_new_year(n):
     new_year = date(2020, 1, 25)  # 正月初一 in the reference's year
     assert only(f"春节初{numeral}") == ("date", {"timex": str(new_year + timedelta(n - 1)), "type": "date",
                                                 "value": str(new_year + timedelta(n - 1))})
+
+
+@pytest.mark.parametrize("every", ["每天", "每日", "每天的"])
+@pytest.mark.parametrize("part, shift", [("", 0), ("上午", 0), ("下午", 12)])
+@pytest.mark.parametrize("link", ["到", "至", "-"])
+def test_a_span_of_every_day(every, part, shift, link):
+    kind, value = only(f"{every}{part}3点{link}5点")
+    assert (kind, value["timex"]) == ("set", f"(T{3 + shift:02d},T{5 + shift:02d},PT2H)")
+
+
+@pytest.mark.parametrize("lead", ["每", "每个", "每逢", "每到", "每当"])
+@pytest.mark.parametrize("day, timex", [("周五", "XXXX-WXX-5"), ("星期天", "XXXX-WXX-7"), ("周末", "XXXX-WXX-WE")])
+def test_every_such_day(lead, day, timex):
+    assert only(lead + day) == ("set", {"timex": timex, "type": "set", "value": "not resolved"})
+
+
+@pytest.mark.parametrize("text", ["每天三点到明天五点", "每逢周五天", "每到周一至五天"])
+def test_no_span_of_every_day(text):
+    assert len(MODEL.parse(text, reference=REFERENCE)) != 1 or MODEL.parse(text, reference=REFERENCE)[0].text != text

@@ -209,6 +209,7 @@ class Grammar {
   std::optional<Found> duration_from_now(std::size_t p) const;
   std::optional<Found> window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) const;
   bool within_is_a_length(std::size_t p, std::size_t e) const;
+  std::optional<Found> daily_range(std::size_t p, std::size_t q) const;
   std::optional<Found> set(std::size_t p) const;
   std::optional<Found> holiday_set(std::size_t p) const;
   std::optional<Found> dates_of_every(std::size_t p) const;
