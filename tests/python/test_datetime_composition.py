@@ -266,3 +266,102 @@ def test_every_such_day(lead, day, timex):
 @pytest.mark.parametrize("text", ["每天三点到明天五点", "每逢周五天", "每到周一至五天"])
 def test_no_span_of_every_day(text):
     assert len(MODEL.parse(text, reference=REFERENCE)) != 1 or MODEL.parse(text, reference=REFERENCE)[0].text != text
+# Clocks short of the hour, and ranges whose end passes midnight.
+SHORT_OF = {"五分": 5, "十分": 10, "一刻": 15, "二十分钟": 20}
+SHORT_PARTS = {"下午": 12, "晚上": 12}
+
+
+@pytest.mark.parametrize("part, words, hour", list(itertools.product(SHORT_PARTS, SHORT_OF, [5, 8, 11])))
+def test_clock_short_of_the_hour(part, words, hour):
+    expected = datetime.combine(TODAY, datetime.min.time()) + timedelta(hours=hour + SHORT_PARTS[part],
+                                                                        minutes=-SHORT_OF[words])
+    for text in (f"明天{part}差{words}{hour}点", f"明天{part}{hour}点差{words}"):
+        kind, value = only(text)
+        assert kind == "datetime"
+        assert value["value"] == (expected + timedelta(1)).strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("day, shift", [("今天", 0), ("明天", 1), ("昨天", -1)])
+@pytest.mark.parametrize("start, end, hours", [("十点", "十二点", 2), ("9点", "凌晨2点", 5), ("11点", "12点", 1)])
+def test_evening_ranges_past_midnight(day, shift, start, end, hours):
+    begin = datetime.combine(TODAY + timedelta(shift), datetime.min.time()) + timedelta(hours=int(
+        {"十点": 10, "9点": 9, "11点": 11}[start]) + 12)
+    kind, value = only(f"{day}晚上{start}到{end}")
+    assert kind == "datetimerange"
+    assert value["start"] == begin.strftime("%Y-%m-%d %H:%M:%S")
+    finish = begin + timedelta(hours=hours)
+    assert value["end"] == finish.strftime("%Y-%m-%d %H:%M:%S")
+    assert f",{finish.date()}T" in value["timex"]
+
+
+@pytest.mark.parametrize("text", ["差一点就迟到了", "还差五分", "三点许多人", "下午三时许可证"])
+def test_short_and_about_words_alone(text):
+    for r in MODEL.parse(text, reference=REFERENCE):
+        assert "差" not in r.text and "许" not in r.text
+
+
+# Parts of the day as bounds and as the ends of ranges, with their hours as resolved.
+PART_HOURS = {"上午": (8, 12), "中午": (11, 13), "下午": (12, 16), "晚上": (16, 20)}
+RANGE_DAYS = {"今天": 0, "明天": 1, "后天": 2}
+
+
+@pytest.mark.parametrize("day, part, word", list(itertools.product(RANGE_DAYS, PART_HOURS, ["之前", "以前", "以后", "之后", "起"])))
+def test_parts_of_the_day_as_bounds(day, part, word):
+    kind, value = only(day + part + word)
+    assert kind == "datetimerange"
+    lower = word in ("以后", "之后", "起")
+    hour = PART_HOURS[part][1 if word in ("以后", "之后") else 0]
+    expected = day_start(TODAY + timedelta(RANGE_DAYS[day]), hour)
+    assert value["Mod"] == {"之前": "before", "以前": "before", "以后": "after", "之后": "after", "起": "since"}[word]
+    assert value["start" if lower else "end"] == expected.strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("d1, d2", [(a, b) for a in RANGE_DAYS for b in RANGE_DAYS if RANGE_DAYS[b] > RANGE_DAYS[a]])
+@pytest.mark.parametrize("p1, p2", list(itertools.product(PART_HOURS, PART_HOURS)))
+def test_ranges_over_parts_of_days(d1, d2, p1, p2):
+    kind, value = only(f"{d1}{p1}到{d2}{p2}")
+    assert kind == "datetimerange"
+    assert value["start"] == day_start(TODAY + timedelta(RANGE_DAYS[d1]), PART_HOURS[p1][0]).strftime("%Y-%m-%d %H:%M:%S")
+    assert value["end"] == day_start(TODAY + timedelta(RANGE_DAYS[d2]), PART_HOURS[p2][1]).strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("text, found", [("他明天前往北京", "明天"), ("上午前来报到", "上午"), ("晚上后来下雨了", "晚上"),
+                                         ("交涉了整个晚上后", "晚上")])
+def test_words_beginning_with_before_or_after(text, found):
+    assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == [found]
+
+
+RANGE_PARTS = {"上午": (0, [(8, 10), (9, 11)]), "下午": (12, [(3, 5), (2, 4)]), "晚上": (12, [(7, 9), (8, 10)])}
+CN = "零一二三四五六七八九"
+
+
+def cn(n):
+    return CN[n] if n < 10 else "十" + (CN[n - 10] if n > 10 else "")
+RANGE_LINKS = ["到", "至", "-", "~"]
+
+
+@pytest.mark.parametrize("day", ["今天", "明天", "下周五", "2020年3月5日"])
+@pytest.mark.parametrize("part", RANGE_PARTS)
+@pytest.mark.parametrize("link", RANGE_LINKS)
+@pytest.mark.parametrize("form", ["{a}点{link}{b}点", "{a}{link}{b}点", "{ca}点{link}{cb}点", "{a}点{link}{b}点半", "{a}点{link}{b}点之间"])
+def test_clock_ranges_in_a_part_of_a_date(day, part, link, form):
+    shift, pairs = RANGE_PARTS[part]
+    for a, b in pairs:
+        text = day + part + form.format(a=a, b=b, ca=cn(a), cb=cn(b), link=link)
+        kind, value = only(text)
+        end = day_start(DATES[day], b + shift) + timedelta(minutes=30 if "半" in form else 0)
+        assert kind == "datetimerange", text
+        assert (value["start"], value["end"]) == (str(day_start(DATES[day], a + shift)), str(end)), text
+
+
+@pytest.mark.parametrize("word, days, a, b", [("今晚", 0, 19, 21), ("明早", 1, 8, 10), ("明晚", 1, 19, 21), ("今天晚上", 0, 19, 21)])
+@pytest.mark.parametrize("link", RANGE_LINKS)
+def test_clock_ranges_after_a_word_of_day_and_part(word, days, a, b, link):
+    kind, value = only(f"{word}{a % 12}{link}{b % 12}点")
+    day = TODAY + timedelta(days)
+    assert (kind, value["start"], value["end"]) == ("datetimerange", str(day_start(day, a)), str(day_start(day, b)))
+
+
+@pytest.mark.parametrize("text", ["明天下午3到5个人", "今晚7到9位客人", "明天上午3到5次"])
+def test_no_clock_range_after_a_part_without_an_hour(text):
+    assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == [text[:text.index("午") + 1 if "午" in text else 2]]

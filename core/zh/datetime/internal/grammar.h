@@ -219,6 +219,7 @@ class Grammar {
   std::optional<Parsed<PointX>> point(std::size_t p) const;  // remembered: point_at() reads
   std::optional<Parsed<PointX>> point_at(std::size_t p) const;
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
+  const DayPart* tail_part(std::size_t p, const Parsed<PointX>& point) const;
   std::optional<Found> range(std::size_t p) const;
   std::optional<Parsed<PointX>> bare_year(std::size_t p, bool after_year) const;
   std::optional<Found> up_to_today(std::size_t p, const DateX& date, std::size_t q) const;
