@@ -216,7 +216,10 @@ class Grammar {
   std::optional<Found> now_word(std::size_t p) const;
 
   // range_rules.cc
-  std::optional<Parsed<PointX>> point(std::size_t p) const;  // remembered: point_at() reads
+  // Remembered: point_at() reads. The answer lives in the memo, valid until
+  // point() reads a position it does not hold; a caller that asks again
+  // for another position while it still reads this one takes a copy.
+  const std::optional<Parsed<PointX>>& point(std::size_t p) const;
   std::optional<Parsed<PointX>> point_at(std::size_t p) const;
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
   const DayPart* tail_part(std::size_t p, const Parsed<PointX>& point) const;

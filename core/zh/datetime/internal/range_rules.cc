@@ -63,7 +63,7 @@ const DayPart* part_for_code(const Words& w, const std::string& code) {
 Grammar::Grammar(std::u32string_view folded, const Integers& ints, Instant reference)
     : t_(folded), ints_(ints), w_(Words::get()), ref_(reference), today_(std::chrono::floor<days>(reference)) {}
 
-std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
+const std::optional<Parsed<PointX>>& Grammar::point(std::size_t p) const {
   for (const Memo<PointX>& m : point_memo_)
     if (m.p == p) return m.value;
   Memo<PointX>& slot = point_memo_[point_next_++ % point_memo_.size()];
@@ -682,7 +682,7 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
     from = true;
     q = spaces(q + 1);
   }
-  auto pt = point(q);
+  const auto& pt = point(q);
   if (!pt) return std::nullopt;
   const std::size_t r = spaces(pt->end);
   auto sm = match(w_.suffix_mods, r);
@@ -691,17 +691,18 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
   // 3月10日止损: 止 that begins a verb is no bound either
   if (sm && sm.length == 1 && (t_[r] == U'止') && match(w_.not_after_until_zhi, r + 1)) sm = {};
   if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
+  // 从明年实施, 从1998年1月1日启动: 从 and a verb of starting bound it as 从…起 does
+  const bool from_start = !sm && from && match(w_.start_verbs, r);
+  // (most points have no bound: known before the point is copied)
+  if (!sm && !from_start && pre == Mod::none) return std::nullopt;
   Bounded out{p, pt->end, pre, pt->value};
   if (sm) {
     out.mod = *sm.value;
     out.end = r + sm.length;
     const std::u32string_view w = t_.substr(r, sm.length);
     if (from && !(w == U"开始" || w == U"開始")) out.start = q;
-  } else if (from && match(w_.start_verbs, r)) {
-    // 从明年实施, 从1998年1月1日启动: 从 and a verb of starting bound it as 从…起 does
+  } else if (from_start) {
     out.mod = Mod::since;
-  } else if (pre == Mod::none) {
-    return std::nullopt;
   }
   return out;
 }
@@ -864,10 +865,10 @@ std::optional<Found> Grammar::longest_at(std::size_t p) const {
   keep_longest(best, set(p));
   keep_longest(best, relative_to_now(p));
   keep_longest(best, now_word(p));
-  if (auto pt = point(p); pt && beats(pt->end)) keep_longest(best, point_found(p, *pt));
+  if (const auto& pt = point(p); pt && beats(pt->end)) keep_longest(best, point_found(p, *pt));
   if (auto ap = match(w_.approx_prefixes, p)) {
     // 大约十点: the word of approximation is part of the text, and changes no value
-    if (auto pt = point(p + ap.length); pt && pt->value.time && !pt->value.date && beats(pt->end))
+    if (const auto& pt = point(p + ap.length); pt && pt->value.time && !pt->value.date && beats(pt->end))
       keep_longest(best, point_found(p, *pt));
   }
   if (auto d = duration(p); d && beats(d->end)) keep_longest(best, duration_found(p));
@@ -882,7 +883,7 @@ std::optional<Found> Grammar::approximate(std::size_t p) const {
   std::size_t q = p;
   if (auto ap = match(w_.approx_prefixes, q)) q += ap.length;
   std::optional<Found> f;
-  if (auto pt = point(q)) {
+  if (const auto& pt = point(q)) {
     const std::size_t r = spaces(pt->end);
     if (auto sx = match(w_.approx_suffixes, r); sx && at(r + sx.length) != U'半')
       if ((f = point_found(p, *pt))) f->end = r + sx.length;
