@@ -241,14 +241,23 @@ def bench_moment(models, corpus: list[str], args) -> dict:
         print(f"{name:<34}{1e6 * seconds / len(corpus):>10.2f}{len(corpus) / seconds:>12,.0f}")
     texts = long_texts(corpus, 1_000_000)
     long_rows = {}
-    print(f"{'1M characters':<34}{'seconds':>10}{'found':>8}")
-    for kind in ("prose", "dates"):
-        for name, call in (("finder.recognize", finder.recognize), ("date-time model parse", model.parse)):
-            start = time.perf_counter()
-            n = len(call(texts[kind]))
-            seconds = time.perf_counter() - start
-            long_rows[f"{name} {kind}"] = {"seconds": seconds, "found": n}
-            print(f"{name + ', ' + kind:<34}{seconds:>10.4f}{n:>8}", flush=True)
+    # Steady state, as a corpus job sees it: one untimed call first (the allocator's first
+    # growth), then the best of a few; the two texts alternate so load drifts hit both.
+    rounds = max(3, args.rounds)
+    print(f"{'1M characters, best of ' + str(rounds):<34}{'seconds':>10}{'found':>8}")
+    for name, call in (("finder.recognize", finder.recognize), ("date-time model parse", model.parse)):
+        best = {kind: float("inf") for kind in ("prose", "dates")}
+        found_in = {kind: len(call(texts[kind])) for kind in best}
+        for _ in range(rounds):
+            for kind in best:
+                start = time.perf_counter()
+                call(texts[kind])
+                best[kind] = min(best[kind], time.perf_counter() - start)
+        for kind in best:
+            long_rows[f"{name} {kind}"] = {"seconds": best[kind], "found": found_in[kind]}
+            print(f"{name + ', ' + kind:<34}{best[kind]:>10.4f}{found_in[kind]:>8}")
+        long_rows[f"{name} dates/prose"] = {"ratio": best["dates"] / best["prose"]}
+        print(f"{name + ', dates / prose':<34}{best['dates'] / best['prose']:>10.2f}", flush=True)
     return {"us_per_sentence": {k: 1e6 * v / len(corpus) for k, v in per_sentence.items()},
             "found": found, "long_texts": long_rows}
 
