@@ -1361,5 +1361,161 @@ TEST(Composition, DaysOfTheLunarNewYear) {
   EXPECT_EQ(text::to_utf8(back.front().text), "春节初四");
 }
 
+// ---- Demonstratives, holidays named with their day, regional parts of the day, idioms
+
+// 这一年 本年 本年度 name the whole year, 今年 the year so far; 这一周 这一个月
+// this week and month; 此刻 当下 这会儿 now. Not where the characters belong to
+// the words around them (如此刻骨铭心, 当下载完成).
+TEST(Composition, DemonstrativesOfThisPeriodAndOfNow) {
+  const local_days monday = kToday - days{2};  // the reference is a Wednesday
+  struct Case {
+    const char* word;
+    std::string start, end;
+  };
+  const std::vector<Case> cases = {
+      {"这一年", "2020-01-01", "2021-01-01"},  {"這一年", "2020-01-01", "2021-01-01"},
+      {"本年", "2020-01-01", "2021-01-01"},    {"本年度", "2020-01-01", "2021-01-01"},
+      {"今年", "2020-01-01", fmt_day(kToday)}, {"这一周", fmt_day(monday), fmt_day(monday + days{7})},
+      {"这一星期", fmt_day(monday), fmt_day(monday + days{7})},
+      {"這一個星期", fmt_day(monday), fmt_day(monday + days{7})},
+      {"这一个月", "2020-01-01", "2020-02-01"}, {"這一個月", "2020-01-01", "2020-02-01"},
+  };
+  for (const Case& c : cases)
+    for (const auto& [before, after] : {std::pair{"", ""}, std::pair{"我", "都很忙"}, std::pair{"在", "里"}}) {
+      const std::string text = std::string(before) + c.word + after;
+      SCOPED_TRACE(text);
+      const std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs[0].text), c.word);
+      EXPECT_EQ(rs[0].type_name, "datetimeV2.daterange");
+      const Value::Map& v = *rs[0].resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(v, "start"), c.start);
+      EXPECT_EQ(str(v, "end"), c.end);
+    }
+  for (const char* now : {"此刻", "此时此刻", "此時此刻", "当下", "當下", "这会儿", "這會兒"})
+    for (const char* after : {"", "我很想你", "的形势"}) {
+      const std::string text = std::string(now) + after;
+      SCOPED_TRACE(text);
+      const std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs[0].text), now);
+      const Value::Map& v = *rs[0].resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(v, "timex"), "PRESENT_REF");
+      EXPECT_EQ(str(v, "value"), fmt_time(kRef));
+    }
+  std::optional<Value::Map> since = whole(parse("从此刻开始"), "从此刻开始", "datetimerange");
+  if (since) EXPECT_EQ(str(*since, "start"), fmt_time(kRef));
+  for (const char* text : {"如此刻骨铭心", "因此刻意回避", "彼此刻薄", "当下载完成后", "当下雨的时候", "当下一个人进来"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  const std::vector<Result> afternoon = parse("当下午三点");
+  ASSERT_EQ(afternoon.size(), 1u);
+  EXPECT_EQ(text::to_utf8(afternoon[0].text), "下午三点");
+}
+
+// 周末 with no week is this week's: said on any day from Monday to Sunday,
+// the Saturday and Sunday of that week, its timex the ISO week's.
+TEST(Composition, WeekendWithNoWeekIsThisWeeks) {
+  for (int shift = -2; shift <= 12; ++shift) {
+    const local_days today = kToday + days{shift};
+    const local_days monday = today - days{weekday{today}.iso_encoding() - 1};
+    const local_days thursday = monday + days{3};
+    const year iso_year = year_month_day{thursday}.year();
+    const int week = static_cast<int>((thursday - local_days{iso_year / 1 / 1}).count() / 7 + 1);
+    char timex[16];
+    std::snprintf(timex, sizeof timex, "%04d-W%02d-WE", static_cast<int>(iso_year), week);
+    for (const char* text : {"周末", "週末"}) {
+      SCOPED_TRACE(std::string(text) + " said on " + fmt_day(today));
+      std::optional<Value::Map> v = whole(parse(text, today + hours{10}), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), timex);
+      EXPECT_EQ(str(*v, "start"), fmt_day(monday + days{5}));
+      EXPECT_EQ(str(*v, "end"), fmt_day(monday + days{7}));
+    }
+  }
+}
+
+// A holiday's name before a word of place names the place (国庆路, 五一广场); 十一
+// is the National Day only before the words of its period; 当天 那天 这天 after
+// the name are its day, 前夕 the time before it.
+TEST(Composition, HolidaysAsPlacesAndNamedWithTheirDay) {
+  for (const char* text : {"国庆路", "长沙市五一路两侧", "五一广场", "中秋大桥", "国庆小学", "元旦村", "端午街"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  for (const char* period : {"假期", "长假", "黄金周", "期间", "小长假"}) {
+    const std::string text = std::string("十一") + period;
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), "2020-10-01");
+    EXPECT_EQ(str(*v, "end"), "2020-10-08");
+  }
+  for (const char* text : {"十一", "十一个人", "第十一期间", "三十一假期"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(r.type_name.find("daterange"), std::string::npos);
+  }
+  for (const char* name : {"中秋", "春节", "国庆节", "冬至", "圣诞节"})
+    for (const char* day : {"当天", "那天", "这天", "这一天", "當天"}) {
+      const std::string text = std::string(name) + day;
+      SCOPED_TRACE(text);
+      const std::vector<Result> bare = parse(name);
+      ASSERT_EQ(bare.size(), 1u);
+      std::optional<Value::Map> v = whole(parse(text + "我们去看他"), text, "date");
+      if (v) EXPECT_EQ(str(*v, "timex"), str(*bare[0].resolution.entry("values")->list()->front().map(), "timex"));
+    }
+  for (const char* name : {"春节", "国庆", "1997年春节", "圣诞节"}) {
+    const std::string text = std::string(name) + "前夕";
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text + "，街上很热闹"), text, "daterange");
+    if (v) EXPECT_EQ(str(*v, "Mod"), "before");
+  }
+  for (const char* text : {"圣诞前夜", "聖誕前夜", "平安夜"}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "timex"), "XXXX-12-24");
+  }
+}
+
+// The parts of the day as Cantonese and traditional script write them, before
+// a clock and after a date, as their Mandarin twins.
+TEST(Composition, CantoneseAndTraditionalPartsOfTheDay) {
+  struct Part {
+    const char* word;
+    int hour;  // of 三點, 七點 or 十點 after it
+    const char* clock;
+  };
+  for (const Part& p : {Part{"朝早", 7, "七點"}, Part{"朝頭早", 7, "七點"}, Part{"上晝", 7, "七點"}, Part{"下晝", 15, "三點"},
+                        Part{"下昼", 15, "三点"}, Part{"晏晝", 15, "三點"}, Part{"夜晚", 22, "十點"}, Part{"晚黑", 22, "十點"}})
+    for (const auto& [date, shift] : {std::pair{"", 0}, std::pair{"聽日", 1}, std::pair{"琴日", -1}, std::pair{"後日", 2}}) {
+      const std::string text = std::string(date) + p.word + p.clock;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, *date ? "datetime" : "time");
+      if (!v) continue;
+      char timex[8];
+      std::snprintf(timex, sizeof timex, "T%02d", p.hour);
+      EXPECT_EQ(str(*v, "timex"), *date ? fmt_day(kToday + days{shift}) + timex : std::string(timex));
+    }
+  std::optional<Value::Map> v = whole(parse("前晚"), "前晚", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), fmt_day(kToday - days{2}) + "TEV");
+  v = whole(parse("下晝"), "下晝", "timerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "TAF");
+}
+
+// Idioms built of counts of time name no time.
+TEST(Composition, IdiomsOfTimeAreNoTime) {
+  for (const char* text : {"他的进步一日千里", "他三天两头来找麻烦", "他们一年到头工作在野外", "一天到晚人如潮涌",
+                           "珍惜每一分一秒", "一时半会儿说不清", "一时半刻走不开", "三天打鱼两天晒网", "明日之星评选"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  // the counts themselves stay lengths
+  for (const char* text : {"一日三餐", "三天两夜", "一年到期"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(parse(text).empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -533,7 +533,9 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
       }
     }
     if (best) return best;
-    x.to_today = *m.value == 0;
+    // 今年 alone is the year so far, as the reference library reads it;
+    // 本年, 本年度 and 这一年 name the whole year.
+    x.to_today = *m.value == 0 && t_[p] == U'今';
     return Parsed<DateX>{x, p + m.length};
   }
   // 本季度, 这一季, 上个季度: today's quarter, or the one before or after it
@@ -856,10 +858,19 @@ std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
     q = p + ry.length;
   }
   if (x.y && at(q) == U'的') q = spaces(q + 1);
-  const std::size_t len = calendar::holiday_prefix(t_.substr(q));
-  if (len == 0) return std::nullopt;
-  const calendar::Holiday* h = calendar::find_holiday(t_.substr(q, len));
-  if (!h) return std::nullopt;
+  std::size_t len = calendar::holiday_prefix(t_.substr(q));
+  const calendar::Holiday* h = len ? calendar::find_holiday(t_.substr(q, len)) : nullptr;
+  if (!h) {
+    // 十一假期, 十一黄金周: a name that is a number elsewhere names the
+    // holiday only before the words of its period
+    auto b = match(w_.holidays_before_period, q);
+    if (!b || !match(w_.holiday_period_words, q + b.length) || (q > 0 && t_[q - 1] == U'第')) return std::nullopt;
+    h = calendar::find_holiday(*b.value);
+    len = b.length;
+    if (!h) return std::nullopt;
+  }
+  // 国庆路, 五一广场, 中秋大桥: the name of a place or an institution
+  if (match(w_.not_after_holiday, q + len)) return std::nullopt;
   // A name written only in numerals (五一) is a number among numbers: in
   // 三、五一、六 or 3,五一 it is no holiday.
   bool numerals = true;
@@ -875,6 +886,8 @@ std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
   x.holiday = h;
   x.lunar = h->rule == calendar::Holiday::Rule::lunar || h->rule == calendar::Holiday::Rule::lunar_new_year_eve;
   if (auto period = holiday_period(x, q + len)) return period;
+  // 中秋当天, 春节那天: the holiday itself
+  if (auto d = match(w_.holiday_day_words, q + len)) return Parsed<DateX>{x, q + len + d.length};
   return Parsed<DateX>{x, q + len};
 }
 

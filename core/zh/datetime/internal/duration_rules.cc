@@ -541,6 +541,16 @@ std::optional<Found> Grammar::now_word(std::size_t p) const {
   if (t_.compare(p, 2, U"眼下") == 0 &&
       ((p > 0 && std::u32string_view(U"左右双雙两兩单單独獨肉睁睜闭閉眯瞇").find(t_[p - 1]) != npos) || at(p + 2) == U'方'))
     return std::nullopt;
+  // 当下 is also 当 ("when") before a word that begins with 下: 当下载完成,
+  // 当下雨时, 当下一个, 当下午三点.
+  if ((t_[p] == U'当' || t_[p] == U'當') && at(p + 1) == U'下' &&
+      w_.begin_after_dang.find(at(p + 2)) != std::u32string::npos)
+    return std::nullopt;
+  // 此刻 is also 此 ending a word and 刻 beginning the next: 如此刻骨铭心, 因此刻意.
+  if (t_[p] == U'此' && at(p + 1) == U'刻' &&
+      ((p > 0 && w_.words_ending_in_ci.find(t_[p - 1]) != std::u32string::npos) ||
+       w_.words_beginning_with_ke.find(at(p + 2)) != std::u32string::npos))
+    return std::nullopt;
   if (*m.value == "FUTURE_REF") {
     std::size_t q = p + m.length;
     while (q < t_.size() && std::u32string_view(U"就要又到是快").find(t_[q]) != npos) ++q;
