@@ -298,3 +298,17 @@ def test_cantonese_parts_of_the_day(part, hour):
     kind, value = only("聽日" + part)
     expected = datetime.combine(TODAY + timedelta(1), datetime.min.time()) + timedelta(hours=hour)
     assert (kind, value["value"]) == ("datetime", expected.strftime("%Y-%m-%d %H:%M:%S"))
+
+
+@pytest.mark.parametrize("text, start, end", [
+    ("今明两天", TODAY, TODAY + timedelta(2)), ("明后天", TODAY + timedelta(1), TODAY + timedelta(3)),
+    ("今明后三天", TODAY, TODAY + timedelta(3)), ("今明两年", date(2020, 1, 1), date(2022, 1, 1))])
+def test_neighbouring_days_named_at_once(text, start, end):
+    kind, value = only(text)
+    assert (kind, value["start"], value["end"]) == ("daterange", str(start), str(end))
+
+
+@pytest.mark.parametrize("text, day", [("圣诞节前一天", date(2020, 12, 24)), ("国庆节后一天", date(2020, 10, 2)),
+                                       ("2021年元旦前一天", date(2020, 12, 31))])
+def test_the_day_before_or_after_a_holiday(text, day):
+    assert only(text) == ("date", {"timex": str(day), "type": "date", "value": str(day)})

@@ -1517,5 +1517,81 @@ TEST(Composition, IdiomsOfTimeAreNoTime) {
   }
 }
 
+// Neighbouring days or years named at once (今明两天, 明后年): from the first to
+// the end of the last; a count that is not theirs leaves them unread.
+TEST(Composition, NeighbouringDaysNamedAtOnce) {
+  struct Case {
+    const char* text;
+    std::string start, end;
+  };
+  for (const Case& c : {Case{"今明两天", fmt_day(kToday), fmt_day(kToday + days{2})},
+                        Case{"今明两日", fmt_day(kToday), fmt_day(kToday + days{2})},
+                        Case{"明后天", fmt_day(kToday + days{1}), fmt_day(kToday + days{3})},
+                        Case{"明後兩天", fmt_day(kToday + days{1}), fmt_day(kToday + days{3})},
+                        Case{"昨今两天", fmt_day(kToday - days{1}), fmt_day(kToday + days{1})},
+                        Case{"今明后三天", fmt_day(kToday), fmt_day(kToday + days{3})},
+                        Case{"今明两年", "2020-01-01", "2022-01-01"}, Case{"明后年", "2021-01-01", "2023-01-01"}})
+    for (const char* after : {"", "有雨", "将完成改造"}) {
+      const std::string text = std::string(c.text) + after;
+      SCOPED_TRACE(text);
+      const std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs[0].text), c.text);
+      const Value::Map& v = *rs[0].resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(v, "start"), c.start);
+      EXPECT_EQ(str(v, "end"), c.end);
+    }
+  EXPECT_TRUE(parse("今明").empty());
+  for (const char* text : {"今明三天", "明后三天"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(text::to_utf8(r.text), text);
+  }
+}
+
+// The day before or after a holiday (圣诞节前一天, 国庆节后一天): of the one that
+// holds today or the next, or of the year named. Only one day: 春节前三天 is as
+// often its first three days.
+TEST(Composition, TheDayBeforeOrAfterAHoliday) {
+  struct Case {
+    const char* text;
+    local_days day;
+  };
+  for (const Case& c : {Case{"圣诞节前一天", local_days{year{2020} / 12 / 24}},
+                        Case{"圣诞节的前一天", local_days{year{2020} / 12 / 24}},
+                        Case{"国庆节后一天", local_days{year{2020} / 10 / 2}},
+                        Case{"国庆後一天", local_days{year{2020} / 10 / 2}},
+                        Case{"2021年元旦前一天", local_days{year{2020} / 12 / 31}},
+                        Case{"春节前1天", local_days{year{2020} / 1 / 24}}}) {
+    SCOPED_TRACE(c.text);
+    std::optional<Value::Map> v = whole(parse(c.text), c.text, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(c.day));
+  }
+  for (const char* text : {"春节前三天", "国庆后两天"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.date");
+  }
+}
+
+// Traditional script reads as its simplified twin: the same spans, the same values.
+TEST(Composition, TraditionalScriptReadsAsSimplified) {
+  const auto reading = [](const std::string& text) {
+    std::string out;
+    for (const Result& r : parse(text))
+      out += std::to_string(r.start) + "-" + std::to_string(r.end) + " " + r.type_name + " " +
+             str(*r.resolution.entry("values")->list()->front().map(), "timex") + "; ";
+    return out;
+  };
+  for (const auto& [simplified, traditional] :
+       {std::pair{"我今年18周岁了", "我今年18週歲了"}, std::pair{"7月25日早间行情", "7月25日早間行情"},
+        std::pair{"明天午间", "明天午間"}, std::pair{"昨天晚间八点", "昨天晚間八點"}, std::pair{"今天夜间", "今天夜間"},
+        std::pair{"2015年1月1日及之后发货", "2015年1月1日及之後發貨"}, std::pair{"2015年或以后", "2015年或以後"},
+        std::pair{"他的进步一日千里", "他的進步一日千裡"}, std::pair{"国庆节前一天", "國慶節前一天"},
+        std::pair{"十一黄金周", "十一黃金週"}, std::pair{"明后两天", "明後兩天"}, std::pair{"这一个星期", "這一個星期"}}) {
+    SCOPED_TRACE(traditional);
+    if (std::string(simplified) != "他的进步一日千里") EXPECT_FALSE(reading(simplified).empty());
+    EXPECT_EQ(reading(traditional), reading(simplified));
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

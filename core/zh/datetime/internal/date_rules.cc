@@ -79,6 +79,7 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, numeric_date(p));
   keep_longest(best, written_date(p));
   keep_longest(best, relative_date(p));
+  keep_longest(best, neighbouring_days(p));
   keep_longest(best, week_date(p));
   keep_longest(best, half_of_now(p));
   keep_longest(best, decade(p));
@@ -567,6 +568,33 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
   return std::nullopt;
 }
 
+// 今明两天, 明后天, 明后两日, 今明后三天; 今明两年, 明后年: neighbouring days
+// or years named at once, from the first to the end of the last. The count,
+// where said, is theirs (今明三天 is no such span). Avoids: 今明 alone.
+std::optional<Parsed<DateX>> Grammar::neighbouring_days(std::size_t p) const {
+  auto m = match(w_.neighbouring_days, p);
+  if (!m) return std::nullopt;
+  const auto [first, last] = *m.value;
+  std::size_t q = p + m.length;
+  if (auto n = small_number(q)) {
+    if (n->value != last - first + 1) return std::nullopt;
+    q = n->end;
+  }
+  const char32_t unit = at(q);
+  if (unit == U'天' || unit == U'日') {
+    const Day s = today_ + days{first}, e = today_ + days{last + 1};
+    if (!in_range(s) || !in_range(e)) return std::nullopt;
+    return Parsed<DateX>{span(s, e, interval_timex(s, e, Unit::day)), q + 1};
+  }
+  if (unit == U'年') {
+    const int y = year_of(today_);
+    const auto s = make_date(y + first, 1, 1), e = make_date(y + last + 1, 1, 1);
+    if (!s || !e || !in_range(*s) || !in_range(*e)) return std::nullopt;
+    return Parsed<DateX>{span(*s, *e, interval_timex(*s, *e, Unit::year), Unit::year), q + 1};
+  }
+  return std::nullopt;
+}
+
 // 周三 星期天 礼拜日. Avoids: 周一民 (周 the surname: a given-name character
 // after the numeral, with no week word before it).
 std::optional<Parsed<int>> Grammar::weekday_name(std::size_t p) const {
@@ -923,7 +951,18 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
           end = m->end;
         }
     }
-  if (!period && !nth) return std::nullopt;
+  // 圣诞节前一天, 春节的后一天: the day before or after it (only one: 春节前三天
+  // is as often its first three days as the three days before it)
+  int shift = 0;
+  if (!period && !nth) {
+    std::size_t r = at(end) == U'的' ? end + 1 : end;
+    const int sign = at(r) == U'前' ? -1 : (at(r) == U'后' || at(r) == U'後') ? 1 : 0;
+    if (sign && (at(r + 1) == U'一' || (at(r + 1) == U'1' && !is_digit(at(r + 2)))) && at(r + 2) == U'天') {
+      shift = sign;
+      end = r + 3;
+    }
+  }
+  if (!period && !nth && !shift) return std::nullopt;
   const std::vector<DateAlt> alts = resolve(x);
   std::optional<Day> first;
   for (const DateAlt& a : alts) {
@@ -933,6 +972,11 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
     if (*a.s >= today_) break;                                          // else the next
   }
   if (!first) return std::nullopt;
+  if (shift) {
+    const Day d = *first + days{shift};
+    if (!in_range(d)) return std::nullopt;
+    return Parsed<DateX>{concrete_day(d), end};
+  }
   if (last) {
     const Day s = *first + days{nth - 1}, e = *first + days{last - 1};
     if (!in_range(s) || !in_range(e)) return std::nullopt;

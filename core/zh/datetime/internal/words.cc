@@ -71,6 +71,8 @@ Words load_words() {
   read_set(j.at("holiday_period_words"), w.holiday_period_words);
   read_set(j.at("not_after_holiday"), w.not_after_holiday);
   read_set(j.at("holiday_day_words"), w.holiday_day_words);
+  for (const auto& [k, v] : j.at("neighbouring_days").items())
+    w.neighbouring_days.add(u32(k), std::pair{v.at(0).get<int>(), v.at(1).get<int>()});
   for (const auto& [k, v] : j.at("holidays_before_period").items())
     w.holidays_before_period.add(u32(k), u32(v.get<std::string>()));
   read_set(j.at("working_day_words"), w.working_day_words);
@@ -151,6 +153,7 @@ Words load_words() {
     for (const auto& e : table.words()) w.starters_.insert(e.first[0]);
   };
   add_start(w.relative_days);
+  add_start(w.neighbouring_days);
   add_start(w.relative_day_parts);
   add_start(w.relative_years);
   add_start(w.relative_months);
