@@ -1593,5 +1593,33 @@ TEST(Composition, TraditionalScriptReadsAsSimplified) {
   }
 }
 
+// A holiday that is the nth weekday of its month, with no year, is written as
+// that rule (its values the last one and the next); with a year, as its day.
+// 万圣节 is Halloween, 31 October; All Saints' Day is 诸圣节.
+TEST(Composition, HolidaysWrittenByTheirRule) {
+  struct Case {
+    const char* name;
+    const char* timex;
+    local_days last, next;  // around the reference, 2020-01-15
+  };
+  for (const Case& c : {Case{"母亲节", "XXXX-05-WXX-7-2", local_days{year{2019} / 5 / 12}, local_days{year{2020} / 5 / 10}},
+                        Case{"父亲节", "XXXX-06-WXX-7-3", local_days{year{2019} / 6 / 16}, local_days{year{2020} / 6 / 21}},
+                        Case{"感恩节", "XXXX-11-WXX-4-4", local_days{year{2019} / 11 / 28}, local_days{year{2020} / 11 / 26}},
+                        Case{"万圣节", "XXXX-10-31", local_days{year{2019} / 10 / 31}, local_days{year{2020} / 10 / 31}},
+                        Case{"诸圣节", "XXXX-11-01", local_days{year{2019} / 11 / 1}, local_days{year{2020} / 11 / 1}}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Result> rs = parse(c.name);
+    ASSERT_EQ(rs.size(), 1u);
+    const auto& values = *rs[0].resolution.entry("values")->list();
+    ASSERT_EQ(values.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(str(*values[i].map(), "timex"), c.timex);
+      EXPECT_EQ(str(*values[i].map(), "value"), fmt_day(i ? c.next : c.last));
+    }
+  }
+  std::optional<Value::Map> v = whole(parse("2021年母亲节"), "2021年母亲节", "date");
+  if (v) EXPECT_EQ(str(*v, "timex"), "2021-05-09");
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -412,7 +412,11 @@ std::optional<Found> Grammar::dates_of_every(std::size_t p) const {
   if (!open) return std::nullopt;
   if (at(q) == U'的') ++q;
   std::optional<Found> f = range(q);
-  if (auto pt = point(q); pt && pt->value.date && (!f || pt->end > f->end)) f = point_found(q, *pt);
+  if (auto pt = point(q); pt && pt->value.date && (!f || pt->end > f->end)) {
+    // 每年母亲节: a holiday of every year is holiday_set's, written as its rule
+    if (pt->value.date->kind == DateX::Kind::holiday) return std::nullopt;
+    f = point_found(q, *pt);
+  }
   if (!f || f->values.empty()) return std::nullopt;
   const Value& first = f->values.front();
   std::string timex = str_of(first, "timex");

@@ -274,10 +274,15 @@ Alts resolve_holiday(const DateX& x, Day today) {
     if (!d || !d->ok() || !in_range(Day{*d})) return std::nullopt;
     return Day{*d};
   };
-  // A holiday of fixed month and day is written as that day; others as the day they fall on.
+  // A holiday of fixed month and day is written as that day, one that is the
+  // nth weekday of its month with no year as that rule (母亲节 XXXX-05-WXX-7-2,
+  // as the reference library writes it); others as the day they fall on.
   const bool fixed = h.rule == calendar::Holiday::Rule::gregorian;
   const auto timex_of = [&](int y, std::optional<Day> d) {
     if (fixed) return day_timex(y, static_cast<int>(h.month), static_cast<int>(h.day));
+    if (h.rule == calendar::Holiday::Rule::nth_weekday && !y && h.nth > 0)
+      return "XXXX-" + pad(static_cast<int>(h.month), 2) + "-WXX-" + std::to_string(h.weekday == 0 ? 7 : h.weekday) + "-" +
+             std::to_string(h.nth);
     return d ? format_date(*d) : (y ? pad(y, 4) : std::string("XXXX"));
   };
   if (x.y) {
