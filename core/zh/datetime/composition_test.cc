@@ -1621,5 +1621,38 @@ TEST(Composition, HolidaysWrittenByTheirRule) {
   if (v) EXPECT_EQ(str(*v, "timex"), "2021-05-09");
 }
 
+// Cantonese words of days, hours and ends of months, as their Mandarin twins read.
+TEST(Composition, CantoneseDaysHoursAndEnds) {
+  for (const auto& [word, shift] : {std::pair{"大後日", 3}, std::pair{"大后日", 3}, std::pair{"大前日", -3}}) {
+    SCOPED_TRACE(word);
+    std::optional<Value::Map> v = whole(parse(word), word, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(kToday + days{shift}));
+  }
+  for (const char* word : {"琴朝", "尋朝"}) {
+    SCOPED_TRACE(word);
+    std::optional<Value::Map> v = whole(parse(word), word, "datetimerange");
+    if (v) EXPECT_EQ(str(*v, "timex"), fmt_day(kToday - days{1}) + "TMO");
+  }
+  std::optional<Value::Map> v = whole(parse("頭先"), "頭先", "datetime");
+  if (v) EXPECT_EQ(str(*v, "timex"), "PAST_REF");
+  for (const auto& [text, seconds] : {std::pair{"兩個鐘", 7200}, std::pair{"三個鐘", 10800}, std::pair{"半個鐘", 1800}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> d = whole(parse(text), text, "duration");
+    if (d) EXPECT_EQ(str(*d, "value"), std::to_string(seconds));
+  }
+  // 月尾 and 年尾 are 月底 and 年底
+  for (const auto& [cantonese, mandarin] : {std::pair{"呢個月尾", "这个月底"}, std::pair{"下個月尾", "下个月底"},
+                                            std::pair{"2019年尾", "2019年底"}, std::pair{"今年年尾", "今年年底"}}) {
+    SCOPED_TRACE(cantonese);
+    std::optional<Value::Map> a = whole(parse(cantonese), cantonese, "daterange");
+    std::optional<Value::Map> b = whole(parse(mandarin), mandarin, "daterange");
+    if (a && b) {
+      EXPECT_EQ(str(*a, "start"), str(*b, "start"));
+      EXPECT_EQ(str(*a, "end"), str(*b, "end"));
+      EXPECT_EQ(str(*a, "Mod"), "end");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh
