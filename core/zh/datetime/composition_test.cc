@@ -1506,12 +1506,14 @@ TEST(Composition, CantoneseAndTraditionalPartsOfTheDay) {
 // Idioms built of counts of time name no time.
 TEST(Composition, IdiomsOfTimeAreNoTime) {
   for (const char* text : {"他的进步一日千里", "他三天两头来找麻烦", "他们一年到头工作在野外", "一天到晚人如潮涌",
-                           "珍惜每一分一秒", "一时半会儿说不清", "一时半刻走不开", "三天打鱼两天晒网", "明日之星评选"}) {
+                           "珍惜每一分一秒", "一时半会儿说不清", "一时半刻走不开", "三天打鱼两天晒网", "明日之星评选",
+                           // names and counts of days that look like a day of the month
+                           "入住7天酒店", "北京三日游", "七日年化收益率"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(parse(text).empty());
   }
   // the counts themselves stay lengths
-  for (const char* text : {"一日三餐", "三天两夜", "一年到期"}) {
+  for (const char* text : {"一日三餐", "三天两夜", "一年到期", "5月1日游行", "住了7天"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(parse(text).empty());
   }

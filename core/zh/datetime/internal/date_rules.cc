@@ -390,6 +390,11 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
       return std::nullopt;
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
     if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(mark + 1)) != npos) return std::nullopt;
+    // 三日游 (a three-day tour), 七日年化收益率 (a seven-day yield): a count of days,
+    // where no month is said (5月1日游行 is a day)
+    if (c == U'日' && !after_month &&
+        (at(mark + 1) == U'游' || at(mark + 1) == U'遊' || word(mark + 1, U"年化") != npos))
+      return std::nullopt;
     return Parsed<int>{static_cast<int>(n->value), mark + 1};
   }
   if (after_month && !n->chinese) {
