@@ -1656,5 +1656,40 @@ TEST(Composition, CantoneseDaysHoursAndEnds) {
   }
 }
 
+// More ways of naming a holiday's days: the day after it (中秋节翌日, 圣诞节次日),
+// its evening or night (元宵节当晚, 除夕当夜, as after any date), the days of the
+// lunar new year after 大年 (大年初二; 大年 alone names none), and the names
+// with their numbers (七一建党节, 十一国庆节).
+TEST(Composition, MoreDaysOfHolidays) {
+  for (const auto& [text, day] : {std::pair{"中秋节翌日", local_days{year{2020} / 10 / 2}},
+                                  std::pair{"中秋節翌日", local_days{year{2020} / 10 / 2}},
+                                  std::pair{"圣诞节次日", local_days{year{2020} / 12 / 26}},
+                                  std::pair{"大年初二", local_days{year{2020} / 1 / 26}},
+                                  std::pair{"大年初五", local_days{year{2020} / 1 / 29}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(day));
+  }
+  for (const auto& [text, code] : {std::pair{"元宵节当晚", "TEV"}, std::pair{"3月5日当晚", "TEV"},
+                                   std::pair{"除夕当夜", "TNI"}, std::pair{"中秋節當晚", "TEV"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+    if (v) EXPECT_NE(str(*v, "timex").find(code), std::string::npos);
+  }
+  for (const auto& [text, timex] : {std::pair{"七一建党节", "XXXX-07-01"}, std::pair{"十一国庆节", "XXXX-10-01"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "timex"), timex);
+  }
+  for (const char* text : {"过大年", "单大年同志"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  // 每当 is "whenever": no set of evenings
+  const std::vector<Result> whenever = parse("每当晚上来临");
+  ASSERT_EQ(whenever.size(), 1u);
+  EXPECT_EQ(text::to_utf8(whenever[0].text), "晚上");
+}
+
 }  // namespace
 }  // namespace tavin::zh

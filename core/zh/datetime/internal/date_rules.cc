@@ -893,14 +893,18 @@ std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
   if (x.y && at(q) == U'的') q = spaces(q + 1);
   std::size_t len = calendar::holiday_prefix(t_.substr(q));
   const calendar::Holiday* h = len ? calendar::find_holiday(t_.substr(q, len)) : nullptr;
+  const bool alone = h != nullptr;  // the name alone is the holiday
   if (!h) {
-    // 十一假期, 十一黄金周: a name that is a number elsewhere names the
-    // holiday only before the words of its period
+    // 十一假期, 十一黄金周, 大年初二: a name that is something else alone names
+    // the holiday only before the words of its period, or the lunar new
+    // year's before its days
     auto b = match(w_.holidays_before_period, q);
-    if (!b || !match(w_.holiday_period_words, q + b.length) || (q > 0 && t_[q - 1] == U'第')) return std::nullopt;
+    if (!b || (q > 0 && t_[q - 1] == U'第')) return std::nullopt;
     h = calendar::find_holiday(*b.value);
     len = b.length;
     if (!h) return std::nullopt;
+    const bool new_year = h->rule == calendar::Holiday::Rule::lunar && h->month == 1 && h->day == 1;
+    if (!match(w_.holiday_period_words, q + len) && !(new_year && at(q + len) == U'初')) return std::nullopt;
   }
   // 国庆路, 五一广场, 中秋大桥: the name of a place or an institution
   if (match(w_.not_after_holiday, q + len)) return std::nullopt;
@@ -919,6 +923,7 @@ std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
   x.holiday = h;
   x.lunar = h->rule == calendar::Holiday::Rule::lunar || h->rule == calendar::Holiday::Rule::lunar_new_year_eve;
   if (auto period = holiday_period(x, q + len)) return period;
+  if (!alone) return std::nullopt;  // 大年初中: no day of it after all
   // 中秋当天, 春节那天: the holiday itself
   if (auto d = match(w_.holiday_day_words, q + len)) return Parsed<DateX>{x, q + len + d.length};
   return Parsed<DateX>{x, q + len};
@@ -965,6 +970,11 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
     if (sign && (at(r + 1) == U'一' || (at(r + 1) == U'1' && !is_digit(at(r + 2)))) && at(r + 2) == U'天') {
       shift = sign;
       end = r + 3;
+    } else if (match(w_.relative_days, r).length == 2 && *match(w_.relative_days, r).value == 1 &&
+               (at(r) == U'翌' || at(r) == U'次')) {
+      // 中秋节翌日, 圣诞节次日: the day after it
+      shift = 1;
+      end = r + 2;
     }
   }
   if (!period && !nth && !shift) return std::nullopt;

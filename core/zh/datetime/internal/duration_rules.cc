@@ -478,6 +478,7 @@ std::optional<Found> Grammar::set(std::size_t p) const {
     if (at(r) == U'天' || at(r) == U'日') r = r + 1;
     auto part = day_part(r);
     auto short_part = r == q ? match(w_.day_parts_after_date, q) : decltype(match(w_.day_parts_after_date, q)){};
+    if (short_part && short_part.length > 1) short_part = {};  // 每晚, not 每当晚上
     if (part || (short_part && *short_part.value != "EM")) {
       // 每晚八点, 每天晚上八点: that time of every day
       if (auto t = time(r); t && t->value.clock)
