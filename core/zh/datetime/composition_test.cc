@@ -1691,5 +1691,19 @@ TEST(Composition, MoreDaysOfHolidays) {
   EXPECT_EQ(text::to_utf8(whenever[0].text), "晚上");
 }
 
+// Cantonese counts the minutes of a clock in fives (三點三個字 is 3:15).
+TEST(Composition, CantoneseMinutesInFives) {
+  for (int n = 1; n <= 11; ++n)
+    for (const char* part : {"", "下晝"}) {
+      const std::string text = std::string(part) + "三點" + chinese(n) + "個字";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "time");
+      if (!v) continue;
+      const std::string clock = fmt_clock(*part ? 15 : 3, 5 * n);
+      EXPECT_EQ(str(*v, "timex"), "T" + clock.substr(0, 5));
+    }
+  EXPECT_TRUE(parse("三點十二個字").empty());
+}
+
 }  // namespace
 }  // namespace tavin::zh
