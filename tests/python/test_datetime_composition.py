@@ -302,3 +302,66 @@ def test_clock_ranges_after_a_word_of_day_and_part(word, days, a, b, link):
 @pytest.mark.parametrize("text", ["明天下午3到5个人", "今晚7到9位客人", "明天上午3到5次"])
 def test_no_clock_range_after_a_part_without_an_hour(text):
     assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == [text[:text.index("午") + 1 if "午" in text else 2]]
+# Demonstratives, this weekend, holidays with their day, regional parts of the day, idioms.
+
+MONDAY = TODAY - timedelta(TODAY.weekday())
+
+
+@pytest.mark.parametrize("word, start, end", [
+    ("这一年", date(2020, 1, 1), date(2021, 1, 1)), ("本年度", date(2020, 1, 1), date(2021, 1, 1)),
+    ("今年", date(2020, 1, 1), TODAY), ("这一周", MONDAY, MONDAY + timedelta(7)),
+    ("這一個星期", MONDAY, MONDAY + timedelta(7)), ("这一个月", date(2020, 1, 1), date(2020, 2, 1))])
+def test_this_period(word, start, end):
+    kind, value = only(word)
+    assert (kind, value["start"], value["end"]) == ("daterange", str(start), str(end))
+
+
+@pytest.mark.parametrize("word", ["此刻", "此时此刻", "当下", "这会儿", "這會兒"])
+def test_words_for_now(word):
+    assert only(word) == ("datetime", {"timex": "PRESENT_REF", "type": "datetime",
+                                       "value": REFERENCE.strftime("%Y-%m-%d %H:%M:%S")})
+
+
+@pytest.mark.parametrize("text", ["如此刻骨铭心", "因此刻意回避", "当下载完成后", "当下雨的时候", "国庆路", "五一广场",
+                                  "一日千里", "三天两头", "一年到头", "一天到晚", "一时半会"])
+def test_no_time_in_other_words(text):
+    assert MODEL.parse(text, reference=REFERENCE) == []
+
+
+@pytest.mark.parametrize("shift", range(-2, 6))
+def test_weekend_with_no_week_is_this_weeks(shift):
+    said = REFERENCE + timedelta(shift)
+    saturday = said.date() - timedelta(said.weekday()) + timedelta(5)
+    year, week, _ = saturday.isocalendar()
+    results = MODEL.parse("周末去哪", reference=said)
+    assert [r.text for r in results] == ["周末"]
+    value = results[0].resolution["values"]
+    assert value == [{"timex": f"{year:04d}-W{week:02d}-WE", "type": "daterange", "start": str(saturday),
+                      "end": str(saturday + timedelta(2))}]
+
+
+@pytest.mark.parametrize("period", ["假期", "黄金周", "长假", "期间"])
+def test_eleven_as_the_national_day_before_its_period(period):
+    kind, value = only("十一" + period)
+    assert (kind, value["start"], value["end"]) == ("daterange", "2020-10-01", "2020-10-08")
+
+
+@pytest.mark.parametrize("part, hour", [("朝早七點", 7), ("下晝三點", 15), ("晏晝三點", 15), ("夜晚十點", 22)])
+def test_cantonese_parts_of_the_day(part, hour):
+    kind, value = only("聽日" + part)
+    expected = datetime.combine(TODAY + timedelta(1), datetime.min.time()) + timedelta(hours=hour)
+    assert (kind, value["value"]) == ("datetime", expected.strftime("%Y-%m-%d %H:%M:%S"))
+
+
+@pytest.mark.parametrize("text, start, end", [
+    ("今明两天", TODAY, TODAY + timedelta(2)), ("明后天", TODAY + timedelta(1), TODAY + timedelta(3)),
+    ("今明后三天", TODAY, TODAY + timedelta(3)), ("今明两年", date(2020, 1, 1), date(2022, 1, 1))])
+def test_neighbouring_days_named_at_once(text, start, end):
+    kind, value = only(text)
+    assert (kind, value["start"], value["end"]) == ("daterange", str(start), str(end))
+
+
+@pytest.mark.parametrize("text, day", [("圣诞节前一天", date(2020, 12, 24)), ("国庆节后一天", date(2020, 10, 2)),
+                                       ("2021年元旦前一天", date(2020, 12, 31))])
+def test_the_day_before_or_after_a_holiday(text, day):
+    assert only(text) == ("date", {"timex": str(day), "type": "date", "value": str(day)})

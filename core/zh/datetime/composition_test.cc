@@ -1361,5 +1361,349 @@ TEST(Composition, DaysOfTheLunarNewYear) {
   EXPECT_EQ(text::to_utf8(back.front().text), "春节初四");
 }
 
+// ---- Demonstratives, holidays named with their day, regional parts of the day, idioms
+
+// 这一年 本年 本年度 name the whole year, 今年 the year so far; 这一周 这一个月
+// this week and month; 此刻 当下 这会儿 now. Not where the characters belong to
+// the words around them (如此刻骨铭心, 当下载完成).
+TEST(Composition, DemonstrativesOfThisPeriodAndOfNow) {
+  const local_days monday = kToday - days{2};  // the reference is a Wednesday
+  struct Case {
+    const char* word;
+    std::string start, end;
+  };
+  const std::vector<Case> cases = {
+      {"这一年", "2020-01-01", "2021-01-01"},  {"這一年", "2020-01-01", "2021-01-01"},
+      {"本年", "2020-01-01", "2021-01-01"},    {"本年度", "2020-01-01", "2021-01-01"},
+      {"今年", "2020-01-01", fmt_day(kToday)}, {"这一周", fmt_day(monday), fmt_day(monday + days{7})},
+      {"这一星期", fmt_day(monday), fmt_day(monday + days{7})},
+      {"這一個星期", fmt_day(monday), fmt_day(monday + days{7})},
+      {"这一个月", "2020-01-01", "2020-02-01"}, {"這一個月", "2020-01-01", "2020-02-01"},
+  };
+  for (const Case& c : cases)
+    for (const auto& [before, after] : {std::pair{"", ""}, std::pair{"我", "都很忙"}, std::pair{"在", "里"}}) {
+      const std::string text = std::string(before) + c.word + after;
+      SCOPED_TRACE(text);
+      const std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs[0].text), c.word);
+      EXPECT_EQ(rs[0].type_name, "datetimeV2.daterange");
+      const Value::Map& v = *rs[0].resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(v, "start"), c.start);
+      EXPECT_EQ(str(v, "end"), c.end);
+    }
+  for (const char* now : {"此刻", "此时此刻", "此時此刻", "当下", "當下", "这会儿", "這會兒"})
+    for (const char* after : {"", "我很想你", "的形势"}) {
+      const std::string text = std::string(now) + after;
+      SCOPED_TRACE(text);
+      const std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs[0].text), now);
+      const Value::Map& v = *rs[0].resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(v, "timex"), "PRESENT_REF");
+      EXPECT_EQ(str(v, "value"), fmt_time(kRef));
+    }
+  std::optional<Value::Map> since = whole(parse("从此刻开始"), "从此刻开始", "datetimerange");
+  if (since) EXPECT_EQ(str(*since, "start"), fmt_time(kRef));
+  for (const char* text : {"如此刻骨铭心", "因此刻意回避", "彼此刻薄", "当下载完成后", "当下雨的时候", "当下一个人进来"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  const std::vector<Result> afternoon = parse("当下午三点");
+  ASSERT_EQ(afternoon.size(), 1u);
+  EXPECT_EQ(text::to_utf8(afternoon[0].text), "下午三点");
+}
+
+// 周末 with no week is this week's: said on any day from Monday to Sunday,
+// the Saturday and Sunday of that week, its timex the ISO week's.
+TEST(Composition, WeekendWithNoWeekIsThisWeeks) {
+  for (int shift = -2; shift <= 12; ++shift) {
+    const local_days today = kToday + days{shift};
+    const local_days monday = today - days{weekday{today}.iso_encoding() - 1};
+    const local_days thursday = monday + days{3};
+    const year iso_year = year_month_day{thursday}.year();
+    const int week = static_cast<int>((thursday - local_days{iso_year / 1 / 1}).count() / 7 + 1);
+    char timex[16];
+    std::snprintf(timex, sizeof timex, "%04d-W%02d-WE", static_cast<int>(iso_year), week);
+    for (const char* text : {"周末", "週末"}) {
+      SCOPED_TRACE(std::string(text) + " said on " + fmt_day(today));
+      std::optional<Value::Map> v = whole(parse(text, today + hours{10}), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), timex);
+      EXPECT_EQ(str(*v, "start"), fmt_day(monday + days{5}));
+      EXPECT_EQ(str(*v, "end"), fmt_day(monday + days{7}));
+    }
+  }
+}
+
+// A holiday's name before a word of place names the place (国庆路, 五一广场); 十一
+// is the National Day only before the words of its period; 当天 那天 这天 after
+// the name are its day, 前夕 the time before it.
+TEST(Composition, HolidaysAsPlacesAndNamedWithTheirDay) {
+  for (const char* text : {"国庆路", "长沙市五一路两侧", "五一广场", "中秋大桥", "国庆小学", "元旦村", "端午街"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  for (const char* period : {"假期", "长假", "黄金周", "期间", "小长假"}) {
+    const std::string text = std::string("十一") + period;
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), "2020-10-01");
+    EXPECT_EQ(str(*v, "end"), "2020-10-08");
+  }
+  for (const char* text : {"十一", "十一个人", "第十一期间", "三十一假期"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(r.type_name.find("daterange"), std::string::npos);
+  }
+  for (const char* name : {"中秋", "春节", "国庆节", "冬至", "圣诞节"})
+    for (const char* day : {"当天", "那天", "这天", "这一天", "當天"}) {
+      const std::string text = std::string(name) + day;
+      SCOPED_TRACE(text);
+      const std::vector<Result> bare = parse(name);
+      ASSERT_EQ(bare.size(), 1u);
+      std::optional<Value::Map> v = whole(parse(text + "我们去看他"), text, "date");
+      if (v) EXPECT_EQ(str(*v, "timex"), str(*bare[0].resolution.entry("values")->list()->front().map(), "timex"));
+    }
+  for (const char* name : {"春节", "国庆", "1997年春节", "圣诞节"}) {
+    const std::string text = std::string(name) + "前夕";
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text + "，街上很热闹"), text, "daterange");
+    if (v) EXPECT_EQ(str(*v, "Mod"), "before");
+  }
+  for (const char* text : {"圣诞前夜", "聖誕前夜", "平安夜"}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "timex"), "XXXX-12-24");
+  }
+}
+
+// The parts of the day as Cantonese and traditional script write them, before
+// a clock and after a date, as their Mandarin twins.
+TEST(Composition, CantoneseAndTraditionalPartsOfTheDay) {
+  struct Part {
+    const char* word;
+    int hour;  // of 三點, 七點 or 十點 after it
+    const char* clock;
+  };
+  for (const Part& p : {Part{"朝早", 7, "七點"}, Part{"朝頭早", 7, "七點"}, Part{"上晝", 7, "七點"}, Part{"下晝", 15, "三點"},
+                        Part{"下昼", 15, "三点"}, Part{"晏晝", 15, "三點"}, Part{"夜晚", 22, "十點"}, Part{"晚黑", 22, "十點"}})
+    for (const auto& [date, shift] : {std::pair{"", 0}, std::pair{"聽日", 1}, std::pair{"琴日", -1}, std::pair{"後日", 2}}) {
+      const std::string text = std::string(date) + p.word + p.clock;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, *date ? "datetime" : "time");
+      if (!v) continue;
+      char timex[8];
+      std::snprintf(timex, sizeof timex, "T%02d", p.hour);
+      EXPECT_EQ(str(*v, "timex"), *date ? fmt_day(kToday + days{shift}) + timex : std::string(timex));
+    }
+  std::optional<Value::Map> v = whole(parse("前晚"), "前晚", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), fmt_day(kToday - days{2}) + "TEV");
+  v = whole(parse("下晝"), "下晝", "timerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "TAF");
+}
+
+// Idioms built of counts of time name no time.
+TEST(Composition, IdiomsOfTimeAreNoTime) {
+  for (const char* text : {"他的进步一日千里", "他三天两头来找麻烦", "他们一年到头工作在野外", "一天到晚人如潮涌",
+                           "珍惜每一分一秒", "一时半会儿说不清", "一时半刻走不开", "三天打鱼两天晒网", "明日之星评选",
+                           // names and counts of days that look like a day of the month
+                           "入住7天酒店", "北京三日游", "七日年化收益率"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  // the counts themselves stay lengths
+  for (const char* text : {"一日三餐", "三天两夜", "一年到期", "5月1日游行", "住了7天"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(parse(text).empty());
+  }
+}
+
+// Neighbouring days or years named at once (今明两天, 明后年): from the first to
+// the end of the last; a count that is not theirs leaves them unread.
+TEST(Composition, NeighbouringDaysNamedAtOnce) {
+  struct Case {
+    const char* text;
+    std::string start, end;
+  };
+  for (const Case& c : {Case{"今明两天", fmt_day(kToday), fmt_day(kToday + days{2})},
+                        Case{"今明两日", fmt_day(kToday), fmt_day(kToday + days{2})},
+                        Case{"明后天", fmt_day(kToday + days{1}), fmt_day(kToday + days{3})},
+                        Case{"明後兩天", fmt_day(kToday + days{1}), fmt_day(kToday + days{3})},
+                        Case{"昨今两天", fmt_day(kToday - days{1}), fmt_day(kToday + days{1})},
+                        Case{"今明后三天", fmt_day(kToday), fmt_day(kToday + days{3})},
+                        Case{"今明两年", "2020-01-01", "2022-01-01"}, Case{"明后年", "2021-01-01", "2023-01-01"}})
+    for (const char* after : {"", "有雨", "将完成改造"}) {
+      const std::string text = std::string(c.text) + after;
+      SCOPED_TRACE(text);
+      const std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs[0].text), c.text);
+      const Value::Map& v = *rs[0].resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(v, "start"), c.start);
+      EXPECT_EQ(str(v, "end"), c.end);
+    }
+  EXPECT_TRUE(parse("今明").empty());
+  for (const char* text : {"今明三天", "明后三天"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(text::to_utf8(r.text), text);
+  }
+}
+
+// The day before or after a holiday (圣诞节前一天, 国庆节后一天): of the one that
+// holds today or the next, or of the year named. Only one day: 春节前三天 is as
+// often its first three days.
+TEST(Composition, TheDayBeforeOrAfterAHoliday) {
+  struct Case {
+    const char* text;
+    local_days day;
+  };
+  for (const Case& c : {Case{"圣诞节前一天", local_days{year{2020} / 12 / 24}},
+                        Case{"圣诞节的前一天", local_days{year{2020} / 12 / 24}},
+                        Case{"国庆节后一天", local_days{year{2020} / 10 / 2}},
+                        Case{"国庆後一天", local_days{year{2020} / 10 / 2}},
+                        Case{"2021年元旦前一天", local_days{year{2020} / 12 / 31}},
+                        Case{"春节前1天", local_days{year{2020} / 1 / 24}}}) {
+    SCOPED_TRACE(c.text);
+    std::optional<Value::Map> v = whole(parse(c.text), c.text, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(c.day));
+  }
+  for (const char* text : {"春节前三天", "国庆后两天"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.date");
+  }
+}
+
+// Traditional script reads as its simplified twin: the same spans, the same values.
+TEST(Composition, TraditionalScriptReadsAsSimplified) {
+  const auto reading = [](const std::string& text) {
+    std::string out;
+    for (const Result& r : parse(text))
+      out += std::to_string(r.start) + "-" + std::to_string(r.end) + " " + r.type_name + " " +
+             str(*r.resolution.entry("values")->list()->front().map(), "timex") + "; ";
+    return out;
+  };
+  for (const auto& [simplified, traditional] :
+       {std::pair{"我今年18周岁了", "我今年18週歲了"}, std::pair{"7月25日早间行情", "7月25日早間行情"},
+        std::pair{"明天午间", "明天午間"}, std::pair{"昨天晚间八点", "昨天晚間八點"}, std::pair{"今天夜间", "今天夜間"},
+        std::pair{"2015年1月1日及之后发货", "2015年1月1日及之後發貨"}, std::pair{"2015年或以后", "2015年或以後"},
+        std::pair{"他的进步一日千里", "他的進步一日千裡"}, std::pair{"国庆节前一天", "國慶節前一天"},
+        std::pair{"十一黄金周", "十一黃金週"}, std::pair{"明后两天", "明後兩天"}, std::pair{"这一个星期", "這一個星期"}}) {
+    SCOPED_TRACE(traditional);
+    if (std::string(simplified) != "他的进步一日千里") EXPECT_FALSE(reading(simplified).empty());
+    EXPECT_EQ(reading(traditional), reading(simplified));
+  }
+}
+
+// A holiday that is the nth weekday of its month, with no year, is written as
+// that rule (its values the last one and the next); with a year, as its day.
+// 万圣节 is Halloween, 31 October; All Saints' Day is 诸圣节.
+TEST(Composition, HolidaysWrittenByTheirRule) {
+  struct Case {
+    const char* name;
+    const char* timex;
+    local_days last, next;  // around the reference, 2020-01-15
+  };
+  for (const Case& c : {Case{"母亲节", "XXXX-05-WXX-7-2", local_days{year{2019} / 5 / 12}, local_days{year{2020} / 5 / 10}},
+                        Case{"父亲节", "XXXX-06-WXX-7-3", local_days{year{2019} / 6 / 16}, local_days{year{2020} / 6 / 21}},
+                        Case{"感恩节", "XXXX-11-WXX-4-4", local_days{year{2019} / 11 / 28}, local_days{year{2020} / 11 / 26}},
+                        Case{"万圣节", "XXXX-10-31", local_days{year{2019} / 10 / 31}, local_days{year{2020} / 10 / 31}},
+                        Case{"诸圣节", "XXXX-11-01", local_days{year{2019} / 11 / 1}, local_days{year{2020} / 11 / 1}}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Result> rs = parse(c.name);
+    ASSERT_EQ(rs.size(), 1u);
+    const auto& values = *rs[0].resolution.entry("values")->list();
+    ASSERT_EQ(values.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(str(*values[i].map(), "timex"), c.timex);
+      EXPECT_EQ(str(*values[i].map(), "value"), fmt_day(i ? c.next : c.last));
+    }
+  }
+  std::optional<Value::Map> v = whole(parse("2021年母亲节"), "2021年母亲节", "date");
+  if (v) EXPECT_EQ(str(*v, "timex"), "2021-05-09");
+}
+
+// Cantonese words of days, hours and ends of months, as their Mandarin twins read.
+TEST(Composition, CantoneseDaysHoursAndEnds) {
+  for (const auto& [word, shift] : {std::pair{"大後日", 3}, std::pair{"大后日", 3}, std::pair{"大前日", -3}}) {
+    SCOPED_TRACE(word);
+    std::optional<Value::Map> v = whole(parse(word), word, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(kToday + days{shift}));
+  }
+  for (const char* word : {"琴朝", "尋朝"}) {
+    SCOPED_TRACE(word);
+    std::optional<Value::Map> v = whole(parse(word), word, "datetimerange");
+    if (v) EXPECT_EQ(str(*v, "timex"), fmt_day(kToday - days{1}) + "TMO");
+  }
+  std::optional<Value::Map> v = whole(parse("頭先"), "頭先", "datetime");
+  if (v) EXPECT_EQ(str(*v, "timex"), "PAST_REF");
+  for (const auto& [text, seconds] : {std::pair{"兩個鐘", 7200}, std::pair{"三個鐘", 10800}, std::pair{"半個鐘", 1800}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> d = whole(parse(text), text, "duration");
+    if (d) EXPECT_EQ(str(*d, "value"), std::to_string(seconds));
+  }
+  // 月尾 and 年尾 are 月底 and 年底
+  for (const auto& [cantonese, mandarin] : {std::pair{"呢個月尾", "这个月底"}, std::pair{"下個月尾", "下个月底"},
+                                            std::pair{"2019年尾", "2019年底"}, std::pair{"今年年尾", "今年年底"}}) {
+    SCOPED_TRACE(cantonese);
+    std::optional<Value::Map> a = whole(parse(cantonese), cantonese, "daterange");
+    std::optional<Value::Map> b = whole(parse(mandarin), mandarin, "daterange");
+    if (a && b) {
+      EXPECT_EQ(str(*a, "start"), str(*b, "start"));
+      EXPECT_EQ(str(*a, "end"), str(*b, "end"));
+      EXPECT_EQ(str(*a, "Mod"), "end");
+    }
+  }
+}
+
+// More ways of naming a holiday's days: the day after it (中秋节翌日, 圣诞节次日),
+// its evening or night (元宵节当晚, 除夕当夜, as after any date), the days of the
+// lunar new year after 大年 (大年初二; 大年 alone names none), and the names
+// with their numbers (七一建党节, 十一国庆节).
+TEST(Composition, MoreDaysOfHolidays) {
+  for (const auto& [text, day] : {std::pair{"中秋节翌日", local_days{year{2020} / 10 / 2}},
+                                  std::pair{"中秋節翌日", local_days{year{2020} / 10 / 2}},
+                                  std::pair{"圣诞节次日", local_days{year{2020} / 12 / 26}},
+                                  std::pair{"大年初二", local_days{year{2020} / 1 / 26}},
+                                  std::pair{"大年初五", local_days{year{2020} / 1 / 29}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(day));
+  }
+  for (const auto& [text, code] : {std::pair{"元宵节当晚", "TEV"}, std::pair{"3月5日当晚", "TEV"},
+                                   std::pair{"除夕当夜", "TNI"}, std::pair{"中秋節當晚", "TEV"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+    if (v) EXPECT_NE(str(*v, "timex").find(code), std::string::npos);
+  }
+  for (const auto& [text, timex] : {std::pair{"七一建党节", "XXXX-07-01"}, std::pair{"十一国庆节", "XXXX-10-01"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "timex"), timex);
+  }
+  for (const char* text : {"过大年", "单大年同志"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+  // 每当 is "whenever": no set of evenings
+  const std::vector<Result> whenever = parse("每当晚上来临");
+  ASSERT_EQ(whenever.size(), 1u);
+  EXPECT_EQ(text::to_utf8(whenever[0].text), "晚上");
+}
+
+// Cantonese counts the minutes of a clock in fives (三點三個字 is 3:15).
+TEST(Composition, CantoneseMinutesInFives) {
+  for (int n = 1; n <= 11; ++n)
+    for (const char* part : {"", "下晝"}) {
+      const std::string text = std::string(part) + "三點" + chinese(n) + "個字";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "time");
+      if (!v) continue;
+      const std::string clock = fmt_clock(*part ? 15 : 3, 5 * n);
+      EXPECT_EQ(str(*v, "timex"), "T" + clock.substr(0, 5));
+    }
+  EXPECT_TRUE(parse("三點十二個字").empty());
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -279,7 +279,8 @@ TEST(DateTimeModel, PartsSeasonsCenturies) {
       {"这个月月底", "这个月月底[0,4] daterange 2024-03 end=2024-03-21..2024-04-01"},
       {"2023年5月中旬", "2023年5月中旬[0,8] daterange 2023-05 mid=2023-05-11..2023-05-21"},
       {"下旬", "下旬[0,1] daterange 2024-03 end=2024-03-21..2024-04-01"},
-      {"本年度", "本年度[0,2] daterange 2024=2024-01-01..2024-03-01"},
+      // 本年度 is the whole year; only 今年 stops at today
+      {"本年度", "本年度[0,2] daterange 2024=2024-01-01..2025-01-01"},
       {"夏天", "夏天[0,1] daterange SU=not resolved"},
       {"去年冬天", "去年冬天[0,3] daterange 2023-WI=not resolved"},
       {"二十世纪", "二十世纪[0,3] daterange (1900-01-01,2000-01-01,P100Y)=1900-01-01..2000-01-01"},
@@ -320,7 +321,8 @@ TEST(DateTimeModel, DayPartsSetsAndDots) {
 // Weeks, weekends, quarters and days written without 日, as people write them.
 TEST(DateTimeModel, WeeksQuartersAndShortDays) {
   check({
-      {"周末去爬山", "周末[0,1] daterange XXXX-WXX-WE=2024-02-24..2024-02-26 ; XXXX-WXX-WE=2024-03-02..2024-03-04"},
+      // 周末 with no week is this week's (said on a Friday: the coming one)
+      {"周末去爬山", "周末[0,1] daterange 2024-W09-WE=2024-03-02..2024-03-04"},
       {"本月第三周", "本月第三周[0,4] daterange 2024-03-W03=2024-03-18..2024-03-25"},
       {"2024年第三周", "2024年第三周[0,7] daterange 2024-W03=2024-01-15..2024-01-22"},
       {"2024年Q1", "2024年q1[0,6] daterange (2024-01-01,2024-04-01,P3M)=2024-01-01..2024-04-01"},

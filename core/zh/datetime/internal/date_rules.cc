@@ -79,6 +79,7 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, numeric_date(p));
   keep_longest(best, written_date(p));
   keep_longest(best, relative_date(p));
+  keep_longest(best, neighbouring_days(p));
   keep_longest(best, week_date(p));
   keep_longest(best, half_of_now(p));
   keep_longest(best, decade(p));
@@ -389,6 +390,11 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
       return std::nullopt;
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
     if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(mark + 1)) != npos) return std::nullopt;
+    // 三日游 (a three-day tour), 七日年化收益率 (a seven-day yield): a count of days,
+    // where no month is said (5月1日游行 is a day)
+    if (c == U'日' && !after_month &&
+        (at(mark + 1) == U'游' || at(mark + 1) == U'遊' || word(mark + 1, U"年化") != npos))
+      return std::nullopt;
     return Parsed<int>{static_cast<int>(n->value), mark + 1};
   }
   if (after_month && !n->chinese) {
@@ -533,7 +539,9 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
       }
     }
     if (best) return best;
-    x.to_today = *m.value == 0;
+    // 今年 alone is the year so far, as the reference library reads it;
+    // 本年, 本年度 and 这一年 name the whole year.
+    x.to_today = *m.value == 0 && t_[p] == U'今';
     return Parsed<DateX>{x, p + m.length};
   }
   // 本季度, 这一季, 上个季度: today's quarter, or the one before or after it
@@ -561,6 +569,33 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
     if (auto part = part_of(q, x)) return part;
     if (auto part = month_part(q, x)) return part;  // 本月第三周, 下个月的最后一个周五
     return Parsed<DateX>{x, q};
+  }
+  return std::nullopt;
+}
+
+// 今明两天, 明后天, 明后两日, 今明后三天; 今明两年, 明后年: neighbouring days
+// or years named at once, from the first to the end of the last. The count,
+// where said, is theirs (今明三天 is no such span). Avoids: 今明 alone.
+std::optional<Parsed<DateX>> Grammar::neighbouring_days(std::size_t p) const {
+  auto m = match(w_.neighbouring_days, p);
+  if (!m) return std::nullopt;
+  const auto [first, last] = *m.value;
+  std::size_t q = p + m.length;
+  if (auto n = small_number(q)) {
+    if (n->value != last - first + 1) return std::nullopt;
+    q = n->end;
+  }
+  const char32_t unit = at(q);
+  if (unit == U'天' || unit == U'日') {
+    const Day s = today_ + days{first}, e = today_ + days{last + 1};
+    if (!in_range(s) || !in_range(e)) return std::nullopt;
+    return Parsed<DateX>{span(s, e, interval_timex(s, e, Unit::day)), q + 1};
+  }
+  if (unit == U'年') {
+    const int y = year_of(today_);
+    const auto s = make_date(y + first, 1, 1), e = make_date(y + last + 1, 1, 1);
+    if (!s || !e || !in_range(*s) || !in_range(*e)) return std::nullopt;
+    return Parsed<DateX>{span(*s, *e, interval_timex(*s, *e, Unit::year), Unit::year), q + 1};
   }
   return std::nullopt;
 }
@@ -856,10 +891,23 @@ std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
     q = p + ry.length;
   }
   if (x.y && at(q) == U'的') q = spaces(q + 1);
-  const std::size_t len = calendar::holiday_prefix(t_.substr(q));
-  if (len == 0) return std::nullopt;
-  const calendar::Holiday* h = calendar::find_holiday(t_.substr(q, len));
-  if (!h) return std::nullopt;
+  std::size_t len = calendar::holiday_prefix(t_.substr(q));
+  const calendar::Holiday* h = len ? calendar::find_holiday(t_.substr(q, len)) : nullptr;
+  const bool alone = h != nullptr;  // the name alone is the holiday
+  if (!h) {
+    // 十一假期, 十一黄金周, 大年初二: a name that is something else alone names
+    // the holiday only before the words of its period, or the lunar new
+    // year's before its days
+    auto b = match(w_.holidays_before_period, q);
+    if (!b || (q > 0 && t_[q - 1] == U'第')) return std::nullopt;
+    h = calendar::find_holiday(*b.value);
+    len = b.length;
+    if (!h) return std::nullopt;
+    const bool new_year = h->rule == calendar::Holiday::Rule::lunar && h->month == 1 && h->day == 1;
+    if (!match(w_.holiday_period_words, q + len) && !(new_year && at(q + len) == U'初')) return std::nullopt;
+  }
+  // 国庆路, 五一广场, 中秋大桥: the name of a place or an institution
+  if (match(w_.not_after_holiday, q + len)) return std::nullopt;
   // A name written only in numerals (五一) is a number among numbers: in
   // 三、五一、六 or 3,五一 it is no holiday.
   bool numerals = true;
@@ -875,6 +923,9 @@ std::optional<Parsed<DateX>> Grammar::holiday(std::size_t p) const {
   x.holiday = h;
   x.lunar = h->rule == calendar::Holiday::Rule::lunar || h->rule == calendar::Holiday::Rule::lunar_new_year_eve;
   if (auto period = holiday_period(x, q + len)) return period;
+  if (!alone) return std::nullopt;  // 大年初中: no day of it after all
+  // 中秋当天, 春节那天: the holiday itself
+  if (auto d = match(w_.holiday_day_words, q + len)) return Parsed<DateX>{x, q + len + d.length};
   return Parsed<DateX>{x, q + len};
 }
 
@@ -910,7 +961,23 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
           end = m->end;
         }
     }
-  if (!period && !nth) return std::nullopt;
+  // 圣诞节前一天, 春节的后一天: the day before or after it (only one: 春节前三天
+  // is as often its first three days as the three days before it)
+  int shift = 0;
+  if (!period && !nth) {
+    std::size_t r = at(end) == U'的' ? end + 1 : end;
+    const int sign = at(r) == U'前' ? -1 : (at(r) == U'后' || at(r) == U'後') ? 1 : 0;
+    if (sign && (at(r + 1) == U'一' || (at(r + 1) == U'1' && !is_digit(at(r + 2)))) && at(r + 2) == U'天') {
+      shift = sign;
+      end = r + 3;
+    } else if (match(w_.relative_days, r).length == 2 && *match(w_.relative_days, r).value == 1 &&
+               (at(r) == U'翌' || at(r) == U'次')) {
+      // 中秋节翌日, 圣诞节次日: the day after it
+      shift = 1;
+      end = r + 2;
+    }
+  }
+  if (!period && !nth && !shift) return std::nullopt;
   const std::vector<DateAlt> alts = resolve(x);
   std::optional<Day> first;
   for (const DateAlt& a : alts) {
@@ -920,6 +987,11 @@ std::optional<Parsed<DateX>> Grammar::holiday_period(const DateX& x, std::size_t
     if (*a.s >= today_) break;                                          // else the next
   }
   if (!first) return std::nullopt;
+  if (shift) {
+    const Day d = *first + days{shift};
+    if (!in_range(d)) return std::nullopt;
+    return Parsed<DateX>{concrete_day(d), end};
+  }
   if (last) {
     const Day s = *first + days{nth - 1}, e = *first + days{last - 1};
     if (!in_range(s) || !in_range(e)) return std::nullopt;

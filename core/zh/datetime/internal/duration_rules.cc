@@ -412,7 +412,11 @@ std::optional<Found> Grammar::dates_of_every(std::size_t p) const {
   if (!open) return std::nullopt;
   if (at(q) == U'的') ++q;
   std::optional<Found> f = range(q);
-  if (auto pt = point(q); pt && pt->value.date && (!f || pt->end > f->end)) f = point_found(q, *pt);
+  if (auto pt = point(q); pt && pt->value.date && (!f || pt->end > f->end)) {
+    // 每年母亲节: a holiday of every year is holiday_set's, written as its rule
+    if (pt->value.date->kind == DateX::Kind::holiday) return std::nullopt;
+    f = point_found(q, *pt);
+  }
   if (!f || f->values.empty()) return std::nullopt;
   const Value& first = f->values.front();
   std::string timex = str_of(first, "timex");
@@ -474,6 +478,7 @@ std::optional<Found> Grammar::set(std::size_t p) const {
     if (at(r) == U'天' || at(r) == U'日') r = at(r + 1) == U'的' ? r + 2 : r + 1;
     auto part = day_part(r);
     auto short_part = r == q ? match(w_.day_parts_after_date, q) : decltype(match(w_.day_parts_after_date, q)){};
+    if (short_part && short_part.length > 1) short_part = {};  // 每晚, not 每当晚上
     if (part || (short_part && *short_part.value != "EM")) {
       // 每天下午三点到五点, 每晚七点至九点: that span of every day
       if (auto f = daily_range(p, r)) return f;
@@ -553,6 +558,16 @@ std::optional<Found> Grammar::now_word(std::size_t p) const {
   if (!m) return std::nullopt;
   if (t_.compare(p, 2, U"眼下") == 0 &&
       ((p > 0 && std::u32string_view(U"左右双雙两兩单單独獨肉睁睜闭閉眯瞇").find(t_[p - 1]) != npos) || at(p + 2) == U'方'))
+    return std::nullopt;
+  // 当下 is also 当 ("when") before a word that begins with 下: 当下载完成,
+  // 当下雨时, 当下一个, 当下午三点.
+  if ((t_[p] == U'当' || t_[p] == U'當') && at(p + 1) == U'下' &&
+      w_.begin_after_dang.find(at(p + 2)) != std::u32string::npos)
+    return std::nullopt;
+  // 此刻 is also 此 ending a word and 刻 beginning the next: 如此刻骨铭心, 因此刻意.
+  if (t_[p] == U'此' && at(p + 1) == U'刻' &&
+      ((p > 0 && w_.words_ending_in_ci.find(t_[p - 1]) != std::u32string::npos) ||
+       w_.words_beginning_with_ke.find(at(p + 2)) != std::u32string::npos))
     return std::nullopt;
   if (*m.value == "FUTURE_REF") {
     std::size_t q = p + m.length;

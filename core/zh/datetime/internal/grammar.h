@@ -165,6 +165,7 @@ class Grammar {
   std::optional<Parsed<int>> month(std::size_t p, bool* lunar) const;
   std::optional<Parsed<int>> day_of_month(std::size_t p, bool after_month, bool* lunar) const;
   std::optional<Parsed<DateX>> relative_date(std::size_t p) const;
+  std::optional<Parsed<DateX>> neighbouring_days(std::size_t p) const;
   std::optional<Parsed<DateX>> week_date(std::size_t p) const;
   std::optional<Parsed<DateX>> half_of_now(std::size_t p) const;
   std::optional<Parsed<DateX>> decade(std::size_t p) const;

@@ -188,16 +188,15 @@ Alts resolve_year(const DateX& x, Day today) {
   return {{pad(x.y, 4), s, e}};
 }
 
-// 周末 with no week: the weekend just past (or under way) and the next one.
-Alts resolve_open_weekend(const DateX& x, Day today) {
-  const Day saturday = monday_of(today) + days{5};
-  const Day past = saturday <= today ? saturday : saturday - days{7};
-  const Day future = saturday + days{2} > today ? saturday : saturday + days{7};
-  Alts out;
-  for (Day d : {past, future})
-    out.push_back(in_range(d) && in_range(d + days{2}) ? DateAlt{x.timex, d, d + days{2}}
-                                                       : DateAlt{x.timex, std::nullopt, std::nullopt});
-  return out;
+// 周末 with no week: this week's, as the reference library reads it (周末去哪
+// said on a Wednesday is the coming one, said on a Sunday the one under way).
+// Its timex stays open only in a set (每周末), which reads x.timex.
+Alts resolve_open_weekend(const DateX&, Day today) {
+  const Day monday = monday_of(today), saturday = monday + days{5};
+  const auto [wy, wn] = iso_week_of(monday);
+  const std::string timex = pad(wy, 4) + "-W" + pad(wn, 2) + "-WE";
+  if (!in_range(saturday) || !in_range(saturday + days{2})) return {DateAlt{timex, std::nullopt, std::nullopt}};
+  return {DateAlt{timex, saturday, saturday + days{2}}};
 }
 
 // A span computed as it was read (下下周, 这周末, 上半年): its days as they stand.
@@ -275,10 +274,15 @@ Alts resolve_holiday(const DateX& x, Day today) {
     if (!d || !d->ok() || !in_range(Day{*d})) return std::nullopt;
     return Day{*d};
   };
-  // A holiday of fixed month and day is written as that day; others as the day they fall on.
+  // A holiday of fixed month and day is written as that day, one that is the
+  // nth weekday of its month with no year as that rule (母亲节 XXXX-05-WXX-7-2,
+  // as the reference library writes it); others as the day they fall on.
   const bool fixed = h.rule == calendar::Holiday::Rule::gregorian;
   const auto timex_of = [&](int y, std::optional<Day> d) {
     if (fixed) return day_timex(y, static_cast<int>(h.month), static_cast<int>(h.day));
+    if (h.rule == calendar::Holiday::Rule::nth_weekday && !y && h.nth > 0)
+      return "XXXX-" + pad(static_cast<int>(h.month), 2) + "-WXX-" + std::to_string(h.weekday == 0 ? 7 : h.weekday) + "-" +
+             std::to_string(h.nth);
     return d ? format_date(*d) : (y ? pad(y, 4) : std::string("XXXX"));
   };
   if (x.y) {

@@ -91,6 +91,13 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     c.mi = 45;
     q = e3;
     detailed = true;
+  } else if (const std::optional<Integer> five = dian ? small_number(q) : std::nullopt;
+             five && (word(five->end, U"个字") != npos || word(five->end, U"個字") != npos)) {
+    // 三點三個字: Cantonese counts minutes in fives, a 字 being one numeral of the dial
+    if (five->value < 1 || five->value > 11) return std::nullopt;
+    c.mi = static_cast<int>(5 * five->value);
+    q = five->end + 2;
+    detailed = true;
   } else if (const Integer* m = integer(q); m && dian && !(m->value <= 59 && (!m->digits || m->digits <= 2))) {
     return std::nullopt;  // 一点零零零, 3点1415: a decimal, not a clock
   } else if (const std::optional<Integer> mm = m ? std::optional<Integer>(*m) : small_number(q);

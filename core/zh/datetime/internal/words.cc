@@ -69,12 +69,21 @@ Words load_words() {
   read_set(j.at("given_name_chars"), w.given_name_chars);
   read_set(j.at("counted_year_nouns"), w.counted_year_nouns);
   read_set(j.at("holiday_period_words"), w.holiday_period_words);
+  read_set(j.at("not_after_holiday"), w.not_after_holiday);
+  read_set(j.at("holiday_day_words"), w.holiday_day_words);
+  for (const auto& [k, v] : j.at("neighbouring_days").items())
+    w.neighbouring_days.add(u32(k), std::pair{v.at(0).get<int>(), v.at(1).get<int>()});
+  for (const auto& [k, v] : j.at("holidays_before_period").items())
+    w.holidays_before_period.add(u32(k), u32(v.get<std::string>()));
   read_set(j.at("working_day_words"), w.working_day_words);
   read_set(j.at("up_to_now"), w.up_to_now);
   read_set(j.at("ways_of_going"), w.ways_of_going);
   read_set(j.at("measures_after_fraction"), w.measures_after_fraction);
   w.place_before_up_down = u32(j.at("place_before_up_down").get<std::string>());
   w.words_ending_in_ben = u32(j.at("words_ending_in_ben").get<std::string>());
+  w.begin_after_dang = u32(j.at("begin_after_dang").get<std::string>());
+  w.words_ending_in_ci = u32(j.at("words_ending_in_ci").get<std::string>());
+  w.words_beginning_with_ke = u32(j.at("words_beginning_with_ke").get<std::string>());
   for (const auto& [k, v] : j.at("short_part_word_starts").items())
     w.short_part_word_starts.add(u32(k), u32(v.get<std::string>()));
   read_set(j.at("not_after_since_qi"), w.not_after_since_qi);
@@ -97,6 +106,7 @@ Words load_words() {
   read_set(j.at("year_span_nouns"), w.year_span_nouns);
   read_set(j.at("lunar_markers"), w.lunar_markers);
   read_set(j.at("not_dates"), w.not_dates);
+  read_set(j.at("idioms"), w.not_dates);
   read_set(j.at("not_clock_after_dian"), w.not_clock_after_dian);
   read_set(j.at("not_clock_before_number"), w.not_clock_before_number);
   read_set(j.at("not_years_before"), w.not_years_before);
@@ -132,6 +142,8 @@ Words load_words() {
   add_first(w.window_words);
   add_first(w.remaining_words);
   for (const auto& e : w.duration_units.words()) w.anchors_.insert(e.first.back());
+  // 十一长假: a holiday named by a number hinges on the word of its period
+  for (const auto& e : w.holiday_period_words.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.duration_units_in_chain.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.seasons.words()) w.anchors_.insert(e.first[0]);
   for (char32_t c : std::u32string(U"年月日号號点點时時分秒周週:/-.–—~～每半初上下旬世纪紀代季节節qQ")) w.anchors_.insert(c);
@@ -141,6 +153,7 @@ Words load_words() {
     for (const auto& e : table.words()) w.starters_.insert(e.first[0]);
   };
   add_start(w.relative_days);
+  add_start(w.neighbouring_days);
   add_start(w.relative_day_parts);
   add_start(w.relative_years);
   add_start(w.relative_months);

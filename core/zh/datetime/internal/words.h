@@ -118,6 +118,11 @@ struct Words {
   WordTable<PartOf> month_parts, year_parts, decade_parts;
   WordTable<int> century_words;
   std::u32string place_before_up_down, words_ending_in_ben;
+  std::u32string begin_after_dang;
+  std::u32string words_ending_in_ci, words_beginning_with_ke;  // 如此刻骨: no 此刻
+  WordSet not_after_holiday, holiday_day_words;
+  WordTable<std::u32string> holidays_before_period;
+  WordTable<std::pair<int, int>> neighbouring_days;  // 今明 明后: the first and the last, from today  // 当下载: 当 ("when") and a word in 下
   WordTable<std::u32string> short_part_word_starts;
   WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century, not_after_decade_part, start_verbs, after_bare_season;
 
