@@ -247,3 +247,46 @@ def test_days_of_the_lunar_new_year(n):
     new_year = date(2020, 1, 25)  # 正月初一 in the reference's year
     assert only(f"春节初{numeral}") == ("date", {"timex": str(new_year + timedelta(n - 1)), "type": "date",
                                                 "value": str(new_year + timedelta(n - 1))})
+
+
+# Counts said roughly, windows with 的, years in two Chinese digits.
+
+@pytest.mark.parametrize("text, seconds, mod", [
+    ("三个多月", 3 * 2592000, "more"), ("一个多小时", 3600, "more"), ("半个多钟头", 1800, "more"),
+    ("两个多星期", 2 * 604800, "more"), ("一年多", 31536000, "more"), ("两天多", 2 * 86400, "more"),
+    ("三十来分钟", 30 * 60, "approx"), ("20来天", 20 * 86400, "approx"), ("十来年", 10 * 31536000, "approx")])
+def test_counts_more_and_about(text, seconds, mod):
+    kind, value = only(text)
+    assert (kind, value["Mod"], float(value["value"])) == ("duration", mod, seconds)
+
+
+@pytest.mark.parametrize("word, sign", [("过去", -1), ("最近", -1), ("未来", 1), ("今后", 1), ("接下来", 1)])
+@pytest.mark.parametrize("count, unit, days", [("三", "天", 3), ("两", "周", 14), ("5", "天", 5)])
+def test_windows_with_de(word, sign, count, unit, days):
+    kind, value = only(word + "的" + count + unit)
+    start, end = (TODAY - timedelta(days), TODAY) if sign < 0 else (TODAY + timedelta(1), TODAY + timedelta(1 + days))
+    assert (kind, value["start"], value["end"]) == ("daterange", str(start), str(end))
+
+
+@pytest.mark.parametrize("text, year", [("九八年", 1998), ("九七年的时候", 1997), ("二〇年", 2020), ("一九年的销量", 2019),
+                                        ("八八年", 1988)])
+def test_years_in_two_chinese_digits(text, year):
+    results = MODEL.parse(text, reference=REFERENCE)
+    assert [r.text for r in results] == [text[:3]]
+    value = results[0].resolution["values"][0]
+    assert (value["timex"], value["start"], value["end"]) == (str(year), str(date(year, 1, 1)), str(date(year + 1, 1, 1)))
+
+
+@pytest.mark.parametrize("text, start, end", [
+    ("2020年前三季度", date(2020, 1, 1), date(2020, 10, 1)), ("前两个季度", date(2020, 1, 1), date(2020, 7, 1)),
+    ("去年前三季度", date(2019, 1, 1), date(2019, 10, 1)), ("这一年", date(2020, 1, 1), date(2021, 1, 1)),
+    ("这一个月", date(2020, 1, 1), date(2020, 2, 1)), ("这一周", TODAY - timedelta(TODAY.weekday()),
+                                                   TODAY + timedelta(7 - TODAY.weekday()))])
+def test_spans_of_a_year_month_and_week(text, start, end):
+    kind, value = only(text)
+    assert (kind, value["start"], value["end"]) == ("daterange", str(start), str(end))
+
+
+@pytest.mark.parametrize("text", ["几十年来", "数十天", "上百年的历史", "当月初", "当年底", "三个多人"])
+def test_not_counts_of_time(text):
+    assert MODEL.parse(text, reference=REFERENCE) == []

@@ -1361,5 +1361,170 @@ TEST(Composition, DaysOfTheLunarNewYear) {
   EXPECT_EQ(text::to_utf8(back.front().text), "春节初四");
 }
 
+
+// ---- Counts said roughly, windows with 的, years in two Chinese digits ----
+
+// 多 after 个 or after the unit, and 来 after a round number: more than the
+// count (三个多月, 一年多) and about it (三十来分钟), the count itself kept.
+TEST(Composition, CountsMoreAndAbout) {
+  struct Said {
+    std::string text;
+    double count;
+    const char* mod;
+  };
+  for (const TimeUnit& u : kUnits) {
+    std::vector<Said> forms;
+    for (auto [c, n] : {std::pair{"一", 1}, std::pair{"两", 2}, std::pair{"3", 3}, std::pair{"十二", 12}}) {
+      forms.push_back({std::string(c) + u.word + "多", static_cast<double>(n), "more"});
+      if (u.half_word) forms.push_back({std::string(c) + "个多" + u.half_word, static_cast<double>(n), "more"});
+    }
+    forms.push_back({std::string("半个多") + (u.half_word ? u.half_word : ""), 0.5, "more"});
+    for (auto [c, n] : {std::pair{"十", 10}, std::pair{"二十", 20}, std::pair{"30", 30}, std::pair{"一百", 100}})
+      forms.push_back({std::string(c) + "来" + u.word, static_cast<double>(n), "approx"});
+    for (const Said& f : forms) {
+      if (f.count == 0.5 && !u.half_word) continue;
+      SCOPED_TRACE(f.text);
+      std::optional<Value::Map> v = whole(parse("用了" + f.text + "，"), f.text, "duration");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), std::string(u.clock ? "PT" : "P") + number(f.count) + u.letter);
+      EXPECT_EQ(str(*v, "value"), number(f.count * u.seconds));
+      EXPECT_EQ(str(*v, "Mod"), f.mod);
+    }
+  }
+  // shifted from now, the count is the shift: 三个多月前, 半个多小时后
+  {
+    std::optional<Value::Map> v = whole(parse("三个多月前"), "三个多月前", "date");
+    if (v) EXPECT_EQ(str(*v, "value"), "2019-10-15");
+    v = whole(parse("半个多小时后"), "半个多小时后", "datetime");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kRef + minutes{30}));
+  }
+  // 多 that begins a word with what follows; scales counted roughly (几十, 数十, 上百)
+  for (auto [text, found] : {std::pair{"一天多少钱", "一天"}, std::pair{"两天多云", "两天"}, std::pair{"五年多次获奖", "五年"},
+                             std::pair{"三天多地降雨", "三天"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), found, "duration");
+    if (v) EXPECT_EQ(str(*v, "Mod"), "");
+  }
+  for (const char* text : {"几十年来", "数十天", "上百年的历史", "几百年前", "三个多人", "五来天", "当月初", "当年底"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
+// A window word of two characters may take 的 before its count (未来的三天,
+// 过去的两个月), and 接下来 opens a window after today as 未来 does.
+TEST(Composition, WindowsWithDe) {
+  struct Word {
+    const char* text;
+    int sign;
+  };
+  for (const Word& w : {Word{"过去", -1}, Word{"最近", -1}, Word{"未来", 1}, Word{"今后", 1}, Word{"接下来", 1}})
+    for (const char* de : {"", "的"})
+      for (int n : {2, 3})
+        for (auto [unit, days_each] : {std::pair{"天", 1}, std::pair{"周", 7}}) {
+          const std::string text = std::string(w.text) + de + chinese(n, true) + unit;
+          SCOPED_TRACE(text);
+          std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+          if (!v) continue;
+          const local_days s = w.sign < 0 ? kToday - days{n * days_each} : kToday + days{1};
+          const local_days e = w.sign < 0 ? kToday : kToday + days{1 + n * days_each};
+          EXPECT_EQ(str(*v, "start"), fmt_day(s));
+          EXPECT_EQ(str(*v, "end"), fmt_day(e));
+        }
+  // months and years from today's date
+  for (auto [text, s, e] : {std::tuple{"过去的两个月", local_days{year{2019} / 11 / 15}, kToday},
+                            std::tuple{"未来的一年", kToday + days{1}, local_days{year{2021} / 1 / 16}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_day(s));
+    EXPECT_EQ(str(*v, "end"), fmt_day(e));
+  }
+  // 接下来 and 的 with no count open nothing; 近的 is no window word
+  for (auto [text, found] : {std::pair{"接下来的三个人", ""}, std::pair{"近的三年", "三年"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    if (!*found) {
+      EXPECT_TRUE(rs.empty());
+      continue;
+    }
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+    EXPECT_EQ(rs.front().type_name, "datetimeV2.duration");
+  }
+}
+
+// 这一周 这一个月 这一年: this week, month and year, whole.
+TEST(Composition, ThisOneUnit) {
+  const local_days monday = kToday - days{2};
+  for (const char* text : {"这一周", "这一星期", "這一週", "这一个星期"}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), "2020-W03");
+    EXPECT_EQ(str(*v, "start"), fmt_day(monday));
+    EXPECT_EQ(str(*v, "end"), fmt_day(monday + days{7}));
+  }
+  for (auto [text, timex, s, e] : {std::tuple{"这一个月", "2020-01", "2020-01-01", "2020-02-01"},
+                                   std::tuple{"這一個月", "2020-01", "2020-01-01", "2020-02-01"},
+                                   std::tuple{"这一年", "2020", "2020-01-01", "2021-01-01"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), timex);
+    EXPECT_EQ(str(*v, "start"), s);
+    EXPECT_EQ(str(*v, "end"), e);
+  }
+  // (这一天 points back to a day told of: a length at most)
+  const std::vector<Result> day = parse("这一天");
+  for (const Result& r : day) EXPECT_EQ(r.type_name, "datetimeV2.duration");
+}
+
+// Two Chinese digits written one by one before 年 name a year on their own
+// (九八年, 二〇年); two neighbouring digits and 三五 stay a rough count.
+TEST(Composition, YearsInTwoChineseDigits) {
+  for (int y : {1997, 1998, 1988, 1950, 2008, 2019, 2020}) {
+    const std::string yy = chinese_digits(y).substr(6);  // the last two digits, three bytes each
+    for (const char* after : {"", "的洪水", "，"}) {
+      const std::string said = yy + "年";
+      SCOPED_TRACE(said + after);
+      const std::vector<Result> rs = parse(said + after);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs.front().text), said);
+      const Value::Map& v = *rs.front().resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(v, "timex"), std::to_string(y));
+      EXPECT_EQ(str(v, "start"), std::to_string(y) + "-01-01");
+    }
+  }
+  for (auto [text, n] : {std::pair{"三四年", 3}, std::pair{"八九年", 8}, std::pair{"三五年", 3}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "duration");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), "P" + std::to_string(n) + "Y");
+    EXPECT_EQ(str(*v, "Mod"), "approx");
+  }
+}
+
+// 前N季度 after a year, or alone for this year: its first quarters.
+TEST(Composition, FirstQuartersOfAYear) {
+  for (auto [said, y] : {std::pair{"", 2020}, std::pair{"2018年", 2018}, std::pair{"今年", 2020}, std::pair{"去年", 2019},
+                         std::pair{"二〇一七年", 2017}})
+    for (int n = 1; n <= 3; ++n)
+      for (const char* unit : {"季度", "个季度"}) {
+        const std::string text = std::string(said) + "前" + chinese(n, true) + unit;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+        if (!v) continue;
+        char end[16];
+        std::snprintf(end, sizeof end, "%04d-%02d-01", y, 1 + 3 * n);
+        EXPECT_EQ(str(*v, "start"), std::to_string(y) + "-01-01");
+        EXPECT_EQ(str(*v, "end"), end);
+        EXPECT_EQ(str(*v, "timex"), "(" + std::to_string(y) + "-01-01," + end + ",P" + std::to_string(3 * n) + "M)");
+      }
+  // (前五季度: a year has four)
+  const std::vector<Result> rs = parse("2018年前五季度");
+  for (const Result& r : rs) EXPECT_NE(text::to_utf8(r.text), "2018年前五季度");
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -141,7 +141,8 @@ std::optional<Parsed<DateX>> Grammar::part_of_now(std::size_t p) const {
   if (!(c == U'年' || c == U'月' || c == U'上' || c == U'中' || c == U'下')) return std::nullopt;
   if (p > 0) {
     const char32_t b = t_[p - 1];
-    if (is_digit(b) || is_chinese_numeral(b) || std::u32string_view(U"个個每某几幾整全半哪那这這第").find(b) != npos)
+    // (当月初, 当年底: of the month or year told of, not today's)
+    if (is_digit(b) || is_chinese_numeral(b) || std::u32string_view(U"个個每某几幾整全半哪那这這第当當").find(b) != npos)
       return std::nullopt;
   }
   if (at(p + 1) == U'中' && (at(p) == U'年' || at(p) == U'月')) return std::nullopt;
@@ -309,6 +310,11 @@ std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
     const bool after_verb = p > 0 && std::u32string_view(U"了过過这這那近约約达達满滿共历歷逾长長整足").find(t_[p - 1]) != npos;
     if (leading_zero || month(spaces(q + 1), &lunar) || (!after_verb && two_digit_year_context(q + 1, y)))
       return Parsed<int>{y, q + 1};
+    // 九八年, 二〇年, 一九年: Chinese digits written one by one count nothing,
+    // so they name a year; two neighbouring ones and 三五 are a rough count
+    // (三四年, 八九年, 三五年)
+    const int a = static_cast<int>(n->value / 10), b = static_cast<int>(n->value % 10);
+    if (n->chinese && b != a + 1 && n->value != 35) return Parsed<int>{y, q + 1};
   }
   return std::nullopt;
 }
@@ -533,7 +539,8 @@ std::optional<Parsed<DateX>> Grammar::relative_date(std::size_t p) const {
       }
     }
     if (best) return best;
-    x.to_today = *m.value == 0;
+    // (这一年 is the whole year, as the library reads it; 今年 alone the year up to today)
+    x.to_today = *m.value == 0 && t_[p] != U'这' && t_[p] != U'這';
     return Parsed<DateX>{x, p + m.length};
   }
   // 本季度, 这一季, 上个季度: today's quarter, or the one before or after it
@@ -675,6 +682,9 @@ std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
   if (auto part = year_part(p, y); part && part->value.kind == DateX::Kind::span &&
                                    (at(p) == U'第' || is_chinese_numeral(at(p))) && t_[part->end - 1] == U'度')
     return part;
+  // 前三季度, 前两个季度: this year's first quarters, as reports count them
+  if (c == U'前')
+    if (auto part = year_edge_part(p, y); part && t_[part->end - 1] == U'度') return part;
   return std::nullopt;
 }
 
@@ -779,10 +789,20 @@ std::optional<Parsed<DateX>> Grammar::year_edge_part(std::size_t q, int y) const
   const auto k = small_number(s);
   if (!k || k->value < 1 || k->value > 366) return std::nullopt;
   s = spaces(k->end);
+  const int count = static_cast<int>(k->value);
+  // 前三季度, 前两个季度, 最后一个季度: the year's first or last quarters
+  {
+    std::size_t r = s;
+    if (at(r) == U'个' || at(r) == U'個') ++r;
+    if (std::size_t e = word(r, U"季度"); e != npos && count <= 4) {
+      const Day from = edge > 0 ? jan1 : add_months(next_jan1, -3 * count);
+      const Day to = edge > 0 ? add_months(jan1, 3 * count) : next_jan1;
+      return Parsed<DateX>{span(from, to, interval_timex(from, to, Unit::month), Unit::month), e};
+    }
+  }
   auto unit = match(w_.duration_units, s);
   if (!unit) return std::nullopt;
   const std::string& u = *unit.value;
-  const int count = static_cast<int>(k->value);
   Day from, to;
   Unit spelled;
   if (u == "W") {

@@ -64,6 +64,11 @@ std::optional<Parsed<DurationX>> Grammar::duration(std::size_t p) const {
 std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
   // 第二天 is the next day, not a length of two days
   if (p > 0 && t_[p - 1] == U'第') return std::nullopt;
+  // 几十年, 数十天, 上百年: tens or hundreds of them, no count of ten or a hundred
+  if (p > 0 && std::u32string_view(U"十百千万萬").find(at(p)) != npos &&
+      (std::u32string_view(U"几幾数數").find(t_[p - 1]) != npos ||
+       (t_[p - 1] == U'上' && at(p) != U'十')))
+    return std::nullopt;
   // 最后一天 is the last day (of what the text names), not a length of one day
   if (p > 1 && t_[p - 2] == U'最' && (t_[p - 1] == U'后' || t_[p - 1] == U'後')) return std::nullopt;
   DurationX d;
@@ -86,10 +91,11 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       if (!n || (first && !starts_number(r))) break;
       amount = static_cast<double>(n->value);
       if (n->chinese && n->digits == 2) {
-        // 三四天, 七八个月: two neighbouring digits are a rough count, the
-        // smaller kept; other digits written one by one count nothing
+        // 三四天, 七八个月, 三五年: two neighbouring digits (and 三五, "three to
+        // five") are a rough count, the smaller kept; other digits written one
+        // by one count nothing
         const int a = static_cast<int>(n->value / 10), b = static_cast<int>(n->value % 10);
-        if (b != a + 1 || a == 0) break;
+        if ((b != a + 1 || a == 0) && n->value != 35) break;
         amount = a;
         d.mod = "approx";
       }
@@ -97,6 +103,11 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       // 10多分钟, 十几天, 十余年: more than the number says
       if ((at(r) == U'多' || at(r) == U'几' || at(r) == U'幾' || at(r) == U'余' || at(r) == U'餘') && first) {
         d.mod = "more";
+        r = r + 1;
+      }
+      // 三十来分钟, 20来天, 十来年: about a round number of them
+      if ((at(r) == U'来' || at(r) == U'來') && first && n->value >= 10 && n->value % 10 == 0) {
+        d.mod = "approx";
         r = r + 1;
       }
       if ((at(r) == U'个' || at(r) == U'個') && at(r + 1) == U'半') {
@@ -108,11 +119,18 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
         if (at(r) == U'年') break;  // 2016年, 07年: years
       }
     }
+    // 三个多月, 一个多小时, 半个多钟头: more than the count, 多 after its 个
+    bool ge_more = false;
+    if (first && !d.mod && (at(r) == U'个' || at(r) == U'個') && at(r + 1) == U'多') {
+      ge_more = true;
+      r += 2;
+    }
     auto unit = match(w_.duration_units, r);
     if (!unit && !first) unit = match(w_.duration_units_in_chain, r);
     // 三个半月: after 个半 a bare 月 counts months
     static const std::string kMonths = "M";
-    if (!unit && half_first && amount > 0.5 && at(r) == U'月') unit = {1, &kMonths};
+    if (!unit && ((half_first && amount > 0.5) || ge_more) && at(r) == U'月') unit = {1, &kMonths};
+    if (ge_more && unit) d.mod = "more";
     // 八分二十秒: 分 opens a length only where seconds follow (十分 alone is "very")
     if (!unit && first && at(r) == U'分' && word(r, U"分之") == npos)
       if (const auto sec = small_number(spaces(r + 1)); sec && at(spaces(sec->end)) == U'秒')
@@ -146,6 +164,12 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
     if (auto j = match(w_.duration_joiners, q)) q += j.length;
   }
   if (end == npos) return std::nullopt;
+  // 一年多, 两天多: more than the length, 多 after its unit (not where 多
+  // begins a word: 一天多少钱, 两天多云, 五年多次)
+  if (!d.mod && at(end) == U'多' && !match(w_.more_begins_word, end + 1)) {
+    d.mod = "more";
+    ++end;
+  }
   return Parsed<DurationX>{d, end};
 }
 
@@ -207,11 +231,14 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
       !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'半')) {
     const bool up_down = ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下');
     const int sign = *ww.value;
-    auto d = duration(spaces(p + ww.length));
+    std::size_t from = spaces(p + ww.length);
+    // 未来的三天, 过去的两个月, 接下来的两周: a window word of two characters and 的
+    if (ww.length >= 2 && at(from) == U'的') from = spaces(from + 1);
+    auto d = duration(from);
     if (d && up_down && at(p + 1) == U'一' && d->value.largest == d->value.smallest && !d->value.mod)
       return calendar_neighbour(p, *d, sign);
     // 过去几天, 前几年, 近几个月 (not after 上 and 下: 等上几天, 睡上几个小时 are verbs' complements)
-    if (!d && !up_down) d = few_units(spaces(p + ww.length));
+    if (!d && !up_down) d = few_units(from);
     // (用上7个小时: 上 and 下 with hours are verbs' complements, no window)
     if (d && up_down && d->value.smallest >= Unit::hour) return std::nullopt;
     if (d) return window_from_now(p, *d, sign, false);
