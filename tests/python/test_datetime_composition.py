@@ -290,3 +290,26 @@ def test_spans_of_a_year_month_and_week(text, start, end):
 @pytest.mark.parametrize("text", ["几十年来", "数十天", "上百年的历史", "当月初", "当年底", "三个多人"])
 def test_not_counts_of_time(text):
     assert MODEL.parse(text, reference=REFERENCE) == []
+
+
+@pytest.mark.parametrize("day", [1, 9, 15, 20, 31])
+@pytest.mark.parametrize("after", ["", "见", "，"])
+def test_bare_chinese_days(day, after):
+    numeral = ("" if day < 20 else "一二三"[day // 10 - 1]) + ("十" if day >= 10 else "") + " 一二三四五六七八九"[day % 10].strip()
+    results = MODEL.parse(numeral + "号" + after, reference=REFERENCE)
+    assert [r.text for r in results] == [numeral + "号"]
+    timex = results[0].resolution["values"][0]["timex"]
+    assert timex == f"XXXX-XX-{day:02d}"
+
+
+@pytest.mark.parametrize("text", ["12号", "三号楼", "十号线", "三十二号", "将近", "前后"])
+def test_not_bare_days(text):
+    assert MODEL.parse(text, reference=REFERENCE) == []
+
+
+@pytest.mark.parametrize("text, found, seconds", [("两个季度", "两个季度", 2 * 3 * 2592000), ("将近一年", "一年", 31536000),
+                                                 ("接近三天", "三天", 3 * 86400), ("前后三个月", "三个月", 3 * 2592000)])
+def test_quarters_and_nearly(text, found, seconds):
+    results = MODEL.parse(text, reference=REFERENCE)
+    assert [(r.text, r.type_name) for r in results] == [(found, "datetimeV2.duration")]
+    assert float(results[0].resolution["values"][0]["value"]) == seconds

@@ -1526,5 +1526,50 @@ TEST(Composition, FirstQuartersOfAYear) {
   for (const Result& r : rs) EXPECT_NE(text::to_utf8(r.text), "2018年前五季度");
 }
 
+// Quarters counted with 个 are lengths in months (两个季度 P6M); 将近 接近
+// 前后 before a count are no window.
+TEST(Composition, QuartersAsLengths) {
+  for (auto [text, timex, mod] : {std::tuple{"两个季度", "P6M", ""}, std::tuple{"三個季度", "P9M", ""},
+                                  std::tuple{"两个半季度", "P7.5M", ""}, std::tuple{"两个多季度", "P6M", "more"},
+                                  std::tuple{"三個多禮拜", "P3W", "more"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(std::string("历经") + text + "，"), text, "duration");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), timex);
+    EXPECT_EQ(str(*v, "Mod"), mod);
+  }
+  // an ordinal quarter may say 个: 第三个季度
+  std::optional<Value::Map> v = whole(parse("2019年第三个季度"), "2019年第三个季度", "daterange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2019-07-01,2019-10-01,P3M)");
+  for (auto [text, found] : {std::pair{"将近一年", "一年"}, std::pair{"接近三天", "三天"}, std::pair{"前后三个月", "三个月"},
+                             std::pair{"一年半载", "一年"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> d = whole(parse(text), found, "duration");
+    if (d) EXPECT_EQ(str(*d, "Mod"), "");
+  }
+}
+
+// A day in Chinese numerals with 号 and no month is a day where nothing it
+// numbers follows (二十号见, 十五号。); in digits (12号) and before a noun
+// (三号楼, 十号线) it is a number.
+TEST(Composition, BareChineseDays) {
+  for (int d : {1, 5, 10, 15, 21, 30, 31})
+    for (const char* after : {"", "见", "以前", "，", "我们再谈"}) {
+      const std::string said = chinese(d) + "号";
+      SCOPED_TRACE(said + after);
+      const std::vector<Result> rs = parse(said + after);
+      ASSERT_FALSE(rs.empty());
+      EXPECT_EQ(text::to_utf8(rs.front().text).substr(0, said.size()), said);
+      const Value::Map& v = *rs.front().resolution.entry("values")->list()->front().map();
+      char timex[16];
+      std::snprintf(timex, sizeof timex, "XXXX-XX-%02d", d);
+      EXPECT_EQ(str(v, "timex"), timex);
+    }
+  for (const char* text : {"12号", "三号楼", "十号线", "五号选手", "天字一号”", "二〇号", "三十二号", "四十号", "三十二日"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -380,6 +380,8 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
     if (!(c == U'日' || c == U'号' || c == U'號')) return std::nullopt;
     p = q;
   }
+  // (三十二日, 四十号: no day, nor is the end of the number one)
+  if (!starts_number(p)) return std::nullopt;
   const auto n = small_number(p);
   if (!n || n->value < 1 || n->value > 31 || n->digits > 2) return std::nullopt;
   // 两 counts and names no day: 两日 is two days, the 2nd is 二日
@@ -390,8 +392,13 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
   if (c == U'日' || c == U'号' || c == U'號') {
     // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点, 5号凌晨, 5号夜
     const bool night = at(mark + 1) == U'夜' && !w_.short_part_begins_word(t_, mark + 1);
+    // 二十号见, 十五号开会, 三十号。: a day in Chinese numerals where no noun it numbers
+    // follows, nor a quote that ends a name (天字一号”)
+    const bool chinese_day = n->chinese && n->digits < 2 && c != U'日' &&
+                             (mark + 1 >= t_.size() || std::u32string_view(U"，。；！？、,.;!? ").find(at(mark + 1)) != npos ||
+                              match(w_.after_bare_chinese_day, mark + 1));
     if (!after_month && c != U'日' && !time(mark + 1, true) && match(w_.day_parts_after_date, mark + 1).length < 2 &&
-        !night)
+        !night && !chinese_day)
       return std::nullopt;
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
     if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(mark + 1)) != npos) return std::nullopt;
@@ -744,6 +751,8 @@ std::optional<Parsed<DateX>> Grammar::year_ordinal_part(std::size_t q, int y) co
   const auto n = small_number(r);
   if (n && n->value >= 1) {
     r = spaces(n->end);
+    // 第三个季度: the ordinal may count its quarter with 个
+    if (ordinal && (at(r) == U'个' || at(r) == U'個') && at(r + 1) == U'季') ++r;
     if (at(r) == U'季') {
       std::size_t e = r + 1;
       if (at(e) == U'度') ++e;

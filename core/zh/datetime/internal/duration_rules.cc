@@ -130,6 +130,13 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
     // 三个半月: after 个半 a bare 月 counts months
     static const std::string kMonths = "M";
     if (!unit && ((half_first && amount > 0.5) || ge_more) && at(r) == U'月') unit = {1, &kMonths};
+    // 三个多礼拜, 两个半季度: after 个多 and 个半 any unit that 个 opens, without its 个
+    if (!unit && ((half_first && amount > 0.5) || ge_more))
+      for (const auto& [w, code] : w_.duration_units.words())
+        if ((w[0] == U'个' || w[0] == U'個') && word(r, std::u32string_view(w).substr(1)) != npos) {
+          unit = {w.size() - 1, &code};
+          break;
+        }
     if (ge_more && unit) d.mod = "more";
     // 八分二十秒: 分 opens a length only where seconds follow (十分 alone is "very")
     if (!unit && first && at(r) == U'分' && word(r, U"分之") == npos)
@@ -145,15 +152,17 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       if (t_.compare(after, 1, U"下") == 0 && (at(after + 1) == U'来' || at(after + 1) == U'來')) stop = false;
       if (stop) break;
     }
-    // 一刻钟, 三刻钟: quarters of an hour
+    // 一刻钟, 三刻钟: quarters of an hour; 两个季度: quarters of a year, three months each
     const bool quarter = *unit.value == "QUARTER";
     if (quarter) amount *= 15;
-    const int i = quarter ? unit_index("MIN") : unit_index(*unit.value);
+    int i = quarter ? unit_index("MIN") : unit_index(*unit.value);
+    if (*unit.value == "QUARTER_YEAR") amount *= 3, i = unit_index("M");
     // 0年 is no length of time; 99999年 no count of years anyone writes
     if (i < 0 || d.amount[i] || amount <= 0 || amount > 9999) break;
     d.amount[i] = amount;
     q = after;
-    if (at(q) == U'半' && whole(amount) && !half_first) {
+    // (一年半载 is "a year or so", no year and a half)
+    if (at(q) == U'半' && whole(amount) && !half_first && at(q + 1) != U'载' && at(q + 1) != U'載') {
       d.amount[i] += 0.5;
       ++q;
     }
@@ -224,13 +233,19 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
   // (最后一天, 最近 aside: 最后 is "the last", no window after now)
   // (楼下两天: 上 and 下 that end a word of place)
   if (auto ww = match(w_.window_words, p);
+      // (将近一年, 接近三天: nearly so long; 前后三个月: so long in all)
       ww && !(p > 0 && (t_[p - 1] == U'最' ||
+                        (ww.length == 1 && t_[p] == U'近' && std::u32string_view(U"将將接").find(t_[p - 1]) != npos) ||
+                        (ww.length == 1 && (t_[p] == U'后' || t_[p] == U'後') && t_[p - 1] == U'前') ||
                         (ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') &&
                          w_.place_before_up_down.find(t_[p - 1]) != std::u32string::npos))) &&
       // (上半年, 下半月: halves of this year, this month)
       !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'半')) {
     const bool up_down = ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下');
     const int sign = *ww.value;
+    // (前两个季度: the year's first quarters, read by half_of_now)
+    if (t_[p] == U'前')
+      if (auto part = year_edge_part(p, year_of(today_)); part && t_[part->end - 1] == U'度') return std::nullopt;
     std::size_t from = spaces(p + ww.length);
     // 未来的三天, 过去的两个月, 接下来的两周: a window word of two characters and 的
     if (ww.length >= 2 && at(from) == U'的') from = spaces(from + 1);

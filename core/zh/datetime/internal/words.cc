@@ -101,6 +101,7 @@ Words load_words() {
   read_set(j.at("not_clock_before_number"), w.not_clock_before_number);
   read_set(j.at("not_years_before"), w.not_years_before);
   read_set(j.at("more_begins_word"), w.more_begins_word);
+  read_set(j.at("after_bare_chinese_day"), w.after_bare_chinese_day);
   for (const auto& [k, v] : j.at("not_after_duration_unit").items()) {
     std::vector<std::u32string> after;
     for (const auto& a : v) after.push_back(u32(a.get<std::string>()));
