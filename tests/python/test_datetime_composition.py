@@ -313,3 +313,18 @@ def test_quarters_and_nearly(text, found, seconds):
     results = MODEL.parse(text, reference=REFERENCE)
     assert [(r.text, r.type_name) for r in results] == [(found, "datetimeV2.duration")]
     assert float(results[0].resolution["values"][0]["value"]) == seconds
+
+
+@pytest.mark.parametrize("word", ["过", "再过"])
+@pytest.mark.parametrize("count, n", [("两", 2), ("3", 3)])
+def test_passing_from_now(word, count, n):
+    results = MODEL.parse(word + count + "天再说", reference=REFERENCE)
+    assert [r.text for r in results] == [word + count + "天"]
+    assert results[0].resolution["values"][0]["value"] == str(TODAY + timedelta(n))
+
+
+@pytest.mark.parametrize("text, start", [("上上个月", date(2019, 11, 1)), ("下下个月", date(2020, 3, 1)),
+                                         ("大前年", date(2017, 1, 1)), ("大后年", date(2023, 1, 1))])
+def test_two_months_and_years_away(text, start):
+    kind, value = only(text)
+    assert (kind, value["start"]) == ("daterange", str(start))

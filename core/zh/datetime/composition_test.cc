@@ -1571,5 +1571,56 @@ TEST(Composition, BareChineseDays) {
   }
 }
 
+// 过 and 再过 before a length: so long from now, as <length>后 says it; 过
+// that ends a verb (超过 经过 度过) keeps the length a length.
+TEST(Composition, PassingFromNow) {
+  for (const char* word : {"过", "再过", "再過"})
+    for (int n : {2, 3, 10}) {
+      for (auto [unit, each] : {std::pair{"天", 1}, std::pair{"周", 7}}) {
+        const std::string text = word + chinese(n, true) + unit;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text + "再说"), text, "date");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_day(kToday + days{n * each}));
+      }
+      for (auto [unit, each] : {std::pair{"分钟", 60}, std::pair{"个小时", 3600}}) {
+        const std::string text = word + chinese(n, true) + unit;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kRef + seconds{n * each}));
+      }
+    }
+  std::optional<Value::Map> v = whole(parse("再过三个月"), "再过三个月", "date");
+  if (v) EXPECT_EQ(str(*v, "value"), "2020-04-15");
+  for (auto [text, found] : {std::pair{"超过三天", "三天"}, std::pair{"经过两年", "两年"}, std::pair{"度过五年", "五年"},
+                             std::pair{"他过两天来", "两天"}}) {
+    SCOPED_TRACE(text);
+    whole(parse(text), found, "duration");
+  }
+  EXPECT_TRUE(parse("再过一会儿").empty());
+}
+
+// A fraction of a day or a week from now is the day its instant falls on.
+TEST(Composition, PartsOfDaysFromNow) {
+  for (auto [text, hours_off] : {std::pair{"2.5天后", 60}, std::pair{"半天后", 12}, std::pair{"1.5天前", -36},
+                                 std::pair{"1.5周前", -252}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(floor<days>(kRef + hours{hours_off})));
+  }
+}
+
+// Two months or years away: 上上个月 下下个月 大前年 大后年.
+TEST(Composition, TwoMonthsAndYearsAway) {
+  for (auto [text, timex, s] : {std::tuple{"上上个月", "2019-11", "2019-11-01"}, std::tuple{"上上個月", "2019-11", "2019-11-01"},
+                                std::tuple{"下下个月", "2020-03", "2020-03-01"}, std::tuple{"大前年", "2017", "2017-01-01"},
+                                std::tuple{"大后年", "2023", "2023-01-01"}, std::tuple{"大後年", "2023", "2023-01-01"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), timex);
+    EXPECT_EQ(str(*v, "start"), s);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -23,6 +23,9 @@ int unit_index(const std::string& u) {
 
 bool whole(double v) { return v == std::floor(v); }
 bool is_digit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
+bool is_han(char32_t c) {
+  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
+}
 
 // Returns `from` moved by whole months and days of `d` (a year is twelve
 // months, a week seven days), or nullopt for a fraction or a day out of range.
@@ -162,7 +165,8 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
     d.amount[i] = amount;
     q = after;
     // (一年半载 is "a year or so", no year and a half)
-    if (at(q) == U'半' && whole(amount) && !half_first && at(q + 1) != U'载' && at(q + 1) != U'載') {
+    // (十天半个月: ten days or half a month, a second length)
+    if (at(q) == U'半' && whole(amount) && !half_first && std::u32string_view(U"载載个個").find(at(q + 1)) == npos) {
       d.amount[i] += 0.5;
       ++q;
     }
@@ -258,6 +262,7 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
     if (d && up_down && d->value.smallest >= Unit::hour) return std::nullopt;
     if (d) return window_from_now(p, *d, sign, false);
   }
+  if (auto f = passing_from_now(p)) return f;
   return duration_from_now(p);
 }
 
@@ -313,21 +318,43 @@ std::optional<Found> Grammar::duration_from_now(std::size_t p) const {
   }
   auto ago = match(w_.ago_words, q);
   if (!ago) return std::nullopt;
-  const int sign = *ago.value;
-  const std::size_t end = q + ago.length;
-  if (d->value.smallest >= Unit::hour) {
-    const seconds len{static_cast<long long>(duration_seconds(d->value))};
+  return point_from_now(p, d->value, *ago.value, q + ago.length);
+}
+
+// The point `d` after (`sign` > 0) or before now, found over [p, end): the
+// instant for hours and less, the day for days and more; a fraction of a day
+// or a week is the day its instant falls on (2.5天后, 半天前).
+std::optional<Found> Grammar::point_from_now(std::size_t p, const DurationX& d, int sign, std::size_t end) const {
+  const bool part_day = d.largest >= Unit::week && d.smallest <= Unit::day && d.amount[0] == 0 && d.amount[1] == 0 &&
+                        !whole(d.amount[2] * 7 + d.amount[3]);
+  if (d.smallest >= Unit::hour || part_day) {
+    const seconds len{static_cast<long long>(duration_seconds(d))};
     const Instant t = sign < 0 ? ref_ - len : ref_ + len;
     if (!in_range(t)) return std::nullopt;
-    return Found{p, end, "datetime",
-                 one(point_value(format_date(std::chrono::floor<days>(t)), "datetime", format_datetime(t)))};
+    const std::string day = format_date(std::chrono::floor<days>(t));
+    if (part_day) return Found{p, end, "date", one(point_value(day, "date", day))};
+    return Found{p, end, "datetime", one(point_value(day, "datetime", format_datetime(t)))};
   }
-  if (d->value.largest < Unit::hour) {
-    auto day = shift_by(today_, d->value, sign);
+  if (d.largest < Unit::hour) {
+    auto day = shift_by(today_, d, sign);
     if (!day) return std::nullopt;
     return Found{p, end, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
   }
   return std::nullopt;
+}
+
+// 过两天, 再过三个月, 再過十分鐘: so long from now, as <length>后 says it. 过
+// alone only where a clause begins (超过三天, 经过两年, 度过五年 are lengths).
+std::optional<Found> Grammar::passing_from_now(std::size_t p) const {
+  const auto pw = match(w_.passing_words, p);
+  if (!pw || (pw.length == 1 && p > 0 && (is_han(t_[p - 1]) || is_digit(t_[p - 1])))) return std::nullopt;
+  const std::size_t q = p + pw.length;
+  // (过去 opens a window before now)
+  if (at(q) == U'去') return std::nullopt;
+  auto d = duration(spaces(q));
+  if (!d) d = few_units(spaces(q));
+  if (!d) return std::nullopt;
+  return point_from_now(p, d->value, 1, d->end);
 }
 
 // <n>日 before 内 | 以内 | 之内: 三日内, 十五日以内 count days, as 天 does (the

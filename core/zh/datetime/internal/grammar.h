@@ -207,6 +207,8 @@ class Grammar {
   std::optional<Found> relative_to_now(std::size_t p) const;
   std::optional<Found> calendar_neighbour(std::size_t p, const Parsed<DurationX>& d, int sign) const;
   std::optional<Found> duration_from_now(std::size_t p) const;
+  std::optional<Found> point_from_now(std::size_t p, const DurationX& d, int sign, std::size_t end) const;
+  std::optional<Found> passing_from_now(std::size_t p) const;
   std::optional<Found> window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) const;
   bool within_is_a_length(std::size_t p, std::size_t e) const;
   std::optional<Found> set(std::size_t p) const;
