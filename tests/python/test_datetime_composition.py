@@ -328,3 +328,11 @@ def test_passing_from_now(word, count, n):
 def test_two_months_and_years_away(text, start):
     kind, value = only(text)
     assert (kind, value["start"]) == ("daterange", str(start))
+
+
+@pytest.mark.parametrize("shift, n, de", [("两天后", 2, ""), ("两天后", 2, "的"), ("三天以后", 3, ""), ("两天前", -2, "的"),
+                                         ("过两天", 2, "的")])
+def test_days_from_now_with_a_clock(shift, n, de):
+    kind, value = only(shift + de + "下午三点")
+    expected = datetime.combine(TODAY + timedelta(n), datetime.min.time()) + timedelta(hours=15)
+    assert (kind, value["value"]) == ("datetime", expected.strftime("%Y-%m-%d %H:%M:%S"))

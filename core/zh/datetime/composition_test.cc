@@ -1622,5 +1622,33 @@ TEST(Composition, TwoMonthsAndYearsAway) {
   }
 }
 
+// A day so far from now with a time of that day: 两天后的早上八点 (datetime),
+// 两天前的晚上 (the evening of that day); 的 may stand between.
+TEST(Composition, DaysFromNowWithATime) {
+  // (过两天下午 is left out: 天下 there reads as no length, as in 四月的一天下午, "one afternoon")
+  for (auto [shift, n] : {std::pair{"两天后", 2}, std::pair{"三天以后", 3}, std::pair{"两天前", -2}, std::pair{"一周后", 7}})
+    for (const char* de : {"", "的"}) {
+      for (auto [clock, h, m] : {std::tuple{"早上八点", 8, 0}, std::tuple{"下午三点半", 15, 30}, std::tuple{"晚7点", 19, 0}}) {
+        const std::string text = std::string(shift) + de + clock;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kToday + days{n} + hours{h} + minutes{m}));
+      }
+      const std::string text = std::string(shift) + de + "晚上";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (v) EXPECT_EQ(str(*v, "start"), fmt_time(kToday + days{n} + hours{16}));
+    }
+  std::optional<Value::Map> v = whole(parse("过两天的晚上八点"), "过两天的晚上八点", "datetime");
+  if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kToday + days{2} + hours{20}));
+  // (晚会, 早餐 begin words of their own: the day alone)
+  for (const char* text : {"三天后的晚会", "两天后早餐"}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs.front().type_name, "datetimeV2.date");
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

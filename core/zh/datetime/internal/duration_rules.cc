@@ -338,6 +338,18 @@ std::optional<Found> Grammar::point_from_now(std::size_t p, const DurationX& d, 
   if (d.largest < Unit::hour) {
     auto day = shift_by(today_, d, sign);
     if (!day) return std::nullopt;
+    // 两天后的早上八点, 三天后下午三点: a time of that day
+    const std::size_t q = at(end) == U'的' ? end + 1 : end;
+    if (auto t = time(q, true)) {
+      DateX x;
+      x.kind = DateX::Kind::day;
+      x.concrete = true;
+      x.s = *day;
+      x.y = year_of(*day);
+      x.m = month_of(*day);
+      x.d = day_of(*day);
+      if (auto f = point_found(p, Parsed<PointX>{PointX{x, t->value}, t->end})) return f;
+    }
     return Found{p, end, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
   }
   return std::nullopt;
