@@ -1650,5 +1650,24 @@ TEST(Composition, DaysFromNowWithATime) {
   }
 }
 
+// Windows of a fraction of a month (30 days to a month), the first months
+// of a year with 头, and the halves of this month with 个.
+TEST(Composition, HalvesAndFirstMonths) {
+  for (auto [text, s, e] : {std::tuple{"过去半个月", kToday - days{15}, kToday},
+                            std::tuple{"未来一个半月", kToday + days{1}, local_days{year{2020} / 3 / 2}},
+                            std::tuple{"今年头三个月", local_days{year{2020} / 1 / 1}, local_days{year{2020} / 4 / 1}},
+                            std::tuple{"2019年頭兩個月", local_days{year{2019} / 1 / 1}, local_days{year{2019} / 3 / 1}},
+                            std::tuple{"上半个月", local_days{year{2020} / 1 / 1}, local_days{year{2020} / 1 / 16}},
+                            std::tuple{"下半個月", local_days{year{2020} / 1 / 16}, local_days{year{2020} / 2 / 1}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_day(s));
+    EXPECT_EQ(str(*v, "end"), fmt_day(e));
+  }
+  // 头 alone names the first months of something told of: a length
+  whole(parse("头三个月免费"), "三个月", "duration");
+}
+
 }  // namespace
 }  // namespace tavin::zh

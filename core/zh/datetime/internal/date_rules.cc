@@ -654,7 +654,8 @@ std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
   static constexpr Half halves[] = {
       {U"上半年", 0, 'y'}, {U"前半年", 0, 'y'}, {U"下半年", 1, 'y'}, {U"后半年", 1, 'y'}, {U"後半年", 1, 'y'},
       {U"上个半年", 0, 'p'}, {U"上個半年", 0, 'p'}, {U"下个半年", 0, 'n'}, {U"下個半年", 0, 'n'},
-      {U"上半月", 0, 'm'}, {U"下半月", 1, 'm'}, {U"上半周", 0, 'w'}, {U"下半周", 1, 'w'}, {U"上半週", 0, 'w'},
+      {U"上半月", 0, 'm'}, {U"下半月", 1, 'm'}, {U"上半个月", 0, 'm'}, {U"下半个月", 1, 'm'}, {U"上半個月", 0, 'm'},
+      {U"下半個月", 1, 'm'}, {U"上半周", 0, 'w'}, {U"下半周", 1, 'w'}, {U"上半週", 0, 'w'},
       {U"下半週", 1, 'w'},
   };
   for (const Half& h : halves) {
@@ -791,7 +792,8 @@ std::optional<Parsed<DateX>> Grammar::year_edge_part(std::size_t q, int y) const
   const Day next_jan1 = Day{std::chrono::year{y + 1} / 1 / 1};
   int edge = 0;
   std::size_t s = npos;
-  if ((s = word(q, U"前")) != npos) edge = 1;
+  // (头三个月, 頭兩週: the first ones, as 前 says)
+  if ((s = word(q, U"前")) != npos || (s = word(q, U"头")) != npos || (s = word(q, U"頭")) != npos) edge = 1;
   else if ((s = word(q, U"最后")) != npos || (s = word(q, U"最後")) != npos) edge = -1;
   if (!edge) return std::nullopt;
   s = spaces(s);

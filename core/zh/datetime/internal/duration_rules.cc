@@ -406,7 +406,9 @@ std::optional<Found> Grammar::window_from_now(std::size_t start, const Parsed<Du
   if (dur.smallest >= Unit::hour) return std::nullopt;
   const Day base = sign < 0 || from_now ? today_ : today_ + days{1};
   if (!in_range(base)) return std::nullopt;
-  const auto other = shift_whole(base, dur, sign);
+  auto other = shift_whole(base, dur, sign);
+  // 过去半个月, 未来一个半月: a fraction of a month counts thirty days
+  if (!other) other = shift_by(base, dur, sign);
   if (!other) return std::nullopt;
   const Day a = sign < 0 ? *other : base, b = sign < 0 ? base : *other;
   return Found{start, d.end, "daterange",
