@@ -336,3 +336,14 @@ def test_days_from_now_with_a_clock(shift, n, de):
     kind, value = only(shift + de + "下午三点")
     expected = datetime.combine(TODAY + timedelta(n), datetime.min.time()) + timedelta(hours=15)
     assert (kind, value["value"]) == ("datetime", expected.strftime("%Y-%m-%d %H:%M:%S"))
+
+
+@pytest.mark.parametrize("year", ["2019年", "今年"])
+@pytest.mark.parametrize("link", ["-", "至"])
+def test_months_said_once(year, link):
+    once = MODEL.parse(f"{year}1{link}6月", reference=REFERENCE)
+    twice = MODEL.parse(f"{year}1月{link}6月", reference=REFERENCE)
+    assert [r.text for r in once] == [f"{year}1{link}6月"]
+    y = 2019 if year == "2019年" else TODAY.year
+    assert once[0].resolution == twice[0].resolution
+    assert once[0].resolution["values"][0]["start"] == str(date(y, 1, 1))

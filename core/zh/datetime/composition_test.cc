@@ -1669,5 +1669,30 @@ TEST(Composition, HalvesAndFirstMonths) {
   whole(parse("头三个月免费"), "三个月", "duration");
 }
 
+// Months with 月 said once read as the same months with it said twice
+// (2020年1-6月 as 2020年1月至6月).
+TEST(Composition, MonthsSaidOnce) {
+  for (const char* year : {"2020年", "今年", "二〇一九年", ""})
+    for (const char* link : {"-", "至", "到", "~"})
+      for (auto [a, b] : {std::pair{1, 3}, std::pair{1, 11}, std::pair{4, 6}}) {
+        const std::string once = std::string(year) + std::to_string(a) + link + std::to_string(b) + "月";
+        const std::string twice = std::string(year) + std::to_string(a) + "月" + link + std::to_string(b) + "月";
+        SCOPED_TRACE(once);
+        const std::vector<Result> got = parse(once), expected = parse(twice);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(expected.size(), 1u);
+        EXPECT_EQ(text::to_utf8(got.front().text), once);
+        EXPECT_EQ(got.front().type_name, "datetimeV2.daterange");
+        EXPECT_EQ(got.front().resolution, expected.front().resolution);
+      }
+  for (auto [text, found] : {std::pair{"1-3个月", "3个月"}, std::pair{"5-3月", "3月"}, std::pair{"2010-12月", "12月"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+  }
+  EXPECT_TRUE(parse("13-15月").empty());
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -1001,4 +1001,36 @@ std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
   return Parsed<DateX>{x, n->end + 2};
 }
 
+
+// [<year>] <m>-<n>月: months with 月 said once (2020年1-6月, 今年1至3月,
+// 3~5月份), read as 1月至6月 reads. Avoids: 1-3个月 (a length), 13-15月 (no
+// months), 5-3月 (an end before its start), 10-12月 after a digit (2010-12月).
+std::optional<Found> Grammar::months_said_once(std::size_t p) const {
+  if (!starts_number(p) && !(p > 0 && t_[p - 1] == U'年')) return std::nullopt;
+  DateX x;
+  x.kind = DateX::Kind::month;
+  std::size_t q = p;
+  if (auto y = year(p)) {
+    x.y = y->value;
+    q = spaces(y->end);
+  } else if (auto m = match(w_.relative_years, p)) {
+    x.y = year_of(today_) + *m.value;
+    x.concrete = true;
+    q = p + m.length;
+  }
+  const auto a = small_number(q);
+  if (!a || a->value < 1 || a->value > 11 || a->digits > 2 || (q == p && !starts_number(q))) return std::nullopt;
+  auto link = match(w_.range_links, spaces(a->end));
+  if (!link) return std::nullopt;
+  bool lunar = false;
+  const std::size_t r = spaces(spaces(a->end) + link.length);
+  const auto b = month(r, &lunar);
+  if (!b || lunar || b->value <= a->value) return std::nullopt;
+  x.m = static_cast<int>(a->value);
+  DateX y;
+  y.kind = DateX::Kind::month;
+  y.m = b->value;
+  return join_dates(p, x, y, b->end);
+}
+
 }  // namespace tavin::zh::datetime

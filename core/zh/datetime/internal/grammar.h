@@ -221,6 +221,7 @@ class Grammar {
   std::optional<Parsed<PointX>> point_at(std::size_t p) const;
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
   std::optional<Found> range(std::size_t p) const;
+  std::optional<Found> months_said_once(std::size_t p) const;  // date_rules.cc
   std::optional<Parsed<PointX>> bare_year(std::size_t p, bool after_year) const;
   std::optional<Found> up_to_today(std::size_t p, const DateX& date, std::size_t q) const;
   // A point with the word that makes it a bound: 2018年以前, 自去年以来.
