@@ -347,3 +347,10 @@ def test_months_said_once(year, link):
     y = 2019 if year == "2019年" else TODAY.year
     assert once[0].resolution == twice[0].resolution
     assert once[0].resolution["values"][0]["start"] == str(date(y, 1, 1))
+
+
+@pytest.mark.parametrize("text, seconds", [("一两天", 86400), ("两三年", 2 * 31536000), ("三两个月", 2 * 2592000),
+                                           ("一两个小时", 3600)])
+def test_rough_pairs_with_liang(text, seconds):
+    kind, value = only(text)
+    assert (kind, value["Mod"], float(value["value"])) == ("duration", "approx", seconds)

@@ -1694,5 +1694,23 @@ TEST(Composition, MonthsSaidOnce) {
   EXPECT_TRUE(parse("13-15月").empty());
 }
 
+// Rough pairs written with 两: 一两 (one or two), 两三 and 三两 (two or
+// three), before any unit: the smaller, approx.
+TEST(Composition, RoughPairsWithLiang) {
+  for (const TimeUnit& u : kUnits)
+    for (auto [pair, n] : {std::pair{"一两", 1}, std::pair{"两三", 2}, std::pair{"三两", 2}, std::pair{"兩三", 2}}) {
+      const std::string text = std::string(pair) + u.word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse("用了" + text + "。"), text, "duration");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), std::string(u.clock ? "PT" : "P") + std::to_string(n) + u.letter);
+      EXPECT_EQ(str(*v, "Mod"), "approx");
+    }
+  for (const char* text : {"一两银子", "两三个人", "十一两天"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

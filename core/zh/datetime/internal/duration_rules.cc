@@ -27,6 +27,18 @@ bool is_han(char32_t c) {
   return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
 }
 
+}  // namespace
+
+// The smaller of a rough pair written with 两 at `p` (一两 1, 两三 2, 三两 2), or 0.
+int Grammar::rough_pair_with_liang(std::size_t p) const {
+  for (auto [w, n] : {std::pair{U"一两", 1}, std::pair{U"一兩", 1}, std::pair{U"两三", 2}, std::pair{U"兩三", 2},
+                      std::pair{U"三两", 2}, std::pair{U"三兩", 2}})
+    if (word(p, w) != npos && !is_chinese_numeral(at(p + 2))) return n;
+  return 0;
+}
+
+namespace {
+
 // Returns `from` moved by whole months and days of `d` (a year is twelve
 // months, a week seven days), or nullopt for a fraction or a day out of range.
 std::optional<Day> shift_whole(Day from, const DurationX& d, int sign) {
@@ -89,6 +101,11 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       // 8.5小时, 三点五天, 三分之一小时: the number as the number scan read it
       amount = dec->value;
       r = spaces(dec->end);
+    } else if (const int pair = rough_pair_with_liang(r); pair && first && starts_number(r)) {
+      // 一两天, 两三年, 三两个月: one or two, two or three; the smaller kept
+      amount = pair;
+      d.mod = "approx";
+      r += 2;
     } else {
       const auto n = small_number(r);
       if (!n || (first && !starts_number(r))) break;

@@ -201,6 +201,7 @@ class Grammar {
   std::optional<Parsed<DurationX>> duration(std::size_t p) const;  // remembered: duration_at() reads
   std::optional<Parsed<DurationX>> duration_at(std::size_t p) const;
   std::optional<Parsed<DurationX>> few_units(std::size_t p) const;
+  int rough_pair_with_liang(std::size_t p) const;
   std::optional<Parsed<DurationX>> days_within(std::size_t p) const;
   std::optional<Found> day_part_range(std::size_t p, std::size_t q) const;
   std::optional<Found> duration_found(std::size_t p) const;
