@@ -1641,6 +1641,13 @@ TEST(Composition, DaysFromNowWithATime) {
     }
   std::optional<Value::Map> v = whole(parse("过两天的晚上八点"), "过两天的晚上八点", "datetime");
   if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kToday + days{2} + hours{20}));
+  // 五年前的今天: that same day
+  for (auto [text, day] : {std::pair{"五年前的今天", local_days{year{2015} / 1 / 15}},
+                           std::pair{"一个月后的今天", local_days{year{2020} / 2 / 15}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> d = whole(parse(text), text, "date");
+    if (d) EXPECT_EQ(str(*d, "value"), fmt_day(day));
+  }
   // (晚会, 早餐 begin words of their own: the day alone)
   for (const char* text : {"三天后的晚会", "两天后早餐"}) {
     SCOPED_TRACE(text);

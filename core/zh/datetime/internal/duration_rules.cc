@@ -367,7 +367,14 @@ std::optional<Found> Grammar::point_from_now(std::size_t p, const DurationX& d, 
       x.d = day_of(*day);
       if (auto f = point_found(p, Parsed<PointX>{PointX{x, t->value}, t->end})) return f;
     }
-    return Found{p, end, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
+    // 五年前的今天, 一个月后的今天: that same day
+    std::size_t e = end;
+    for (std::u32string_view w : {U"的今天", U"的今日"})
+      if (std::size_t r = word(end, w); r != npos) {
+        e = r;
+        break;
+      }
+    return Found{p, e, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
   }
   return std::nullopt;
 }
