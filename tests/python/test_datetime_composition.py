@@ -365,3 +365,110 @@ def test_neighbouring_days_named_at_once(text, start, end):
                                        ("2021年元旦前一天", date(2020, 12, 31))])
 def test_the_day_before_or_after_a_holiday(text, day):
     assert only(text) == ("date", {"timex": str(day), "type": "date", "value": str(day)})
+
+
+# Counts said roughly, windows with 的, years in two Chinese digits.
+
+@pytest.mark.parametrize("text, seconds, mod", [
+    ("三个多月", 3 * 2592000, "more"), ("一个多小时", 3600, "more"), ("半个多钟头", 1800, "more"),
+    ("两个多星期", 2 * 604800, "more"), ("一年多", 31536000, "more"), ("两天多", 2 * 86400, "more"),
+    ("三十来分钟", 30 * 60, "approx"), ("20来天", 20 * 86400, "approx"), ("十来年", 10 * 31536000, "approx")])
+def test_counts_more_and_about(text, seconds, mod):
+    kind, value = only(text)
+    assert (kind, value["Mod"], float(value["value"])) == ("duration", mod, seconds)
+
+
+@pytest.mark.parametrize("word, sign", [("过去", -1), ("最近", -1), ("未来", 1), ("今后", 1), ("接下来", 1)])
+@pytest.mark.parametrize("count, unit, days", [("三", "天", 3), ("两", "周", 14), ("5", "天", 5)])
+def test_windows_with_de(word, sign, count, unit, days):
+    kind, value = only(word + "的" + count + unit)
+    start, end = (TODAY - timedelta(days), TODAY) if sign < 0 else (TODAY + timedelta(1), TODAY + timedelta(1 + days))
+    assert (kind, value["start"], value["end"]) == ("daterange", str(start), str(end))
+
+
+@pytest.mark.parametrize("text, year", [("九八年", 1998), ("九七年的时候", 1997), ("二〇年", 2020), ("一九年的销量", 2019),
+                                        ("八八年", 1988)])
+def test_years_in_two_chinese_digits(text, year):
+    results = MODEL.parse(text, reference=REFERENCE)
+    assert [r.text for r in results] == [text[:3]]
+    value = results[0].resolution["values"][0]
+    assert (value["timex"], value["start"], value["end"]) == (str(year), str(date(year, 1, 1)), str(date(year + 1, 1, 1)))
+
+
+@pytest.mark.parametrize("text, start, end", [
+    ("2020年前三季度", date(2020, 1, 1), date(2020, 10, 1)), ("前两个季度", date(2020, 1, 1), date(2020, 7, 1)),
+    ("去年前三季度", date(2019, 1, 1), date(2019, 10, 1)), ("这一年", date(2020, 1, 1), date(2021, 1, 1)),
+    ("这一个月", date(2020, 1, 1), date(2020, 2, 1)), ("这一周", TODAY - timedelta(TODAY.weekday()),
+                                                   TODAY + timedelta(7 - TODAY.weekday()))])
+def test_spans_of_a_year_month_and_week(text, start, end):
+    kind, value = only(text)
+    assert (kind, value["start"], value["end"]) == ("daterange", str(start), str(end))
+
+
+@pytest.mark.parametrize("text", ["几十年来", "数十天", "上百年的历史", "当月初", "当年底", "三个多人"])
+def test_not_counts_of_time(text):
+    assert MODEL.parse(text, reference=REFERENCE) == []
+
+
+@pytest.mark.parametrize("day", [1, 9, 15, 20, 31])
+@pytest.mark.parametrize("after", ["", "见", "，"])
+def test_bare_chinese_days(day, after):
+    numeral = ("" if day < 20 else "一二三"[day // 10 - 1]) + ("十" if day >= 10 else "") + " 一二三四五六七八九"[day % 10].strip()
+    results = MODEL.parse(numeral + "号" + after, reference=REFERENCE)
+    assert [r.text for r in results] == [numeral + "号"]
+    timex = results[0].resolution["values"][0]["timex"]
+    assert timex == f"XXXX-XX-{day:02d}"
+
+
+@pytest.mark.parametrize("text", ["12号", "三号楼", "十号线", "三十二号", "将近", "前后"])
+def test_not_bare_days(text):
+    assert MODEL.parse(text, reference=REFERENCE) == []
+
+
+@pytest.mark.parametrize("text, found, seconds", [("两个季度", "两个季度", 2 * 3 * 2592000), ("将近一年", "一年", 31536000),
+                                                 ("接近三天", "三天", 3 * 86400), ("前后三个月", "三个月", 3 * 2592000)])
+def test_quarters_and_nearly(text, found, seconds):
+    results = MODEL.parse(text, reference=REFERENCE)
+    assert [(r.text, r.type_name) for r in results] == [(found, "datetimeV2.duration")]
+    assert float(results[0].resolution["values"][0]["value"]) == seconds
+
+
+@pytest.mark.parametrize("word", ["过", "再过"])
+@pytest.mark.parametrize("count, n", [("两", 2), ("3", 3)])
+def test_passing_from_now(word, count, n):
+    results = MODEL.parse(word + count + "天再说", reference=REFERENCE)
+    assert [r.text for r in results] == [word + count + "天"]
+    assert results[0].resolution["values"][0]["value"] == str(TODAY + timedelta(n))
+
+
+@pytest.mark.parametrize("text, start", [("上上个月", date(2019, 11, 1)), ("下下个月", date(2020, 3, 1)),
+                                         ("大前年", date(2017, 1, 1)), ("大后年", date(2023, 1, 1))])
+def test_two_months_and_years_away(text, start):
+    kind, value = only(text)
+    assert (kind, value["start"]) == ("daterange", str(start))
+
+
+@pytest.mark.parametrize("shift, n, de", [("两天后", 2, ""), ("两天后", 2, "的"), ("三天以后", 3, ""), ("两天前", -2, "的"),
+                                         ("过两天", 2, "的")])
+def test_days_from_now_with_a_clock(shift, n, de):
+    kind, value = only(shift + de + "下午三点")
+    expected = datetime.combine(TODAY + timedelta(n), datetime.min.time()) + timedelta(hours=15)
+    assert (kind, value["value"]) == ("datetime", expected.strftime("%Y-%m-%d %H:%M:%S"))
+
+
+@pytest.mark.parametrize("year", ["2019年", "今年"])
+@pytest.mark.parametrize("link", ["-", "至"])
+def test_months_said_once(year, link):
+    once = MODEL.parse(f"{year}1{link}6月", reference=REFERENCE)
+    twice = MODEL.parse(f"{year}1月{link}6月", reference=REFERENCE)
+    assert [r.text for r in once] == [f"{year}1{link}6月"]
+    y = 2019 if year == "2019年" else TODAY.year
+    assert once[0].resolution == twice[0].resolution
+    assert once[0].resolution["values"][0]["start"] == str(date(y, 1, 1))
+
+
+@pytest.mark.parametrize("text, seconds", [("一两天", 86400), ("两三年", 2 * 31536000), ("三两个月", 2 * 2592000),
+                                           ("一两个小时", 3600)])
+def test_rough_pairs_with_liang(text, seconds):
+    kind, value = only(text)
+    assert (kind, value["Mod"], float(value["value"])) == ("duration", "approx", seconds)

@@ -1705,5 +1705,363 @@ TEST(Composition, CantoneseMinutesInFives) {
   EXPECT_TRUE(parse("三點十二個字").empty());
 }
 
+
+// ---- Counts said roughly, windows with 的, years in two Chinese digits ----
+
+// 多 after 个 or after the unit, and 来 after a round number: more than the
+// count (三个多月, 一年多) and about it (三十来分钟), the count itself kept.
+TEST(Composition, CountsMoreAndAbout) {
+  struct Said {
+    std::string text;
+    double count;
+    const char* mod;
+  };
+  for (const TimeUnit& u : kUnits) {
+    std::vector<Said> forms;
+    for (auto [c, n] : {std::pair{"一", 1}, std::pair{"两", 2}, std::pair{"3", 3}, std::pair{"十二", 12}}) {
+      forms.push_back({std::string(c) + u.word + "多", static_cast<double>(n), "more"});
+      if (u.half_word) forms.push_back({std::string(c) + "个多" + u.half_word, static_cast<double>(n), "more"});
+    }
+    forms.push_back({std::string("半个多") + (u.half_word ? u.half_word : ""), 0.5, "more"});
+    for (auto [c, n] : {std::pair{"十", 10}, std::pair{"二十", 20}, std::pair{"30", 30}, std::pair{"一百", 100}})
+      forms.push_back({std::string(c) + "来" + u.word, static_cast<double>(n), "approx"});
+    for (const Said& f : forms) {
+      if (f.count == 0.5 && !u.half_word) continue;
+      SCOPED_TRACE(f.text);
+      std::optional<Value::Map> v = whole(parse("用了" + f.text + "，"), f.text, "duration");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), std::string(u.clock ? "PT" : "P") + number(f.count) + u.letter);
+      EXPECT_EQ(str(*v, "value"), number(f.count * u.seconds));
+      EXPECT_EQ(str(*v, "Mod"), f.mod);
+    }
+  }
+  // shifted from now, the count is the shift: 三个多月前, 半个多小时后
+  {
+    std::optional<Value::Map> v = whole(parse("三个多月前"), "三个多月前", "date");
+    if (v) EXPECT_EQ(str(*v, "value"), "2019-10-15");
+    v = whole(parse("半个多小时后"), "半个多小时后", "datetime");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kRef + minutes{30}));
+  }
+  // 多 that begins a word with what follows; scales counted roughly (几十, 数十, 上百)
+  for (auto [text, found] : {std::pair{"一天多少钱", "一天"}, std::pair{"两天多云", "两天"}, std::pair{"五年多次获奖", "五年"},
+                             std::pair{"三天多地降雨", "三天"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), found, "duration");
+    if (v) EXPECT_EQ(str(*v, "Mod"), "");
+  }
+  for (const char* text : {"几十年来", "数十天", "上百年的历史", "几百年前", "三个多人", "五来天", "当月初", "当年底"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
+// A window word of two characters may take 的 before its count (未来的三天,
+// 过去的两个月), and 接下来 opens a window after today as 未来 does.
+TEST(Composition, WindowsWithDe) {
+  struct Word {
+    const char* text;
+    int sign;
+  };
+  for (const Word& w : {Word{"过去", -1}, Word{"最近", -1}, Word{"未来", 1}, Word{"今后", 1}, Word{"接下来", 1}})
+    for (const char* de : {"", "的"})
+      for (int n : {2, 3})
+        for (auto [unit, days_each] : {std::pair{"天", 1}, std::pair{"周", 7}}) {
+          const std::string text = std::string(w.text) + de + chinese(n, true) + unit;
+          SCOPED_TRACE(text);
+          std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+          if (!v) continue;
+          const local_days s = w.sign < 0 ? kToday - days{n * days_each} : kToday + days{1};
+          const local_days e = w.sign < 0 ? kToday : kToday + days{1 + n * days_each};
+          EXPECT_EQ(str(*v, "start"), fmt_day(s));
+          EXPECT_EQ(str(*v, "end"), fmt_day(e));
+        }
+  // months and years from today's date
+  for (auto [text, s, e] : {std::tuple{"过去的两个月", local_days{year{2019} / 11 / 15}, kToday},
+                            std::tuple{"未来的一年", kToday + days{1}, local_days{year{2021} / 1 / 16}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_day(s));
+    EXPECT_EQ(str(*v, "end"), fmt_day(e));
+  }
+  // 接下来 and 的 with no count open nothing; 近的 is no window word
+  for (auto [text, found] : {std::pair{"接下来的三个人", ""}, std::pair{"近的三年", "三年"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    if (!*found) {
+      EXPECT_TRUE(rs.empty());
+      continue;
+    }
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+    EXPECT_EQ(rs.front().type_name, "datetimeV2.duration");
+  }
+}
+
+// 这一周 这一个月 这一年: this week, month and year, whole.
+TEST(Composition, ThisOneUnit) {
+  const local_days monday = kToday - days{2};
+  for (const char* text : {"这一周", "这一星期", "這一週", "这一个星期"}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), "2020-W03");
+    EXPECT_EQ(str(*v, "start"), fmt_day(monday));
+    EXPECT_EQ(str(*v, "end"), fmt_day(monday + days{7}));
+  }
+  for (auto [text, timex, s, e] : {std::tuple{"这一个月", "2020-01", "2020-01-01", "2020-02-01"},
+                                   std::tuple{"這一個月", "2020-01", "2020-01-01", "2020-02-01"},
+                                   std::tuple{"这一年", "2020", "2020-01-01", "2021-01-01"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), timex);
+    EXPECT_EQ(str(*v, "start"), s);
+    EXPECT_EQ(str(*v, "end"), e);
+  }
+  // (这一天 points back to a day told of: a length at most)
+  const std::vector<Result> day = parse("这一天");
+  for (const Result& r : day) EXPECT_EQ(r.type_name, "datetimeV2.duration");
+}
+
+// Two Chinese digits written one by one before 年 name a year on their own
+// (九八年, 二〇年); two neighbouring digits and 三五 stay a rough count.
+TEST(Composition, YearsInTwoChineseDigits) {
+  for (int y : {1997, 1998, 1988, 1950, 2008, 2019, 2020}) {
+    const std::string yy = chinese_digits(y).substr(6);  // the last two digits, three bytes each
+    for (const char* after : {"", "的洪水", "，"}) {
+      const std::string said = yy + "年";
+      SCOPED_TRACE(said + after);
+      const std::vector<Result> rs = parse(said + after);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs.front().text), said);
+      const Value::Map& v = *rs.front().resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(v, "timex"), std::to_string(y));
+      EXPECT_EQ(str(v, "start"), std::to_string(y) + "-01-01");
+    }
+  }
+  for (auto [text, n] : {std::pair{"三四年", 3}, std::pair{"八九年", 8}, std::pair{"三五年", 3}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "duration");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), "P" + std::to_string(n) + "Y");
+    EXPECT_EQ(str(*v, "Mod"), "approx");
+  }
+}
+
+// 前N季度 after a year, or alone for this year: its first quarters.
+TEST(Composition, FirstQuartersOfAYear) {
+  for (auto [said, y] : {std::pair{"", 2020}, std::pair{"2018年", 2018}, std::pair{"今年", 2020}, std::pair{"去年", 2019},
+                         std::pair{"二〇一七年", 2017}})
+    for (int n = 1; n <= 3; ++n)
+      for (const char* unit : {"季度", "个季度"}) {
+        const std::string text = std::string(said) + "前" + chinese(n, true) + unit;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+        if (!v) continue;
+        char end[16];
+        std::snprintf(end, sizeof end, "%04d-%02d-01", y, 1 + 3 * n);
+        EXPECT_EQ(str(*v, "start"), std::to_string(y) + "-01-01");
+        EXPECT_EQ(str(*v, "end"), end);
+        EXPECT_EQ(str(*v, "timex"), "(" + std::to_string(y) + "-01-01," + end + ",P" + std::to_string(3 * n) + "M)");
+      }
+  // (前五季度: a year has four)
+  const std::vector<Result> rs = parse("2018年前五季度");
+  for (const Result& r : rs) EXPECT_NE(text::to_utf8(r.text), "2018年前五季度");
+}
+
+// Quarters counted with 个 are lengths in months (两个季度 P6M); 将近 接近
+// 前后 before a count are no window.
+TEST(Composition, QuartersAsLengths) {
+  for (auto [text, timex, mod] : {std::tuple{"两个季度", "P6M", ""}, std::tuple{"三個季度", "P9M", ""},
+                                  std::tuple{"两个半季度", "P7.5M", ""}, std::tuple{"两个多季度", "P6M", "more"},
+                                  std::tuple{"三個多禮拜", "P3W", "more"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(std::string("历经") + text + "，"), text, "duration");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), timex);
+    EXPECT_EQ(str(*v, "Mod"), mod);
+  }
+  // an ordinal quarter may say 个: 第三个季度
+  std::optional<Value::Map> v = whole(parse("2019年第三个季度"), "2019年第三个季度", "daterange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2019-07-01,2019-10-01,P3M)");
+  for (auto [text, found] : {std::pair{"将近一年", "一年"}, std::pair{"接近三天", "三天"}, std::pair{"前后三个月", "三个月"},
+                             std::pair{"一年半载", "一年"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> d = whole(parse(text), found, "duration");
+    if (d) EXPECT_EQ(str(*d, "Mod"), "");
+  }
+}
+
+// A day in Chinese numerals with 号 and no month is a day where nothing it
+// numbers follows (二十号见, 十五号。); in digits (12号) and before a noun
+// (三号楼, 十号线) it is a number.
+TEST(Composition, BareChineseDays) {
+  for (int d : {1, 5, 10, 15, 21, 30, 31})
+    for (const char* after : {"", "见", "以前", "，", "我们再谈"}) {
+      const std::string said = chinese(d) + "号";
+      SCOPED_TRACE(said + after);
+      const std::vector<Result> rs = parse(said + after);
+      ASSERT_FALSE(rs.empty());
+      EXPECT_EQ(text::to_utf8(rs.front().text).substr(0, said.size()), said);
+      const Value::Map& v = *rs.front().resolution.entry("values")->list()->front().map();
+      char timex[16];
+      std::snprintf(timex, sizeof timex, "XXXX-XX-%02d", d);
+      EXPECT_EQ(str(v, "timex"), timex);
+    }
+  for (const char* text : {"12号", "三号楼", "十号线", "五号选手", "天字一号”", "二〇号", "三十二号", "四十号", "三十二日"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
+// 过 and 再过 before a length: so long from now, as <length>后 says it; 过
+// that ends a verb (超过 经过 度过) keeps the length a length.
+TEST(Composition, PassingFromNow) {
+  for (const char* word : {"过", "再过", "再過"})
+    for (int n : {2, 3, 10}) {
+      for (auto [unit, each] : {std::pair{"天", 1}, std::pair{"周", 7}}) {
+        const std::string text = word + chinese(n, true) + unit;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text + "再说"), text, "date");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_day(kToday + days{n * each}));
+      }
+      for (auto [unit, each] : {std::pair{"分钟", 60}, std::pair{"个小时", 3600}}) {
+        const std::string text = word + chinese(n, true) + unit;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kRef + seconds{n * each}));
+      }
+    }
+  std::optional<Value::Map> v = whole(parse("再过三个月"), "再过三个月", "date");
+  if (v) EXPECT_EQ(str(*v, "value"), "2020-04-15");
+  for (auto [text, found] : {std::pair{"超过三天", "三天"}, std::pair{"经过两年", "两年"}, std::pair{"度过五年", "五年"},
+                             std::pair{"他过两天来", "两天"}}) {
+    SCOPED_TRACE(text);
+    whole(parse(text), found, "duration");
+  }
+  EXPECT_TRUE(parse("再过一会儿").empty());
+}
+
+// A fraction of a day or a week from now is the day its instant falls on.
+TEST(Composition, PartsOfDaysFromNow) {
+  for (auto [text, hours_off] : {std::pair{"2.5天后", 60}, std::pair{"半天后", 12}, std::pair{"1.5天前", -36},
+                                 std::pair{"1.5周前", -252}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "date");
+    if (v) EXPECT_EQ(str(*v, "value"), fmt_day(floor<days>(kRef + hours{hours_off})));
+  }
+}
+
+// Two months or years away: 上上个月 下下个月 大前年 大后年.
+TEST(Composition, TwoMonthsAndYearsAway) {
+  for (auto [text, timex, s] : {std::tuple{"上上个月", "2019-11", "2019-11-01"}, std::tuple{"上上個月", "2019-11", "2019-11-01"},
+                                std::tuple{"下下个月", "2020-03", "2020-03-01"}, std::tuple{"大前年", "2017", "2017-01-01"},
+                                std::tuple{"大后年", "2023", "2023-01-01"}, std::tuple{"大後年", "2023", "2023-01-01"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "timex"), timex);
+    EXPECT_EQ(str(*v, "start"), s);
+  }
+}
+
+// A day so far from now with a time of that day: 两天后的早上八点 (datetime),
+// 两天前的晚上 (the evening of that day); 的 may stand between.
+TEST(Composition, DaysFromNowWithATime) {
+  // (过两天下午 is left out: 天下 there reads as no length, as in 四月的一天下午, "one afternoon")
+  for (auto [shift, n] : {std::pair{"两天后", 2}, std::pair{"三天以后", 3}, std::pair{"两天前", -2}, std::pair{"一周后", 7}})
+    for (const char* de : {"", "的"}) {
+      for (auto [clock, h, m] : {std::tuple{"早上八点", 8, 0}, std::tuple{"下午三点半", 15, 30}, std::tuple{"晚7点", 19, 0}}) {
+        const std::string text = std::string(shift) + de + clock;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kToday + days{n} + hours{h} + minutes{m}));
+      }
+      const std::string text = std::string(shift) + de + "晚上";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (v) EXPECT_EQ(str(*v, "start"), fmt_time(kToday + days{n} + hours{16}));
+    }
+  std::optional<Value::Map> v = whole(parse("过两天的晚上八点"), "过两天的晚上八点", "datetime");
+  if (v) EXPECT_EQ(str(*v, "value"), fmt_time(kToday + days{2} + hours{20}));
+  // 五年前的今天: that same day
+  for (auto [text, day] : {std::pair{"五年前的今天", local_days{year{2015} / 1 / 15}},
+                           std::pair{"一个月后的今天", local_days{year{2020} / 2 / 15}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> d = whole(parse(text), text, "date");
+    if (d) EXPECT_EQ(str(*d, "value"), fmt_day(day));
+  }
+  // (晚会, 早餐 begin words of their own: the day alone)
+  for (const char* text : {"三天后的晚会", "两天后早餐"}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs.front().type_name, "datetimeV2.date");
+  }
+}
+
+// Windows of a fraction of a month (30 days to a month), the first months
+// of a year with 头, and the halves of this month with 个.
+TEST(Composition, HalvesAndFirstMonths) {
+  for (auto [text, s, e] : {std::tuple{"过去半个月", kToday - days{15}, kToday},
+                            std::tuple{"未来一个半月", kToday + days{1}, local_days{year{2020} / 3 / 2}},
+                            std::tuple{"今年头三个月", local_days{year{2020} / 1 / 1}, local_days{year{2020} / 4 / 1}},
+                            std::tuple{"2019年頭兩個月", local_days{year{2019} / 1 / 1}, local_days{year{2019} / 3 / 1}},
+                            std::tuple{"上半个月", local_days{year{2020} / 1 / 1}, local_days{year{2020} / 1 / 16}},
+                            std::tuple{"下半個月", local_days{year{2020} / 1 / 16}, local_days{year{2020} / 2 / 1}}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (!v) continue;
+    EXPECT_EQ(str(*v, "start"), fmt_day(s));
+    EXPECT_EQ(str(*v, "end"), fmt_day(e));
+  }
+  // 头 alone names the first months of something told of: a length
+  whole(parse("头三个月免费"), "三个月", "duration");
+}
+
+// Months with 月 said once read as the same months with it said twice
+// (2020年1-6月 as 2020年1月至6月).
+TEST(Composition, MonthsSaidOnce) {
+  for (const char* year : {"2020年", "今年", "二〇一九年", ""})
+    for (const char* link : {"-", "至", "到", "~"})
+      for (auto [a, b] : {std::pair{1, 3}, std::pair{1, 11}, std::pair{4, 6}}) {
+        const std::string once = std::string(year) + std::to_string(a) + link + std::to_string(b) + "月";
+        const std::string twice = std::string(year) + std::to_string(a) + "月" + link + std::to_string(b) + "月";
+        SCOPED_TRACE(once);
+        const std::vector<Result> got = parse(once), expected = parse(twice);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(expected.size(), 1u);
+        EXPECT_EQ(text::to_utf8(got.front().text), once);
+        EXPECT_EQ(got.front().type_name, "datetimeV2.daterange");
+        EXPECT_EQ(got.front().resolution, expected.front().resolution);
+      }
+  for (auto [text, found] : {std::pair{"1-3个月", "3个月"}, std::pair{"5-3月", "3月"}, std::pair{"2010-12月", "12月"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+  }
+  EXPECT_TRUE(parse("13-15月").empty());
+}
+
+// Rough pairs written with 两: 一两 (one or two), 两三 and 三两 (two or
+// three), before any unit: the smaller, approx.
+TEST(Composition, RoughPairsWithLiang) {
+  for (const TimeUnit& u : kUnits)
+    for (auto [pair, n] : {std::pair{"一两", 1}, std::pair{"两三", 2}, std::pair{"三两", 2}, std::pair{"兩三", 2}}) {
+      const std::string text = std::string(pair) + u.word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse("用了" + text + "。"), text, "duration");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), std::string(u.clock ? "PT" : "P") + std::to_string(n) + u.letter);
+      EXPECT_EQ(str(*v, "Mod"), "approx");
+    }
+  for (const char* text : {"一两银子", "两三个人", "十一两天"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -142,7 +142,8 @@ std::optional<Parsed<DateX>> Grammar::part_of_now(std::size_t p) const {
   if (!(c == U'年' || c == U'月' || c == U'上' || c == U'中' || c == U'下')) return std::nullopt;
   if (p > 0) {
     const char32_t b = t_[p - 1];
-    if (is_digit(b) || is_chinese_numeral(b) || std::u32string_view(U"个個每某几幾整全半哪那这這第").find(b) != npos)
+    // (当月初, 当年底: of the month or year told of, not today's)
+    if (is_digit(b) || is_chinese_numeral(b) || std::u32string_view(U"个個每某几幾整全半哪那这這第当當").find(b) != npos)
       return std::nullopt;
   }
   if (at(p + 1) == U'中' && (at(p) == U'年' || at(p) == U'月')) return std::nullopt;
@@ -310,6 +311,11 @@ std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
     const bool after_verb = p > 0 && std::u32string_view(U"了过過这這那近约約达達满滿共历歷逾长長整足").find(t_[p - 1]) != npos;
     if (leading_zero || month(spaces(q + 1), &lunar) || (!after_verb && two_digit_year_context(q + 1, y)))
       return Parsed<int>{y, q + 1};
+    // 九八年, 二〇年, 一九年: Chinese digits written one by one count nothing,
+    // so they name a year; two neighbouring ones and 三五 are a rough count
+    // (三四年, 八九年, 三五年)
+    const int a = static_cast<int>(n->value / 10), b = static_cast<int>(n->value % 10);
+    if (n->chinese && b != a + 1 && n->value != 35) return Parsed<int>{y, q + 1};
   }
   return std::nullopt;
 }
@@ -375,6 +381,8 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
     if (!(c == U'日' || c == U'号' || c == U'號')) return std::nullopt;
     p = q;
   }
+  // (三十二日, 四十号: no day, nor is the end of the number one)
+  if (!starts_number(p)) return std::nullopt;
   const auto n = small_number(p);
   if (!n || n->value < 1 || n->value > 31 || n->digits > 2) return std::nullopt;
   // 两 counts and names no day: 两日 is two days, the 2nd is 二日
@@ -385,8 +393,13 @@ std::optional<Parsed<int>> Grammar::day_of_month(std::size_t p, bool after_month
   if (c == U'日' || c == U'号' || c == U'號') {
     // a bare 12号 is a number (a plate, a size, a shirt) unless a time of that day follows: 20号晚上7点, 5号凌晨, 5号夜
     const bool night = at(mark + 1) == U'夜' && !w_.short_part_begins_word(t_, mark + 1);
+    // 二十号见, 十五号开会, 三十号。: a day in Chinese numerals where no noun it numbers
+    // follows, nor a quote that ends a name (天字一号”)
+    const bool chinese_day = n->chinese && n->digits < 2 && c != U'日' &&
+                             (mark + 1 >= t_.size() || std::u32string_view(U"，。；！？、,.;!? ").find(at(mark + 1)) != npos ||
+                              match(w_.after_bare_chinese_day, mark + 1));
     if (!after_month && c != U'日' && !time(mark + 1, true) && match(w_.day_parts_after_date, mark + 1).length < 2 &&
-        !night)
+        !night && !chinese_day)
       return std::nullopt;
     // 5日元 (yen), 日期, 日志 and 日记 (a log, a diary)
     if (c == U'日' && std::u32string_view(U"元期志记記誌").find(at(mark + 1)) != npos) return std::nullopt;
@@ -675,7 +688,8 @@ std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
   static constexpr Half halves[] = {
       {U"上半年", 0, 'y'}, {U"前半年", 0, 'y'}, {U"下半年", 1, 'y'}, {U"后半年", 1, 'y'}, {U"後半年", 1, 'y'},
       {U"上个半年", 0, 'p'}, {U"上個半年", 0, 'p'}, {U"下个半年", 0, 'n'}, {U"下個半年", 0, 'n'},
-      {U"上半月", 0, 'm'}, {U"下半月", 1, 'm'}, {U"上半周", 0, 'w'}, {U"下半周", 1, 'w'}, {U"上半週", 0, 'w'},
+      {U"上半月", 0, 'm'}, {U"下半月", 1, 'm'}, {U"上半个月", 0, 'm'}, {U"下半个月", 1, 'm'}, {U"上半個月", 0, 'm'},
+      {U"下半個月", 1, 'm'}, {U"上半周", 0, 'w'}, {U"下半周", 1, 'w'}, {U"上半週", 0, 'w'},
       {U"下半週", 1, 'w'},
   };
   for (const Half& h : halves) {
@@ -710,6 +724,9 @@ std::optional<Parsed<DateX>> Grammar::half_of_now(std::size_t p) const {
   if (auto part = year_part(p, y); part && part->value.kind == DateX::Kind::span &&
                                    (at(p) == U'第' || is_chinese_numeral(at(p))) && t_[part->end - 1] == U'度')
     return part;
+  // 前三季度, 前两个季度: this year's first quarters, as reports count them
+  if (c == U'前')
+    if (auto part = year_edge_part(p, y); part && t_[part->end - 1] == U'度') return part;
   return std::nullopt;
 }
 
@@ -769,6 +786,8 @@ std::optional<Parsed<DateX>> Grammar::year_ordinal_part(std::size_t q, int y) co
   const auto n = small_number(r);
   if (n && n->value >= 1) {
     r = spaces(n->end);
+    // 第三个季度: the ordinal may count its quarter with 个
+    if (ordinal && (at(r) == U'个' || at(r) == U'個') && at(r + 1) == U'季') ++r;
     if (at(r) == U'季') {
       std::size_t e = r + 1;
       if (at(e) == U'度') ++e;
@@ -807,17 +826,28 @@ std::optional<Parsed<DateX>> Grammar::year_edge_part(std::size_t q, int y) const
   const Day next_jan1 = Day{std::chrono::year{y + 1} / 1 / 1};
   int edge = 0;
   std::size_t s = npos;
-  if ((s = word(q, U"前")) != npos) edge = 1;
+  // (头三个月, 頭兩週: the first ones, as 前 says)
+  if ((s = word(q, U"前")) != npos || (s = word(q, U"头")) != npos || (s = word(q, U"頭")) != npos) edge = 1;
   else if ((s = word(q, U"最后")) != npos || (s = word(q, U"最後")) != npos) edge = -1;
   if (!edge) return std::nullopt;
   s = spaces(s);
   const auto k = small_number(s);
   if (!k || k->value < 1 || k->value > 366) return std::nullopt;
   s = spaces(k->end);
+  const int count = static_cast<int>(k->value);
+  // 前三季度, 前两个季度, 最后一个季度: the year's first or last quarters
+  {
+    std::size_t r = s;
+    if (at(r) == U'个' || at(r) == U'個') ++r;
+    if (std::size_t e = word(r, U"季度"); e != npos && count <= 4) {
+      const Day from = edge > 0 ? jan1 : add_months(next_jan1, -3 * count);
+      const Day to = edge > 0 ? add_months(jan1, 3 * count) : next_jan1;
+      return Parsed<DateX>{span(from, to, interval_timex(from, to, Unit::month), Unit::month), e};
+    }
+  }
   auto unit = match(w_.duration_units, s);
   if (!unit) return std::nullopt;
   const std::string& u = *unit.value;
-  const int count = static_cast<int>(k->value);
   Day from, to;
   Unit spelled;
   if (u == "W") {
@@ -1040,6 +1070,38 @@ std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
   // 80年代初, 九十年代末期: a part of that decade
   if (auto part = part_of(n->end + 2, x)) return part;
   return Parsed<DateX>{x, n->end + 2};
+}
+
+
+// [<year>] <m>-<n>月: months with 月 said once (2020年1-6月, 今年1至3月,
+// 3~5月份), read as 1月至6月 reads. Avoids: 1-3个月 (a length), 13-15月 (no
+// months), 5-3月 (an end before its start), 10-12月 after a digit (2010-12月).
+std::optional<Found> Grammar::months_said_once(std::size_t p) const {
+  if (!starts_number(p) && !(p > 0 && t_[p - 1] == U'年')) return std::nullopt;
+  DateX x;
+  x.kind = DateX::Kind::month;
+  std::size_t q = p;
+  if (auto y = year(p)) {
+    x.y = y->value;
+    q = spaces(y->end);
+  } else if (auto m = match(w_.relative_years, p)) {
+    x.y = year_of(today_) + *m.value;
+    x.concrete = true;
+    q = p + m.length;
+  }
+  const auto a = small_number(q);
+  if (!a || a->value < 1 || a->value > 11 || a->digits > 2 || (q == p && !starts_number(q))) return std::nullopt;
+  auto link = match(w_.range_links, spaces(a->end));
+  if (!link) return std::nullopt;
+  bool lunar = false;
+  const std::size_t r = spaces(spaces(a->end) + link.length);
+  const auto b = month(r, &lunar);
+  if (!b || lunar || b->value <= a->value) return std::nullopt;
+  x.m = static_cast<int>(a->value);
+  DateX y;
+  y.kind = DateX::Kind::month;
+  y.m = b->value;
+  return join_dates(p, x, y, b->end);
 }
 
 }  // namespace tavin::zh::datetime

@@ -23,6 +23,21 @@ int unit_index(const std::string& u) {
 
 bool whole(double v) { return v == std::floor(v); }
 bool is_digit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
+bool is_han(char32_t c) {
+  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
+}
+
+}  // namespace
+
+// The smaller of a rough pair written with 两 at `p` (一两 1, 两三 2, 三两 2), or 0.
+int Grammar::rough_pair_with_liang(std::size_t p) const {
+  for (auto [w, n] : {std::pair{U"一两", 1}, std::pair{U"一兩", 1}, std::pair{U"两三", 2}, std::pair{U"兩三", 2},
+                      std::pair{U"三两", 2}, std::pair{U"三兩", 2}})
+    if (word(p, w) != npos && !is_chinese_numeral(at(p + 2))) return n;
+  return 0;
+}
+
+namespace {
 
 // Returns `from` moved by whole months and days of `d` (a year is twelve
 // months, a week seven days), or nullopt for a fraction or a day out of range.
@@ -64,6 +79,11 @@ std::optional<Parsed<DurationX>> Grammar::duration(std::size_t p) const {
 std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
   // 第二天 is the next day, not a length of two days
   if (p > 0 && t_[p - 1] == U'第') return std::nullopt;
+  // 几十年, 数十天, 上百年: tens or hundreds of them, no count of ten or a hundred
+  if (p > 0 && std::u32string_view(U"十百千万萬").find(at(p)) != npos &&
+      (std::u32string_view(U"几幾数數").find(t_[p - 1]) != npos ||
+       (t_[p - 1] == U'上' && at(p) != U'十')))
+    return std::nullopt;
   // 最后一天 is the last day (of what the text names), not a length of one day
   if (p > 1 && t_[p - 2] == U'最' && (t_[p - 1] == U'后' || t_[p - 1] == U'後')) return std::nullopt;
   DurationX d;
@@ -81,15 +101,21 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       // 8.5小时, 三点五天, 三分之一小时: the number as the number scan read it
       amount = dec->value;
       r = spaces(dec->end);
+    } else if (const int pair = rough_pair_with_liang(r); pair && first && starts_number(r)) {
+      // 一两天, 两三年, 三两个月: one or two, two or three; the smaller kept
+      amount = pair;
+      d.mod = "approx";
+      r += 2;
     } else {
       const auto n = small_number(r);
       if (!n || (first && !starts_number(r))) break;
       amount = static_cast<double>(n->value);
       if (n->chinese && n->digits == 2) {
-        // 三四天, 七八个月: two neighbouring digits are a rough count, the
-        // smaller kept; other digits written one by one count nothing
+        // 三四天, 七八个月, 三五年: two neighbouring digits (and 三五, "three to
+        // five") are a rough count, the smaller kept; other digits written one
+        // by one count nothing
         const int a = static_cast<int>(n->value / 10), b = static_cast<int>(n->value % 10);
-        if (b != a + 1 || a == 0) break;
+        if ((b != a + 1 || a == 0) && n->value != 35) break;
         amount = a;
         d.mod = "approx";
       }
@@ -97,6 +123,11 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       // 10多分钟, 十几天, 十余年: more than the number says
       if ((at(r) == U'多' || at(r) == U'几' || at(r) == U'幾' || at(r) == U'余' || at(r) == U'餘') && first) {
         d.mod = "more";
+        r = r + 1;
+      }
+      // 三十来分钟, 20来天, 十来年: about a round number of them
+      if ((at(r) == U'来' || at(r) == U'來') && first && n->value >= 10 && n->value % 10 == 0) {
+        d.mod = "approx";
         r = r + 1;
       }
       if ((at(r) == U'个' || at(r) == U'個') && at(r + 1) == U'半') {
@@ -108,11 +139,25 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
         if (at(r) == U'年') break;  // 2016年, 07年: years
       }
     }
+    // 三个多月, 一个多小时, 半个多钟头: more than the count, 多 after its 个
+    bool ge_more = false;
+    if (first && !d.mod && (at(r) == U'个' || at(r) == U'個') && at(r + 1) == U'多') {
+      ge_more = true;
+      r += 2;
+    }
     auto unit = match(w_.duration_units, r);
     if (!unit && !first) unit = match(w_.duration_units_in_chain, r);
     // 三个半月: after 个半 a bare 月 counts months
     static const std::string kMonths = "M";
-    if (!unit && half_first && amount > 0.5 && at(r) == U'月') unit = {1, &kMonths};
+    if (!unit && ((half_first && amount > 0.5) || ge_more) && at(r) == U'月') unit = {1, &kMonths};
+    // 三个多礼拜, 两个半季度: after 个多 and 个半 any unit that 个 opens, without its 个
+    if (!unit && ((half_first && amount > 0.5) || ge_more))
+      for (const auto& [w, code] : w_.duration_units.words())
+        if ((w[0] == U'个' || w[0] == U'個') && word(r, std::u32string_view(w).substr(1)) != npos) {
+          unit = {w.size() - 1, &code};
+          break;
+        }
+    if (ge_more && unit) d.mod = "more";
     // 八分二十秒: 分 opens a length only where seconds follow (十分 alone is "very")
     if (!unit && first && at(r) == U'分' && word(r, U"分之") == npos)
       if (const auto sec = small_number(spaces(r + 1)); sec && at(spaces(sec->end)) == U'秒')
@@ -127,15 +172,18 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       if (t_.compare(after, 1, U"下") == 0 && (at(after + 1) == U'来' || at(after + 1) == U'來')) stop = false;
       if (stop) break;
     }
-    // 一刻钟, 三刻钟: quarters of an hour
+    // 一刻钟, 三刻钟: quarters of an hour; 两个季度: quarters of a year, three months each
     const bool quarter = *unit.value == "QUARTER";
     if (quarter) amount *= 15;
-    const int i = quarter ? unit_index("MIN") : unit_index(*unit.value);
+    int i = quarter ? unit_index("MIN") : unit_index(*unit.value);
+    if (*unit.value == "QUARTER_YEAR") amount *= 3, i = unit_index("M");
     // 0年 is no length of time; 99999年 no count of years anyone writes
     if (i < 0 || d.amount[i] || amount <= 0 || amount > 9999) break;
     d.amount[i] = amount;
     q = after;
-    if (at(q) == U'半' && whole(amount) && !half_first) {
+    // (一年半载 is "a year or so", no year and a half)
+    // (十天半个月: ten days or half a month, a second length)
+    if (at(q) == U'半' && whole(amount) && !half_first && std::u32string_view(U"载載个個").find(at(q + 1)) == npos) {
       d.amount[i] += 0.5;
       ++q;
     }
@@ -146,6 +194,12 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
     if (auto j = match(w_.duration_joiners, q)) q += j.length;
   }
   if (end == npos) return std::nullopt;
+  // 一年多, 两天多: more than the length, 多 after its unit (not where 多
+  // begins a word: 一天多少钱, 两天多云, 五年多次)
+  if (!d.mod && at(end) == U'多' && !match(w_.more_begins_word, end + 1)) {
+    d.mod = "more";
+    ++end;
+  }
   return Parsed<DurationX>{d, end};
 }
 
@@ -200,22 +254,32 @@ std::optional<Found> Grammar::relative_to_now(std::size_t p) const {
   // (最后一天, 最近 aside: 最后 is "the last", no window after now)
   // (楼下两天: 上 and 下 that end a word of place)
   if (auto ww = match(w_.window_words, p);
+      // (将近一年, 接近三天: nearly so long; 前后三个月: so long in all)
       ww && !(p > 0 && (t_[p - 1] == U'最' ||
+                        (ww.length == 1 && t_[p] == U'近' && std::u32string_view(U"将將接").find(t_[p - 1]) != npos) ||
+                        (ww.length == 1 && (t_[p] == U'后' || t_[p] == U'後') && t_[p - 1] == U'前') ||
                         (ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') &&
                          w_.place_before_up_down.find(t_[p - 1]) != std::u32string::npos))) &&
       // (上半年, 下半月: halves of this year, this month)
       !(ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下') && at(p + 1) == U'半')) {
     const bool up_down = ww.length == 1 && (t_[p] == U'上' || t_[p] == U'下');
     const int sign = *ww.value;
-    auto d = duration(spaces(p + ww.length));
+    // (前两个季度: the year's first quarters, read by half_of_now)
+    if (t_[p] == U'前')
+      if (auto part = year_edge_part(p, year_of(today_)); part && t_[part->end - 1] == U'度') return std::nullopt;
+    std::size_t from = spaces(p + ww.length);
+    // 未来的三天, 过去的两个月, 接下来的两周: a window word of two characters and 的
+    if (ww.length >= 2 && at(from) == U'的') from = spaces(from + 1);
+    auto d = duration(from);
     if (d && up_down && at(p + 1) == U'一' && d->value.largest == d->value.smallest && !d->value.mod)
       return calendar_neighbour(p, *d, sign);
     // 过去几天, 前几年, 近几个月 (not after 上 and 下: 等上几天, 睡上几个小时 are verbs' complements)
-    if (!d && !up_down) d = few_units(spaces(p + ww.length));
+    if (!d && !up_down) d = few_units(from);
     // (用上7个小时: 上 and 下 with hours are verbs' complements, no window)
     if (d && up_down && d->value.smallest >= Unit::hour) return std::nullopt;
     if (d) return window_from_now(p, *d, sign, false);
   }
+  if (auto f = passing_from_now(p)) return f;
   return duration_from_now(p);
 }
 
@@ -271,21 +335,62 @@ std::optional<Found> Grammar::duration_from_now(std::size_t p) const {
   }
   auto ago = match(w_.ago_words, q);
   if (!ago) return std::nullopt;
-  const int sign = *ago.value;
-  const std::size_t end = q + ago.length;
-  if (d->value.smallest >= Unit::hour) {
-    const seconds len{static_cast<long long>(duration_seconds(d->value))};
+  return point_from_now(p, d->value, *ago.value, q + ago.length);
+}
+
+// The point `d` after (`sign` > 0) or before now, found over [p, end): the
+// instant for hours and less, the day for days and more; a fraction of a day
+// or a week is the day its instant falls on (2.5天后, 半天前).
+std::optional<Found> Grammar::point_from_now(std::size_t p, const DurationX& d, int sign, std::size_t end) const {
+  const bool part_day = d.largest >= Unit::week && d.smallest <= Unit::day && d.amount[0] == 0 && d.amount[1] == 0 &&
+                        !whole(d.amount[2] * 7 + d.amount[3]);
+  if (d.smallest >= Unit::hour || part_day) {
+    const seconds len{static_cast<long long>(duration_seconds(d))};
     const Instant t = sign < 0 ? ref_ - len : ref_ + len;
     if (!in_range(t)) return std::nullopt;
-    return Found{p, end, "datetime",
-                 one(point_value(format_date(std::chrono::floor<days>(t)), "datetime", format_datetime(t)))};
+    const std::string day = format_date(std::chrono::floor<days>(t));
+    if (part_day) return Found{p, end, "date", one(point_value(day, "date", day))};
+    return Found{p, end, "datetime", one(point_value(day, "datetime", format_datetime(t)))};
   }
-  if (d->value.largest < Unit::hour) {
-    auto day = shift_by(today_, d->value, sign);
+  if (d.largest < Unit::hour) {
+    auto day = shift_by(today_, d, sign);
     if (!day) return std::nullopt;
-    return Found{p, end, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
+    // 两天后的早上八点, 三天后下午三点: a time of that day
+    const std::size_t q = at(end) == U'的' ? end + 1 : end;
+    if (auto t = time(q, true)) {
+      DateX x;
+      x.kind = DateX::Kind::day;
+      x.concrete = true;
+      x.s = *day;
+      x.y = year_of(*day);
+      x.m = month_of(*day);
+      x.d = day_of(*day);
+      if (auto f = point_found(p, Parsed<PointX>{PointX{x, t->value}, t->end})) return f;
+    }
+    // 五年前的今天, 一个月后的今天: that same day
+    std::size_t e = end;
+    for (std::u32string_view w : {U"的今天", U"的今日"})
+      if (std::size_t r = word(end, w); r != npos) {
+        e = r;
+        break;
+      }
+    return Found{p, e, "date", one(point_value(format_date(*day), "date", format_date(*day)))};
   }
   return std::nullopt;
+}
+
+// 过两天, 再过三个月, 再過十分鐘: so long from now, as <length>后 says it. 过
+// alone only where a clause begins (超过三天, 经过两年, 度过五年 are lengths).
+std::optional<Found> Grammar::passing_from_now(std::size_t p) const {
+  const auto pw = match(w_.passing_words, p);
+  if (!pw || (pw.length == 1 && p > 0 && (is_han(t_[p - 1]) || is_digit(t_[p - 1])))) return std::nullopt;
+  const std::size_t q = p + pw.length;
+  // (过去 opens a window before now)
+  if (at(q) == U'去') return std::nullopt;
+  auto d = duration(spaces(q));
+  if (!d) d = few_units(spaces(q));
+  if (!d) return std::nullopt;
+  return point_from_now(p, d->value, 1, d->end);
 }
 
 // <n>日 before 内 | 以内 | 之内: 三日内, 十五日以内 count days, as 天 does (the
@@ -325,7 +430,9 @@ std::optional<Found> Grammar::window_from_now(std::size_t start, const Parsed<Du
   if (dur.smallest >= Unit::hour) return std::nullopt;
   const Day base = sign < 0 || from_now ? today_ : today_ + days{1};
   if (!in_range(base)) return std::nullopt;
-  const auto other = shift_whole(base, dur, sign);
+  auto other = shift_whole(base, dur, sign);
+  // 过去半个月, 未来一个半月: a fraction of a month counts thirty days
+  if (!other) other = shift_by(base, dur, sign);
   if (!other) return std::nullopt;
   const Day a = sign < 0 ? *other : base, b = sign < 0 ? base : *other;
   return Found{start, d.end, "daterange",

@@ -202,12 +202,15 @@ class Grammar {
   std::optional<Parsed<DurationX>> duration(std::size_t p) const;  // remembered: duration_at() reads
   std::optional<Parsed<DurationX>> duration_at(std::size_t p) const;
   std::optional<Parsed<DurationX>> few_units(std::size_t p) const;
+  int rough_pair_with_liang(std::size_t p) const;
   std::optional<Parsed<DurationX>> days_within(std::size_t p) const;
   std::optional<Found> day_part_range(std::size_t p, std::size_t q) const;
   std::optional<Found> duration_found(std::size_t p) const;
   std::optional<Found> relative_to_now(std::size_t p) const;
   std::optional<Found> calendar_neighbour(std::size_t p, const Parsed<DurationX>& d, int sign) const;
   std::optional<Found> duration_from_now(std::size_t p) const;
+  std::optional<Found> point_from_now(std::size_t p, const DurationX& d, int sign, std::size_t end) const;
+  std::optional<Found> passing_from_now(std::size_t p) const;
   std::optional<Found> window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) const;
   bool within_is_a_length(std::size_t p, std::size_t e) const;
   std::optional<Found> daily_range(std::size_t p, std::size_t q) const;
@@ -225,6 +228,7 @@ class Grammar {
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
   const DayPart* tail_part(std::size_t p, const Parsed<PointX>& point) const;
   std::optional<Found> range(std::size_t p) const;
+  std::optional<Found> months_said_once(std::size_t p) const;  // date_rules.cc
   std::optional<Parsed<PointX>> bare_year(std::size_t p, bool after_year) const;
   std::optional<Found> up_to_today(std::size_t p, const DateX& date, std::size_t q) const;
   // A point with the word that makes it a bound: 2018年以前, 自去年以来.

@@ -862,6 +862,7 @@ std::optional<Found> Grammar::longest_at(std::size_t p) const {
   keep_longest(best, two_bounds(p, bound));
   keep_longest(best, since_now(p));
   keep_longest(best, range(p));
+  keep_longest(best, months_said_once(p));
   keep_longest(best, set(p));
   keep_longest(best, relative_to_now(p));
   keep_longest(best, now_word(p));

@@ -110,6 +110,9 @@ Words load_words() {
   read_set(j.at("not_clock_after_dian"), w.not_clock_after_dian);
   read_set(j.at("not_clock_before_number"), w.not_clock_before_number);
   read_set(j.at("not_years_before"), w.not_years_before);
+  read_set(j.at("more_begins_word"), w.more_begins_word);
+  read_set(j.at("after_bare_chinese_day"), w.after_bare_chinese_day);
+  read_set(j.at("passing_words"), w.passing_words);
   for (const auto& [k, v] : j.at("not_after_duration_unit").items()) {
     std::vector<std::u32string> after;
     for (const auto& a : v) after.push_back(u32(a.get<std::string>()));
@@ -168,6 +171,7 @@ Words load_words() {
   add_start(w.lunar_days);
   add_start(w.window_words);
   add_start(w.remaining_words);
+  add_start(w.passing_words);
   add_start(w.prefix_mods);
   add_start(w.approx_prefixes);
   add_start(w.not_years_before);

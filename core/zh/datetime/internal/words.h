@@ -110,7 +110,7 @@ struct Words {
       now_words;
   std::vector<std::pair<std::string, std::pair<int, int>>> day_part_hours;
   WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words, bound_links, holiday_set_words, year_span_nouns,
-      lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before;
+      lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before, more_begins_word, after_bare_chinese_day, passing_words;
   WordTable<std::vector<std::u32string>> not_after_duration_unit;
   WordTable<int> ago_words, window_words, lunar_months;
   WordTable<std::pair<int, int>> lunar_days;
