@@ -247,3 +247,37 @@ def test_days_of_the_lunar_new_year(n):
     new_year = date(2020, 1, 25)  # 正月初一 in the reference's year
     assert only(f"春节初{numeral}") == ("date", {"timex": str(new_year + timedelta(n - 1)), "type": "date",
                                                 "value": str(new_year + timedelta(n - 1))})
+
+
+# Clocks short of the hour, and ranges whose end passes midnight.
+SHORT_OF = {"五分": 5, "十分": 10, "一刻": 15, "二十分钟": 20}
+SHORT_PARTS = {"下午": 12, "晚上": 12}
+
+
+@pytest.mark.parametrize("part, words, hour", list(itertools.product(SHORT_PARTS, SHORT_OF, [5, 8, 11])))
+def test_clock_short_of_the_hour(part, words, hour):
+    expected = datetime.combine(TODAY, datetime.min.time()) + timedelta(hours=hour + SHORT_PARTS[part],
+                                                                        minutes=-SHORT_OF[words])
+    for text in (f"明天{part}差{words}{hour}点", f"明天{part}{hour}点差{words}"):
+        kind, value = only(text)
+        assert kind == "datetime"
+        assert value["value"] == (expected + timedelta(1)).strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("day, shift", [("今天", 0), ("明天", 1), ("昨天", -1)])
+@pytest.mark.parametrize("start, end, hours", [("十点", "十二点", 2), ("9点", "凌晨2点", 5), ("11点", "12点", 1)])
+def test_evening_ranges_past_midnight(day, shift, start, end, hours):
+    begin = datetime.combine(TODAY + timedelta(shift), datetime.min.time()) + timedelta(hours=int(
+        {"十点": 10, "9点": 9, "11点": 11}[start]) + 12)
+    kind, value = only(f"{day}晚上{start}到{end}")
+    assert kind == "datetimerange"
+    assert value["start"] == begin.strftime("%Y-%m-%d %H:%M:%S")
+    finish = begin + timedelta(hours=hours)
+    assert value["end"] == finish.strftime("%Y-%m-%d %H:%M:%S")
+    assert f",{finish.date()}T" in value["timex"]
+
+
+@pytest.mark.parametrize("text", ["差一点就迟到了", "还差五分", "三点许多人", "下午三时许可证"])
+def test_short_and_about_words_alone(text):
+    for r in MODEL.parse(text, reference=REFERENCE):
+        assert "差" not in r.text and "许" not in r.text

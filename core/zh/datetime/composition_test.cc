@@ -1361,5 +1361,100 @@ TEST(Composition, DaysOfTheLunarNewYear) {
   EXPECT_EQ(text::to_utf8(back.front().text), "春节初四");
 }
 
+
+// ---- Clocks said short of or about the hour; midnight that ends a day -----
+
+// 差 <minutes> <hour> and <hour> 差 <minutes>: that many minutes before the
+// hour, which the part of the day reads as it reads the hour itself.
+TEST(Composition, ClockShortOfTheHour) {
+  const std::pair<const char*, int> shorts[] = {{"五分", 5}, {"5分", 5}, {"十分", 10}, {"一刻", 15}, {"二十分钟", 20}};
+  const std::pair<const char*, Reading> parts[] = {
+      {"早上", Reading::am}, {"下午", Reading::pm}, {"晚上", Reading::evening}, {"凌晨", Reading::am}};
+  for (const auto& [part, reading] : parts)
+    for (int h : {1, 3, 5, 8, 11, 12}) {
+      // (12 in the morning parts is read as midnight, a reading of its own)
+      if ((std::string(part) == "凌晨" && h > 5) || (reading == Reading::am && h == 12)) continue;
+      for (const auto& [m, n] : shorts)
+        for (const std::string& text : {std::string(part) + "差" + m + chinese(h, true) + "点",
+                                        std::string(part) + std::to_string(h) + "点差" + m}) {
+          SCOPED_TRACE(text);
+          const int at = (hour_of(reading, h) * 60 - n + 1440) % 1440;
+          std::optional<Value::Map> v = whole(parse(text), text, "time");
+          if (v) EXPECT_EQ(str(*v, "value"), fmt_clock(at / 60, at % 60));
+        }
+    }
+  // with no part of the day both halves of it, as for the hour alone; with a date, that day's
+  std::vector<Result> rs = parse("差五分一点");
+  ASSERT_EQ(rs.size(), 1u);
+  const Value::List& both = *rs.front().resolution.entry("values")->list();
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(str(*both[0].map(), "value"), "12:55:00");
+  EXPECT_EQ(str(*both[1].map(), "value"), "00:55:00");
+  std::optional<Value::Map> v = whole(parse("明天下午差一刻三点"), "明天下午差一刻三点", "datetime");
+  if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{kToday + days{1}} + hours{14} + minutes{45}));
+  // 差 with no minutes and an hour, or minutes and no hour, says no time
+  for (const char* text : {"差一点就迟到了", "他差点没赶上", "比分差3分", "还差五分", "差不多三点"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("差"), std::string::npos);
+  }
+}
+
+// <clock> 许: about that time (news write 9时许), the value unchanged.
+TEST(Composition, AboutTheClock) {
+  for (const char* part : {"", "上午", "下午", "3月5日", "昨天晚上"})
+    for (const char* clock : {"9时许", "九时许", "9点许", "9时30分许"}) {
+      // (九时 alone is "for a while" as often as nine o'clock: it needs a part of the day or a date)
+      if (!*part && std::string(clock) == "九时许") continue;
+      const std::string text = std::string(part) + clock;
+      SCOPED_TRACE(text);
+      std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs.front().text), text);
+      for (const Value& v : *rs.front().resolution.entry("values")->list()) EXPECT_EQ(str(*v.map(), "Mod"), "approx");
+    }
+  // 许 that begins a word stays out: 三点许多人, 下午三时许可
+  for (const char* text : {"三点许多人", "下午三时许可证", "9时许久"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("许"), std::string::npos);
+  }
+}
+
+// 晚上十二点 of a day said is the midnight that ends it; a range that runs
+// past midnight ends on the next day, and says so in its timex.
+TEST(Composition, MidnightEndsTheDay) {
+  for (const auto& [day, shift] : {std::pair{"今天", 0}, std::pair{"明天", 1}, std::pair{"昨天", -1}})
+    for (const char* clock : {"晚上12点", "晚上十二点", "晚上十二点半"}) {
+      const std::string text = std::string(day) + clock;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+      const int m = std::string(clock).find("半") != std::string::npos ? 30 : 0;
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{kToday + days{shift + 1}} + minutes{m}));
+    }
+  struct Case {
+    const char* text;
+    int start_h, end_day, end_h;  // end_day: days after the start's
+  };
+  for (const Case& c : {Case{"昨晚十点到十二点", 22, 1, 0}, Case{"今天晚上9点到凌晨2点", 21, 1, 2},
+                        Case{"明天晚上11点到12点", 23, 1, 0}, Case{"今晚八点到十点", 20, 0, 22}}) {
+    SCOPED_TRACE(c.text);
+    std::optional<Value::Map> v = whole(parse(c.text), c.text, "datetimerange");
+    if (!v) continue;
+    const std::string start = str(*v, "start"), end = str(*v, "end");
+    const local_days first = local_days{year{std::stoi(start.substr(0, 4))} / std::stoi(start.substr(5, 2)) /
+                                        std::stoi(start.substr(8, 2))};
+    EXPECT_EQ(start, fmt_time(local_seconds{first} + hours{c.start_h}));
+    EXPECT_EQ(end, fmt_time(local_seconds{first + days{c.end_day}} + hours{c.end_h}));
+    EXPECT_NE(str(*v, "timex").find(fmt_day(first + days{c.end_day}) + "T"), std::string::npos) << str(*v, "timex");
+  }
+  // with no day, the end reading nearest after the start: 晚上十点到十二点 ends at midnight
+  for (const auto& [text, timex] : {std::pair{"晚上十点到十二点", "(T22,T00,PT2H)"}, std::pair{"晚上11点到12点", "(T23,T00,PT1H)"},
+                                    std::pair{"9点到凌晨2点", "(T21,T02,PT5H)"}, std::pair{"中午十二点到两点", "(T12,T14,PT2H)"},
+                                    std::pair{"下午5:00到6:00", "(T17:00,T18:00,PT1H)"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+    if (v) EXPECT_EQ(str(*v, "timex"), timex);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -81,6 +81,7 @@ struct ClockX {
   int h = 0;
   int mi = -1, s = -1;     // -1 where not written
   bool ambiguous = false;  // 9点, 8:00: morning or evening
+  int before = 0;          // minutes short of the hour written (差五分三点: h 2, mi 55, before 5)
 };
 
 struct ClockAlt {
@@ -196,6 +197,9 @@ class Grammar {
   // after it (1点2003), which no rule reads: see run().
   bool decimal_without_clock(std::size_t p) const;
   static ClockX with_part(ClockX c, const DayPart& part);
+  std::optional<Parsed<int>> minutes_short(std::size_t q) const;
+  std::optional<Parsed<ClockX>> clock_short_of(std::size_t q) const;
+  static ClockX short_of(ClockX c, int minutes);
 
   // duration_rules.cc
   std::optional<Parsed<DurationX>> duration(std::size_t p) const;  // remembered: duration_at() reads
@@ -218,6 +222,7 @@ class Grammar {
   std::optional<Parsed<PointX>> point(std::size_t p) const;  // remembered: point_at() reads
   std::optional<Parsed<PointX>> point_at(std::size_t p) const;
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
+  bool evening_midnight(std::size_t p, const Parsed<TimeX>& t) const;
   std::optional<Found> range(std::size_t p) const;
   std::optional<Parsed<PointX>> bare_year(std::size_t p, bool after_year) const;
   std::optional<Found> up_to_today(std::size_t p, const DateX& date, std::size_t q) const;

@@ -103,6 +103,7 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
       if (auto t = time(r, true)) {
         pt.time = t->value;
         end = t->end;
+        if (d->value.concrete && evening_midnight(r, *t)) pt.date->s += days{1};
       } else if (auto part = match(w_.day_parts_after_date, end);
                  part && !(part.length == 1 && w_.short_part_begins_word(t_, end))) {
         pt.time = TimeX{std::nullopt, *part.value};
@@ -113,6 +114,16 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
   }
   if (auto t = time(p)) return Parsed<PointX>{PointX{std::nullopt, t->value}, t->end};
   return std::nullopt;
+}
+
+// Whether the time at `p` is 晚上 (or 晚间) twelve o'clock, the midnight that
+// ends the day: 今天晚上12点 is the next day's 00:00, as 今晚12点 is (晚上0点
+// and 明天晚上两点 stay on the day said).
+bool Grammar::evening_midnight(std::size_t p, const Parsed<TimeX>& t) const {
+  const auto part = day_part(p);
+  if (!part || part->value->clock != "evening" || !t.value.clock || t.value.clock->h != 0) return false;
+  const auto c = clock(spaces(part->end), true);
+  return c && c->value.h == 12;
 }
 
 std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX>& parsed) const {
@@ -343,14 +354,17 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
   const ClockX ca = *a.time->clock, cb = *b.time->clock;
   const auto aa = clock_alts(ca), ba = clock_alts(cb);
   // The clock pairs a range reads: both halves of the day when neither end
-  // says which, else the end's reading that comes after the start.
+  // says which, else the reading of the open end nearest the other, going
+  // forward from the start (晚上十点到十二点 ends at midnight, 九点到凌晨两点
+  // starts at nine in the evening).
+  const auto ahead = [](const ClockAlt& from, const ClockAlt& to) { return (to.seconds - from.seconds + 86400) % 86400; };
   std::vector<std::pair<ClockAlt, ClockAlt>> pairs;
   if (aa.size() == 2 && ba.size() == 2) {
     pairs = {{aa[0], ba[0]}, {aa[1], ba[1]}};
   } else if (ba.size() == 2) {
-    pairs = {{aa[0], ba[1].seconds >= aa[0].seconds && ba[0].seconds < aa[0].seconds ? ba[1] : ba[0]}};
+    pairs = {{aa[0], ahead(aa[0], ba[1]) < ahead(aa[0], ba[0]) ? ba[1] : ba[0]}};
   } else if (aa.size() == 2) {
-    pairs = {{aa[1].seconds <= ba[0].seconds ? aa[1] : aa[0], ba[0]}};
+    pairs = {{ahead(aa[1], ba[0]) < ahead(aa[0], ba[0]) ? aa[1] : aa[0], ba[0]}};
   } else {
     pairs = {{aa[0], ba[0]}};
   }
@@ -402,10 +416,15 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
     for (const auto& [x, y] : use) {
       const Instant s = Instant{*da.s} + seconds{x.seconds};
       Instant e = Instant{*db.s} + seconds{y.seconds};
-      if (!b.date && e < s) e += days{1};
+      std::string end_day = db.timex;
+      if (!b.date && e < s) {
+        // 昨晚十点到十二点, 今晚9点到凌晨2点: the end is the next day's, and a day said by its date says so
+        e += days{1};
+        if (db.timex == format_date(*db.s)) end_day = format_date(*db.s + days{1});
+      }
       if (e < s) return std::nullopt;
       const std::string timex =
-          "(" + da.timex + x.timex + "," + db.timex + y.timex + "," + clock_span_timex(e - s) + ")";
+          "(" + da.timex + x.timex + "," + end_day + y.timex + "," + clock_span_timex(e - s) + ")";
       f.values.push_back(range_value(timex, "datetimerange", format_datetime(s), format_datetime(e)));
     }
   }
@@ -854,7 +873,7 @@ std::optional<Found> Grammar::longest_at(std::size_t p) const {
   return best;
 }
 
-// [大约] <point or duration> 左右|前后|上下: 三点左右, 下午三点前后, 2010年前后,
+// [大约] <point or duration> 左右|前后|上下, <clock> 许: 三点左右, 下午三点前后, 2010年前后, 9时许,
 // 大约三个小时左右, 春节前后. The finding keeps the point's readings, each
 // marked "approx". Avoids: 2010年上下半年 (上下 of the halves, not about).
 std::optional<Found> Grammar::approximate(std::size_t p) const {
@@ -863,8 +882,13 @@ std::optional<Found> Grammar::approximate(std::size_t p) const {
   std::optional<Found> f;
   if (auto pt = point(q)) {
     const std::size_t r = spaces(pt->end);
-    if (auto sx = match(w_.approx_suffixes, r); sx && at(r + sx.length) != U'半')
+    if (auto sx = match(w_.approx_suffixes, r); sx && at(r + sx.length) != U'半') {
       if ((f = point_found(p, *pt))) f->end = r + sx.length;
+    } else if (auto ax = match(w_.approx_after_clock, pt->end);
+               ax && pt->value.time && pt->value.time->clock && ax.value->find(at(pt->end + ax.length)) == npos) {
+      // 9时许, 下午三点许: about the hour (not 三点许多人)
+      if ((f = point_found(p, *pt))) f->end = pt->end + ax.length;
+    }
   }
   if (auto d = duration(q)) {
     const std::size_t r = spaces(d->end);

@@ -111,6 +111,11 @@ struct Words {
   std::vector<std::pair<std::string, std::pair<int, int>>> day_part_hours;
   WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words, bound_links, holiday_set_words, year_span_nouns,
       lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before;
+  // 差五分三点 (five to three): minutes short of the hour
+  WordSet short_of_hour;
+  // 三时许 (about three): a word after a clock, with the characters after
+  // it that make it begin another word (三点许多人)
+  WordTable<std::u32string> approx_after_clock;
   WordTable<std::vector<std::u32string>> not_after_duration_unit;
   WordTable<int> ago_words, window_words, lunar_months;
   WordTable<std::pair<int, int>> lunar_days;
