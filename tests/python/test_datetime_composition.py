@@ -281,3 +281,34 @@ def test_evening_ranges_past_midnight(day, shift, start, end, hours):
 def test_short_and_about_words_alone(text):
     for r in MODEL.parse(text, reference=REFERENCE):
         assert "差" not in r.text and "许" not in r.text
+
+
+# Parts of the day as bounds and as the ends of ranges, with their hours as resolved.
+PART_HOURS = {"上午": (8, 12), "中午": (11, 13), "下午": (12, 16), "晚上": (16, 20)}
+RANGE_DAYS = {"今天": 0, "明天": 1, "后天": 2}
+
+
+@pytest.mark.parametrize("day, part, word", list(itertools.product(RANGE_DAYS, PART_HOURS, ["之前", "以前", "以后", "之后", "起"])))
+def test_parts_of_the_day_as_bounds(day, part, word):
+    kind, value = only(day + part + word)
+    assert kind == "datetimerange"
+    lower = word in ("以后", "之后", "起")
+    hour = PART_HOURS[part][1 if word in ("以后", "之后") else 0]
+    expected = day_start(TODAY + timedelta(RANGE_DAYS[day]), hour)
+    assert value["Mod"] == {"之前": "before", "以前": "before", "以后": "after", "之后": "after", "起": "since"}[word]
+    assert value["start" if lower else "end"] == expected.strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("d1, d2", [(a, b) for a in RANGE_DAYS for b in RANGE_DAYS if RANGE_DAYS[b] > RANGE_DAYS[a]])
+@pytest.mark.parametrize("p1, p2", list(itertools.product(PART_HOURS, PART_HOURS)))
+def test_ranges_over_parts_of_days(d1, d2, p1, p2):
+    kind, value = only(f"{d1}{p1}到{d2}{p2}")
+    assert kind == "datetimerange"
+    assert value["start"] == day_start(TODAY + timedelta(RANGE_DAYS[d1]), PART_HOURS[p1][0]).strftime("%Y-%m-%d %H:%M:%S")
+    assert value["end"] == day_start(TODAY + timedelta(RANGE_DAYS[d2]), PART_HOURS[p2][1]).strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("text, found", [("他明天前往北京", "明天"), ("上午前来报到", "上午"), ("晚上后来下雨了", "晚上"),
+                                         ("交涉了整个晚上后", "晚上")])
+def test_words_beginning_with_before_or_after(text, found):
+    assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == [found]

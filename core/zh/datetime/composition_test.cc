@@ -1447,12 +1447,114 @@ TEST(Composition, MidnightEndsTheDay) {
     EXPECT_NE(str(*v, "timex").find(fmt_day(first + days{c.end_day}) + "T"), std::string::npos) << str(*v, "timex");
   }
   // with no day, the end reading nearest after the start: 晚上十点到十二点 ends at midnight
-  for (const auto& [text, timex] : {std::pair{"晚上十点到十二点", "(T22,T00,PT2H)"}, std::pair{"晚上11点到12点", "(T23,T00,PT1H)"},
+  for (const auto& [text, timex] : {std::pair{"晚上十点到十二点", "(T22,T24,PT2H)"}, std::pair{"晚上11点到12点", "(T23,T24,PT1H)"},
                                     std::pair{"9点到凌晨2点", "(T21,T02,PT5H)"}, std::pair{"中午十二点到两点", "(T12,T14,PT2H)"},
                                     std::pair{"下午5:00到6:00", "(T17:00,T18:00,PT1H)"}}) {
     SCOPED_TRACE(text);
     std::optional<Value::Map> v = whole(parse(text), text, "timerange");
     if (v) EXPECT_EQ(str(*v, "timex"), timex);
+  }
+}
+
+
+// ---- Parts of the day as bounds and as ends of ranges ---------------------
+
+// The hours a part of the day spans, as the resolutions give them.
+struct PartHours {
+  const char* text;
+  int from, to;
+};
+const PartHours kPartHours[] = {{"上午", 8, 12}, {"早上", 8, 12}, {"中午", 11, 13}, {"下午", 12, 16}, {"晚上", 16, 20}};
+
+// <date> <part> 之前 | 以后 | 起 | 为止, and a part alone: before the part
+// begins, after it ends, from its start, up to its end.
+TEST(Composition, PartsOfTheDayAsBounds) {
+  const std::pair<const char*, local_days> dates[] = {
+      {"明天", kToday + days{1}}, {"今天", kToday}, {"2020年3月5日", local_days{year{2020} / 3 / 5}}, {"", kToday}};
+  struct Word {
+    const char* text;
+    const char* mod;
+    bool at_end;  // the bound is the part's end
+  };
+  const Word words[] = {{"之前", "before", false}, {"以前", "before", false}, {"前", "before", false},
+                        {"以后", "after", true},   {"之后", "after", true},   {"起", "since", false}};
+  for (const auto& [date, day] : dates)
+    for (const PartHours& part : kPartHours)
+      for (const Word& w : words) {
+        const std::string text = std::string(date) + part.text + w.text;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, *date ? "datetimerange" : "timerange");
+        if (!v) continue;
+        EXPECT_EQ(str(*v, "Mod"), w.mod);
+        const int h = w.at_end ? part.to : part.from;
+        const std::string at = *date ? fmt_time(local_seconds{day} + hours{h}) : fmt_clock(h, 0);
+        EXPECT_EQ(str(*v, std::string(w.mod) == "before" ? "end" : "start"), at);
+      }
+  // two of them, or one with a clock, make one range: 明天上午以后下午三点以前 is 12:00 to 15:00
+  std::optional<Value::Map> v = whole(parse("明天上午以后下午三点以前"), "明天上午以后下午三点以前", "datetimerange");
+  if (v) {
+    EXPECT_EQ(str(*v, "timex"), "(2020-01-16T12,2020-01-16T15,PT3H)");
+    EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{12}));
+  }
+  // 前 and 后 that begin a word are no bound: the day or part stands alone
+  for (const auto& [text, found] : {std::pair{"他明天前往北京", "明天"}, std::pair{"他下午前往北京", "下午"},
+                                    std::pair{"上午前来报到", "上午"}, std::pair{"晚上后来下雨了", "晚上"},
+                                    std::pair{"三点前去开会", "三点"}, std::pair{"交涉了整个晚上后", "晚上"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+  }
+}
+
+// <date> <part> 到 [<date>] <part or clock>: from the first part's start (or
+// its clock) to the last's end (or its clock), the end's day the start's when
+// it says none.
+TEST(Composition, RangesOverPartsOfTheDay) {
+  const std::pair<const char*, int> days_said[] = {{"今天", 0}, {"明天", 1}, {"后天", 2}};
+  for (const auto& [d1, s1] : days_said)
+    for (const auto& [d2, s2] : days_said)
+      for (const PartHours& a : kPartHours)
+        for (const PartHours& b : kPartHours) {
+          const int shift = s2 - s1;
+          const bool same = std::string(d1) == d2;
+          if (shift < 0 || (same && b.to <= a.from)) continue;
+          for (const std::string& text : {std::string(d1) + a.text + "到" + d2 + b.text,
+                                          same ? std::string(d1) + a.text + "到" + b.text : std::string()}) {
+            if (text.empty() || (same && std::string(a.text) == b.text)) continue;
+            SCOPED_TRACE(text);
+            std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+            if (!v) continue;
+            EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{s1}} + hours{a.from}));
+            EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{kToday + days{s2}} + hours{b.to}));
+          }
+        }
+  // a clock at one end, weekdays at both (each reading of the start with the end after it)
+  std::optional<Value::Map> v = whole(parse("今天下午到明天中午12点"), "今天下午到明天中午12点", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2020-01-15T12,2020-01-16T12,PT24H)");
+  v = whole(parse("明天上午十点到下午"), "明天上午十点到下午", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{kToday + days{1}} + hours{16}));
+  for (const auto& [text, span] : {std::pair{"周五晚上到周日晚上", hours{52}}, std::pair{"周五下午2点到周六上午10点", hours{20}},
+                                   std::pair{"周日晚上8点到周一早上6点", hours{10}}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), text);
+    const Value::List& values = *rs.front().resolution.entry("values")->list();
+    EXPECT_EQ(values.size(), 2u);
+    for (const Value& r : values) {
+      const std::string a = str(*r.map(), "start"), b = str(*r.map(), "end");
+      const auto at = [](const std::string& t) {
+        return local_days{year{std::stoi(t.substr(0, 4))} / std::stoi(t.substr(5, 2)) / std::stoi(t.substr(8, 2))} +
+               hours{std::stoi(t.substr(11, 2))};
+      };
+      EXPECT_EQ(at(b) - at(a), span) << a << " " << b;
+    }
+  }
+  // an end before its start, or a part with nothing to join, makes no range
+  for (const char* text : {"明天下午到上午", "明天上午到"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("到"), std::string::npos);
   }
 }
 

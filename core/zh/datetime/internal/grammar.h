@@ -241,6 +241,7 @@ class Grammar {
   };
   std::optional<Bounded> bounded_point(std::size_t p) const;
   std::optional<std::pair<std::string, std::vector<Bound>>> bounds_of(const PointX& x, Mod mod) const;
+  std::optional<std::pair<std::string, std::vector<Bound>>> part_bounds(const PointX& x, Mod mod) const;
   std::optional<Found> modified(const std::optional<Bounded>& b) const;
   std::optional<Found> two_bounds(std::size_t p, const std::optional<Bounded>& first) const;
   std::optional<Found> since_now(std::size_t p) const;
@@ -251,6 +252,8 @@ class Grammar {
   std::optional<Found> join_spans(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
   std::optional<Found> join_calendar_dates(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
   std::optional<Found> join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
+  std::optional<DateAlt> end_day_of(const PointX& a, const DateX& b, const DateAlt& da) const;
+  std::optional<Found> join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> range_from_now(std::size_t p, std::size_t q) const;
   std::optional<Found> decade_range(std::size_t p, std::size_t q, int century) const;
   std::optional<Found> weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;

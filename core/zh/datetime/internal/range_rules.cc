@@ -200,7 +200,8 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
 
 std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
   if (a.date && !a.time && b.date && !b.time) return join_dates(start, *a.date, *b.date, end);
-  if (!a.time || !b.time || !a.time->clock || !b.time->clock) return std::nullopt;
+  if (!a.time || !b.time) return std::nullopt;
+  if (!a.time->clock || !b.time->clock) return join_parts(start, a, b, end);
   return join_clocks(start, a, b, end);
 }
 
@@ -348,6 +349,42 @@ std::optional<Found> Grammar::join_calendar_dates(std::size_t start, const DateX
   return f;
 }
 
+// The day a range's end is on, for the start's reading `da`: an end with no
+// year takes the start's, or the next one when it would come first; a day
+// with no month is in the start's month (1月8日20时—9日20时); of the readings
+// of a weekday (周五下午2点到周六上午10点) the first not before the start's day.
+std::optional<DateAlt> Grammar::end_day_of(const PointX& a, const DateX& b, const DateAlt& da) const {
+  DateX y = b;
+  if (y.kind == DateX::Kind::weekday && !y.concrete) {
+    // the weekday on or after the start's day, for each reading of the start
+    const int from = static_cast<int>((*da.s - monday_of(*da.s)).count()) + 1;
+    const Day d = *da.s + days{(y.wd - from + 7) % 7};
+    return DateAlt{"XXXX-WXX-" + std::to_string(y.wd), d, d + days{1}, false};
+  }
+  if (y.kind == DateX::Kind::day && !y.concrete && !y.m && !y.y && a.date && a.date->kind == DateX::Kind::day &&
+      a.date->m) {
+    y.m = a.date->m;
+    y.y = a.date->y;
+  }
+  const bool open_year = y.kind == DateX::Kind::day && !y.y && !y.concrete && y.m;
+  if (open_year) y.y = year_of(*da.s);
+  auto bdates = resolve(y);
+  if (bdates.empty() || !bdates.front().s) return std::nullopt;
+  if (open_year && *bdates.front().s < *da.s && y.y < kLastYear) {
+    ++y.y;
+    bdates = resolve(y);
+    if (!bdates.front().s) return std::nullopt;
+  }
+  DateAlt db = bdates.front();
+  for (const DateAlt& alt : bdates)
+    if (alt.s && *alt.s >= *da.s) {
+      db = alt;
+      break;
+    }
+  if (open_year) db.timex = "XXXX" + db.timex.substr(4);
+  return db;
+}
+
 // Two clocks, either or both on a date (3点到5点, 十点到后天六点, 1月8日20时—9日20时).
 std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
   Found f{start, end, "", {}};
@@ -373,7 +410,9 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
     for (const auto& [x, y] : pairs) {
       int span = y.seconds - x.seconds;
       if (span < 0) span += 86400;
-      f.values.push_back(range_value("(" + x.timex + "," + y.timex + "," + clock_span_timex(seconds{span}) + ")",
+      // a range that ends at midnight ends with the day: 晚上十点到十二点 is (T22,T24,PT2H)
+      const std::string end_timex = y.seconds == 0 && x.seconds > 0 ? "T24" + y.timex.substr(3) : y.timex;
+      f.values.push_back(range_value("(" + x.timex + "," + end_timex + "," + clock_span_timex(seconds{span}) + ")",
                                      "timerange", format_clock(x.seconds), format_clock(y.seconds)));
     }
     return f;
@@ -391,25 +430,9 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
     if (!da.s) return std::nullopt;
     DateAlt db = da;
     if (b.date) {
-      // An end with no year takes the start's, or the next one when it would come first.
-      DateX y = *b.date;
-      // 1月8日20时—9日20时: an end day with no month is in the start's month
-      if (y.kind == DateX::Kind::day && !y.concrete && !y.m && !y.y && a.date && a.date->kind == DateX::Kind::day &&
-          a.date->m) {
-        y.m = a.date->m;
-        y.y = a.date->y;
-      }
-      const bool open_year = y.kind == DateX::Kind::day && !y.y && !y.concrete && y.m;
-      if (open_year) y.y = year_of(*da.s);
-      auto bdates = resolve(y);
-      if (bdates.empty() || !bdates.front().s) return std::nullopt;
-      if (open_year && *bdates.front().s < *da.s && y.y < kLastYear) {
-        ++y.y;
-        bdates = resolve(y);
-        if (!bdates.front().s) return std::nullopt;
-      }
-      db = bdates.front();
-      if (open_year) db.timex = "XXXX" + db.timex.substr(4);
+      const auto end_day = end_day_of(a, *b.date, da);
+      if (!end_day) return std::nullopt;
+      db = *end_day;
     }
     const std::vector<std::pair<ClockAlt, ClockAlt>> use =
         b.date && ba.size() == 2 && aa.size() == 1 ? std::vector<std::pair<ClockAlt, ClockAlt>>{{aa[0], ba[0]}} : pairs;
@@ -428,6 +451,57 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
       f.values.push_back(range_value(timex, "datetimerange", format_datetime(s), format_datetime(e)));
     }
   }
+  return f;
+}
+
+// <date> <part of day> 到 [<date>] <part of day or clock>, and a clock to a
+// part: 今天下午到明天上午, 明天上午到下午, 周五晚上到周日晚上, 今天下午到明天中午12点,
+// 明天上午十点到下午: from the start of the first part (or its clock) to the end of
+// the last. With no date on either side it is a range of the parts of any day
+// (day_part_range).
+std::optional<Found> Grammar::join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
+  if (!a.date && !b.date) return std::nullopt;
+  if ((a.date && !point_kind(a.date->kind)) || (b.date && !point_kind(b.date->kind))) return std::nullopt;
+  // the seconds of the day an end may stand for, and how its timex writes them
+  const auto readings = [&](const TimeX& t, bool first) {
+    std::vector<ClockAlt> out;
+    if (t.clock) return clock_alts(*t.clock);
+    const auto [h1, h2] = w_.hours_of(t.part);
+    const int sec = first ? h1 * 3600 : (h2 == 24 ? 86399 : h2 * 3600);
+    out.push_back({sec == 86399 ? "T23:59:59" : "T" + pad(sec / 3600, 2), sec});
+    return out;
+  };
+  const std::vector<ClockAlt> xa = readings(*a.time, true), ya = readings(*b.time, false);
+  const DateX start_day = a.date ? *a.date : [&] {
+    DateX d;
+    d.kind = DateX::Kind::day;
+    d.concrete = true;
+    d.s = today_;
+    return d;
+  }();
+  Found f{start, end, "datetimerange", {}};
+  for (const DateAlt& da : resolve(start_day)) {
+    if (!da.s) return std::nullopt;
+    DateAlt db = da;
+    if (b.date) {
+      const auto end_day = end_day_of(a, *b.date, da);
+      if (!end_day) return std::nullopt;
+      db = *end_day;
+    }
+    // of a clock that leaves the half of the day open, the reading that keeps the range in order
+    std::optional<std::pair<Instant, Instant>> best;
+    std::string timex;
+    for (const ClockAlt& x : xa)
+      for (const ClockAlt& y : ya) {
+        const Instant s = Instant{*da.s} + seconds{x.seconds}, e = Instant{*db.s} + seconds{y.seconds};
+        if (e <= s || best) continue;
+        best = std::pair{s, e};
+        timex = "(" + da.timex + x.timex + "," + db.timex + y.timex + "," + clock_span_timex(e - s) + ")";
+      }
+    if (!best) return std::nullopt;
+    f.values.push_back(range_value(timex, "datetimerange", format_datetime(best->first), format_datetime(best->second)));
+  }
+  if (f.values.empty()) return std::nullopt;
   return f;
 }
 
@@ -689,6 +763,12 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
   // 3月10日止损: 止 that begins a verb is no bound either
   if (sm && sm.length == 1 && (t_[r] == U'止') && match(w_.not_after_until_zhi, r + 1)) sm = {};
   if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
+  // 明天前往, 下午后来: 前 and 后 that begin a word bound nothing
+  if (sm && sm.length == 1 && match(w_.words_after_point, r)) sm = {};
+  // 整个晚上后: a part of the day alone with 后 is more often "after a night of" than a bound
+  if (sm && sm.length == 1 && !pt->value.date && pt->value.time && !pt->value.time->clock &&
+      (t_[r] == U'后' || t_[r] == U'後'))
+    sm = {};
   Bounded out{p, pt->end, pre, pt->value};
   if (sm) {
     out.mod = *sm.value;
@@ -723,6 +803,7 @@ std::optional<std::pair<std::string, std::vector<Grammar::Bound>>> Grammar::boun
     }
     return std::pair{std::string("daterange"), std::move(out)};
   }
+  if (x.time && !x.time->clock) return part_bounds(x, mod);
   if (!x.time || !x.time->clock) return std::nullopt;
   if (!x.date) {
     for (const ClockAlt& c : clock_alts(*x.time->clock)) out.push_back({c.timex, Instant{seconds{c.seconds}}, false, true});
@@ -732,6 +813,29 @@ std::optional<std::pair<std::string, std::vector<Grammar::Bound>>> Grammar::boun
     if (!a.s) return std::nullopt;
     for (const ClockAlt& c : clock_alts(*x.time->clock))
       out.push_back({a.timex + c.timex, Instant{*a.s} + seconds{c.seconds}, a.lunar, true});
+  }
+  return std::pair{std::string("datetimerange"), std::move(out)};
+}
+
+// A part of the day as a bound, of a day or of any day: 明天中午之前 ends where
+// that noon begins, 晚上以后 starts where the evening ends, 周五上午起 where
+// Friday morning begins (下午以前: before 12:00).
+std::optional<std::pair<std::string, std::vector<Grammar::Bound>>> Grammar::part_bounds(const PointX& x, Mod mod) const {
+  const std::string& part = x.time->part;
+  // (凌晨 has no code of its own, nor a span for a bound to name)
+  if (part.empty() || part == "EM") return std::nullopt;
+  const auto [h1, h2] = w_.hours_of(part);
+  const bool at_end = mod == Mod::after || mod == Mod::until;
+  const seconds at{at_end ? (h2 == 24 ? 86399 : h2 * 3600) : h1 * 3600};
+  std::vector<Bound> out;
+  if (!x.date) {
+    out.push_back({"T" + part, Instant{at}, false, false});
+    return std::pair{std::string("timerange"), std::move(out)};
+  }
+  if (!point_kind(x.date->kind)) return std::nullopt;
+  for (const DateAlt& a : resolve(*x.date)) {
+    if (!a.s) return std::nullopt;
+    out.push_back({a.timex + "T" + part, Instant{*a.s} + at, a.lunar, false});
   }
   return std::pair{std::string("datetimerange"), std::move(out)};
 }
@@ -776,7 +880,7 @@ std::optional<Found> Grammar::modified(const std::optional<Bounded>& b) const {
   if (!bounds) return std::nullopt;
   const auto& [type, list] = *bounds;
   const bool lower = b->mod == Mod::after || b->mod == Mod::since;
-  const bool is_point = !b->point.date || b->point.time || point_kind(b->point.date->kind);
+  const bool is_point = b->point.time ? b->point.time->clock.has_value() : point_kind(b->point.date->kind);
   Found f{b->start, b->end, type, {}};
   for (const Bound& bound : list) {
     Value::Map m;
@@ -840,7 +944,16 @@ std::optional<Found> Grammar::two_bounds(std::size_t p, const std::optional<Boun
       span = clock_span_timex(h->at - l->at);
     }
     // an end that is a point keeps its own timex; one of a longer date is its day
-    const auto end_timex = [&](const Bound& b) { return b.point ? b.timex : bound_text(type, b.at); };
+    const auto end_timex = [&](const Bound& b) {
+      if (b.point || type == "daterange") return b.point ? b.timex : bound_text(type, b.at);
+      // the edge of a part of the day, as a clock is written: 明天上午以后 starts at 2020-01-16T12
+      const Day d = std::chrono::floor<days>(b.at);
+      const int sec = static_cast<int>((b.at - d).count());
+      std::string clock = "T" + pad(sec / 3600, 2);
+      if (sec % 3600) clock += ":" + pad(sec / 60 % 60, 2);
+      if (sec % 60) clock += ":" + pad(sec % 60, 2);
+      return type == "timerange" ? clock : format_date(d) + clock;
+    };
     f.values.push_back(range_value("(" + end_timex(*l) + "," + end_timex(*h) + "," + span + ")", type,
                                    bound_text(type, l->at), bound_text(type, h->at)));
   }

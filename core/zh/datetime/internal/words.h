@@ -113,6 +113,8 @@ struct Words {
       lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before;
   // 差五分三点 (five to three): minutes short of the hour
   WordSet short_of_hour;
+  // 前往, 后来: words that begin with a bound's 前 or 后 (明天前往北京 bounds nothing)
+  WordSet words_after_point;
   // 三时许 (about three): a word after a clock, with the characters after
   // it that make it begin another word (三点许多人)
   WordTable<std::u32string> approx_after_clock;
