@@ -1532,6 +1532,9 @@ TEST(Composition, RangesOverPartsOfTheDay) {
   // a clock at one end, weekdays at both (each reading of the start with the end after it)
   std::optional<Value::Map> v = whole(parse("今天下午到明天中午12点"), "今天下午到明天中午12点", "datetimerange");
   if (v) EXPECT_EQ(str(*v, "timex"), "(2020-01-15T12,2020-01-16T12,PT24H)");
+  // a weekday end after a start said as a day is a day too (this week's Saturday is the 18th)
+  v = whole(parse("本周六下午至周日上午"), "本周六下午至周日上午", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2020-01-18T12,2020-01-19T12,PT24H)");
   v = whole(parse("明天上午十点到下午"), "明天上午十点到下午", "datetimerange");
   if (v) EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{kToday + days{1}} + hours{16}));
   for (const auto& [text, span] : {std::pair{"周五晚上到周日晚上", hours{52}}, std::pair{"周五下午2点到周六上午10点", hours{20}},
@@ -1555,6 +1558,32 @@ TEST(Composition, RangesOverPartsOfTheDay) {
   for (const char* text : {"明天下午到上午", "明天上午到"}) {
     SCOPED_TRACE(text);
     for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("到"), std::string::npos);
+  }
+}
+
+
+// 一直到 links a range as 到 does, and a numeral that begins a word after 点
+// (一直, 一起) leaves the hour alone: 从早上8点一直到晚上6点.
+TEST(Composition, RangeLinkedByAllTheWayTo) {
+  for (const char* link : {"到", "一直到", "至", "一直至"})
+    for (const auto& [a, b, from, to] : {std::tuple{"早上8点", "晚上6点", 8, 18}, std::tuple{"上午九点", "下午三点半", 9, 15},
+                                         std::tuple{"下午1点", "5点", 13, 17}}) {
+      for (const char* from_word : {"", "从"}) {
+        const std::string text = std::string(from_word) + a + link + b;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+        if (v) {
+          EXPECT_EQ(str(*v, "start"), fmt_clock(from, 0));
+          EXPECT_EQ(str(*v, "end").substr(0, 2), fmt_clock(to, 0).substr(0, 2));
+        }
+      }
+    }
+  // with no end after it, 一直 is an adverb and the clock stands alone
+  for (const auto& [text, found] : {std::pair{"我们三点一起去", "三点"}, std::pair{"8点一直等", "8点"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
   }
 }
 

@@ -359,7 +359,9 @@ std::optional<DateAlt> Grammar::end_day_of(const PointX& a, const DateX& b, cons
     // the weekday on or after the start's day, for each reading of the start
     const int from = static_cast<int>((*da.s - monday_of(*da.s)).count()) + 1;
     const Day d = *da.s + days{(y.wd - from + 7) % 7};
-    return DateAlt{"XXXX-WXX-" + std::to_string(y.wd), d, d + days{1}, false};
+    // (本周六下午至周日上午: after a start said as a day, the end is that day too)
+    const bool dated = da.timex == format_date(*da.s);
+    return DateAlt{dated ? format_date(d) : "XXXX-WXX-" + std::to_string(y.wd), d, d + days{1}, false};
   }
   if (y.kind == DateX::Kind::day && !y.concrete && !y.m && !y.y && a.date && a.date->kind == DateX::Kind::day &&
       a.date->m) {

@@ -108,6 +108,8 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     c.mi = 45;
     q = e3;
     detailed = true;
+  } else if (match(w_.words_after_clock, q)) {
+    // 8点一直到晚上, 三点一起走: a numeral that begins a word is no minutes, nor a decimal
   } else if (const Integer* m = integer(q); m && dian && !(m->value <= 59 && (!m->digits || m->digits <= 2))) {
     return std::nullopt;  // 一点零零零, 3点1415: a decimal, not a clock
   } else if (const std::optional<Integer> mm = m ? std::optional<Integer>(*m) : small_number(q);

@@ -115,6 +115,8 @@ struct Words {
   WordSet short_of_hour;
   // 前往, 后来: words that begin with a bound's 前 or 后 (明天前往北京 bounds nothing)
   WordSet words_after_point;
+  // 一直, 一起: words that begin with a numeral, after a clock's 点 (8点一直到) no minutes
+  WordSet words_after_clock;
   // 三时许 (about three): a word after a clock, with the characters after
   // it that make it begin another word (三点许多人)
   WordTable<std::u32string> approx_after_clock;
