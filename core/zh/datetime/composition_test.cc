@@ -1587,5 +1587,70 @@ TEST(Composition, RangeLinkedByAllTheWayTo) {
   }
 }
 
+
+// Hours in numerals with 时 (一时 alone is "a while") are clocks at either end
+// of a range of clocks; 与 and 和 join two clocks before 之间 as 到 does.
+TEST(Composition, ClockRangesOfHoursAndBetween) {
+  for (int a = 1; a <= 9; ++a)
+    for (int b : {a + 1, a + 2}) {
+      if (b > 11) continue;
+      for (const char* part : {"", "下午", "明天上午"}) {
+        const std::string text = std::string(part) + chinese(a) + "时至" + chinese(b) + "时";
+        SCOPED_TRACE(text);
+        const int shift = std::string(part) == "下午" ? 12 : 0;
+        std::optional<Value::Map> v = whole(parse(text), text, std::string(part).find("明天") == 0 ? "datetimerange" : "timerange");
+        if (!v) continue;
+        if (std::string(part).find("明天") == 0)
+          EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{a}));
+        else
+          EXPECT_EQ(str(*v, "start"), fmt_clock(a + shift, 0));
+      }
+    }
+  for (const char* link : {"与", "和", "跟"})
+    for (const auto& [a, b, from, to] : {std::tuple{"下午三点", "五点", 15, 17}, std::tuple{"晚上七点", "九点", 19, 21},
+                                         std::tuple{"上午9点", "11点", 9, 11}}) {
+      const std::string text = std::string("明天") + a + link + b + "之间";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{from}));
+      EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{kToday + days{1}} + hours{to}));
+    }
+  for (const char* text : {"三时期", "一时说不出话", "一时至今", "两点之间直线最短", "一时半会儿"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.timerange") << text::to_utf8(r.text);
+  }
+}
+
+// 从现在到 <a part of the day>: from the reference to the part's end, on the day said or today.
+TEST(Composition, FromNowToAPartOfTheDay) {
+  for (const auto& [day, shift] : {std::pair{"", 0}, std::pair{"今天", 0}, std::pair{"明天", 1}, std::pair{"后天", 2}})
+    for (const PartHours& part : kPartHours) {
+      const std::string text = std::string("从现在到") + day + part.text;
+      SCOPED_TRACE(text);
+      const local_seconds end = local_seconds{kToday + days{shift}} + hours{part.to};
+      if (end <= kRef) {
+        for (const Result& r : parse(text)) EXPECT_NE(text::to_utf8(r.text), text);
+        continue;
+      }
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_time(kRef));
+      EXPECT_EQ(str(*v, "end"), fmt_time(end));
+    }
+}
+
+// 一早 and 一大早 after a day are its morning; alone they say no day.
+TEST(Composition, EarlyInTheMorningOfADay) {
+  for (const auto& [day, shift] : {std::pair{"今天", 0}, std::pair{"明天", 1}, std::pair{"昨天", -1}})
+    for (const char* word : {"一早", "一大早"}) {
+      const std::string text = std::string(day) + word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (v) EXPECT_EQ(str(*v, "timex"), fmt_day(kToday + days{shift}) + "TMO");
+    }
+  EXPECT_TRUE(parse("一早就走了").empty());
+}
+
 }  // namespace
 }  // namespace tavin::zh

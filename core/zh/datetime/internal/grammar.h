@@ -255,6 +255,7 @@ class Grammar {
   std::optional<DateAlt> end_day_of(const PointX& a, const DateX& b, const DateAlt& da) const;
   std::optional<Found> join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> range_from_now(std::size_t p, std::size_t q) const;
+  std::optional<Found> range_from_now_to_part(std::size_t p, const Parsed<PointX>& b) const;
   std::optional<Found> decade_range(std::size_t p, std::size_t q, int century) const;
   std::optional<Found> weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
 

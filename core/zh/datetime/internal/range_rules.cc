@@ -536,7 +536,8 @@ std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const
   auto link = match(w_.range_links, r);
   if (!link) return std::nullopt;
   auto b = point(spaces(r + link.length));
-  if (!b || !b->value.time || !b->value.time->clock) return std::nullopt;
+  if (!b || !b->value.time) return std::nullopt;
+  if (!b->value.time->clock) return range_from_now_to_part(p, *b);
   Day day = today_;
   std::string day_timex = format_date(today_);
   if (b->value.date) {
@@ -556,6 +557,29 @@ std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const
   return Found{p, b->end, "datetimerange",
                one(range_value("(PRESENT_REF," + day_timex + clock->timex + "," + clock_span_timex(
                                    std::chrono::duration_cast<seconds>(e - ref_)) + ")",
+                               "datetimerange", format_datetime(ref_), format_datetime(e)))};
+}
+
+// 从现在到明天中午, 现在到晚上: from now to the end of a part of the day,
+// today's where no day is said.
+std::optional<Found> Grammar::range_from_now_to_part(std::size_t p, const Parsed<PointX>& b) const {
+  const std::string& part = b.value.time->part;
+  if (part.empty() || part == "EM" || (b.value.date && !point_kind(b.value.date->kind))) return std::nullopt;
+  Day day = today_;
+  std::string day_timex = format_date(today_);
+  if (b.value.date) {
+    auto alts = resolve(*b.value.date);
+    if (alts.empty() || !alts.front().s) return std::nullopt;
+    day = *alts.front().s;
+    day_timex = alts.front().timex;
+  }
+  const int h2 = w_.hours_of(part).second;
+  const int sec = h2 == 24 ? 86399 : h2 * 3600;
+  const Instant e = Instant{day} + seconds{sec};
+  if (e <= ref_) return std::nullopt;
+  return Found{p, b.end, "datetimerange",
+               one(range_value("(PRESENT_REF," + day_timex + (sec == 86399 ? "T23:59:59" : "T" + pad(h2, 2)) + "," +
+                                   clock_span_timex(std::chrono::duration_cast<seconds>(e - ref_)) + ")",
                                "datetimerange", format_datetime(ref_), format_datetime(e)))};
 }
 
@@ -679,7 +703,11 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   if (a && a->value.date && a->value.date->kind == DateX::Kind::decade && a->value.date->decade < 0)
     if (auto f = decade_range(p, a->end, a->value.date->century)) return f;
   std::optional<Parsed<PointX>> bare;
-  if (const Integer* n = integer(q); n && starts_number(q)) {
+  // 八时至十时: an hour in numerals with 时, no clock alone (一时 is "a while"), is one before a clock
+  if (!a)
+    if (auto c = clock(q, true)) bare = Parsed<PointX>{PointX{std::nullopt, TimeX{c->value, ""}}, c->end};
+  if (bare) {
+  } else if (const Integer* n = integer(q); n && starts_number(q)) {
     if (n->digits == 4) {
       DateX y;
       y.kind = DateX::Kind::year;
@@ -704,6 +732,9 @@ std::optional<Found> Grammar::range(std::size_t p) const {
     if (auto link = match(w_.range_links, r)) {
       const std::size_t s = spaces(r + link.length);
       auto b = point(s);
+      // 下午一时至三时: after a clock, an hour with 时 is a clock as it is after a part of the day
+      if (!b && first->value.time && first->value.time->clock)
+        if (auto c = clock(s, true)) b = Parsed<PointX>{PointX{std::nullopt, TimeX{c->value, ""}}, c->end};
       // 1930年至2029, 1930 至 2029, 从1930到2029: a year said once, or by its digits alone
       // (not two round hundreds with no 年: 1000到2000 is a count as often as years)
       if (!b && first->value.date && first->value.date->kind == DateX::Kind::year)

@@ -148,8 +148,9 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     if (h->chinese && h->value < 10 && !qualified) return std::nullopt;
   }
   if (!detailed && h->chinese) {
-    // (两点之间 is between two points; 九点到十点之间 ends a range of hours)
-    if (match(w_.not_clock_after_dian, q) && !(p > 0 && match(w_.range_links, p - 1).length == 1))
+    // (两点之间 is between two points; 九点到十点之间 and 三点与五点之间 end a range of hours)
+    if (match(w_.not_clock_after_dian, q) &&
+        !(p > 0 && (match(w_.range_links, p - 1).length == 1 || match(w_.and_words, p - 1).length == 1)))
       return std::nullopt;
     // (快一点, 早一点: "a little"; after a part of the day, 今晚七点, the hour)
     if (!qualified && p > 0 && match(w_.not_clock_before_number, p - 1).length == 1) return std::nullopt;
