@@ -312,3 +312,27 @@ def test_ranges_over_parts_of_days(d1, d2, p1, p2):
                                          ("交涉了整个晚上后", "晚上")])
 def test_words_beginning_with_before_or_after(text, found):
     assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == [found]
+
+
+@pytest.mark.parametrize("start, day", [("", TODAY), ("明天", TODAY + timedelta(1)), ("2020年2月29日", date(2020, 2, 29))])
+@pytest.mark.parametrize("next_word", ["次日", "第二天"])
+def test_range_to_the_next_day(start, day, next_word):
+    kind, value = only(f"{start}晚上10点至{next_word}凌晨2点")
+    assert kind == "datetimerange"
+    assert value["start"] == day_start(day, 22).strftime("%Y-%m-%d %H:%M:%S")
+    assert value["end"] == day_start(day + timedelta(1), 2).strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("text, first, last", [("八时至十时", 8, 10), ("从早上8点一直到晚上6点", 8, 18), ("下午三点与五点之间", 15, 17)])
+def test_clock_ranges_in_other_words(text, first, last):
+    kind, value = only(text)
+    assert kind == "timerange"
+    assert (value["start"], value["end"]) == (f"{first:02d}:00:00", f"{last:02d}:00:00")
+
+
+@pytest.mark.parametrize("part, hours", [("中午", 13), ("晚上", 20), ("下午", 16)])
+def test_from_now_to_a_part_of_tomorrow(part, hours):
+    kind, value = only(f"从现在到明天{part}")
+    assert kind == "datetimerange"
+    assert value["start"] == REFERENCE.strftime("%Y-%m-%d %H:%M:%S")
+    assert value["end"] == day_start(TODAY + timedelta(1), hours).strftime("%Y-%m-%d %H:%M:%S")

@@ -1652,5 +1652,49 @@ TEST(Composition, EarlyInTheMorningOfADay) {
   EXPECT_TRUE(parse("一早就走了").empty());
 }
 
+
+// 次日, 翌日, 第二天 at a range's end: the day after the start's, whatever
+// day the start names (3月5日晚上10点至次日凌晨2点 ends on 3月6日).
+TEST(Composition, RangeToTheNextDay) {
+  const std::pair<const char*, local_days> starts[] = {
+      {"", kToday}, {"明天", kToday + days{1}}, {"2020年3月5日", local_days{year{2020} / 3 / 5}}, {"2020年2月29日", local_days{year{2020} / 2 / 29}}};
+  for (const auto& [date, day] : starts)
+    for (const char* next : {"次日", "翌日", "第二天"})
+      for (const auto& [a, b, from, to] : {std::tuple{"晚上10点", "凌晨2点", 22, 2}, std::tuple{"20时", "8时", 20, 8},
+                                           std::tuple{"晚上八点", "早上六点半", 20, 6}}) {
+        const std::string text = std::string(date) + a + "至" + next + b;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+        if (!v) continue;
+        EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{day} + hours{from}));
+        const int m = std::string(b).find("半") != std::string::npos ? 30 : 0;
+        EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{day + days{1}} + hours{to} + minutes{m}));
+      }
+  // a weekday's next day is the next weekday
+  std::optional<Value::Map> v = whole(parse("周五晚上8点到第二天早上8点"), "周五晚上8点到第二天早上8点", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(XXXX-WXX-5T20,XXXX-WXX-6T08,PT12H)");
+}
+
+// A day and its part said once before two bare hours: 明天下午2-4点.
+TEST(Composition, DayAndPartBeforeBareHours) {
+  const std::pair<const char*, local_days> dates[] = {
+      {"明天", kToday + days{1}}, {"2020年3月5日", local_days{year{2020} / 3 / 5}}, {"下周五", kToday + days{9}}};
+  for (const auto& [date, day] : dates)
+    for (const auto& [part, reading] : {std::pair{"下午", Reading::pm}, std::pair{"晚上", Reading::evening}, std::pair{"上午", Reading::am}})
+      for (const char* link : {"-", "到", "至", "~"})
+        for (const auto& [a, b] : {std::pair{2, 4}, std::pair{7, 9}, std::pair{9, 11}}) {
+          const std::string text = std::string(date) + part + std::to_string(a) + link + std::to_string(b) + "点";
+          SCOPED_TRACE(text);
+          std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+          if (!v) continue;
+          EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{day} + hours{hour_of(reading, a)}));
+          EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{day} + hours{hour_of(reading, b)}));
+        }
+  // no hour after the part: the day and part alone
+  const std::vector<Result> rs = parse("明天下午2-3个小时");
+  ASSERT_FALSE(rs.empty());
+  EXPECT_EQ(text::to_utf8(rs.front().text), "明天下午");
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -99,6 +99,7 @@ struct TimeX {
 struct PointX {
   std::optional<DateX> date;
   std::optional<TimeX> time;
+  bool day_after_start = false;  // a range's end on the day after its start's (到次日凌晨两点)
 };
 
 // A length of time: amounts per unit, year to second.
@@ -253,6 +254,7 @@ class Grammar {
   std::optional<Found> join_calendar_dates(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
   std::optional<Found> join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<DateAlt> end_day_of(const PointX& a, const DateX& b, const DateAlt& da) const;
+  std::optional<Parsed<PointX>> range_end(std::size_t s, const Parsed<PointX>& first) const;
   std::optional<Found> join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> range_from_now(std::size_t p, std::size_t q) const;
   std::optional<Found> range_from_now_to_part(std::size_t p, const Parsed<PointX>& b) const;

@@ -38,6 +38,20 @@ void keep_longest(std::optional<Found>& best, std::optional<Found> next) {
   if (next && (!best || next->end > best->end)) best = std::move(next);
 }
 
+// The day after a reading of a range's start, written as the start is: a
+// date, a weekday of every week, a day of a month of any year.
+DateAlt day_after(const DateAlt& da) {
+  const Day d = *da.s + days{1};
+  std::string timex = format_date(d);
+  if (da.timex.rfind("XXXX-WXX-", 0) == 0) {
+    const int wd = static_cast<int>((d - monday_of(d)).count()) + 1;
+    timex = "XXXX-WXX-" + std::to_string(wd);
+  } else if (da.timex.rfind("XXXX-", 0) == 0) {
+    timex = "XXXX" + timex.substr(4);
+  }
+  return DateAlt{timex, d, d + days{1}, da.lunar};
+}
+
 // The timex of a date as the first day it stands for: XXXX-03 -> XXXX-03-01.
 std::string as_day_timex(const DateX& x, const std::string& timex) {
   if (x.kind == DateX::Kind::month) return timex + "-01";
@@ -407,7 +421,7 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
   } else {
     pairs = {{aa[0], ba[0]}};
   }
-  if (!a.date && !b.date) {
+  if (!a.date && !b.date && !b.day_after_start) {
     f.type = "timerange";
     for (const auto& [x, y] : pairs) {
       int span = y.seconds - x.seconds;
@@ -430,19 +444,20 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
   }();
   for (const DateAlt& da : resolve(start_day)) {
     if (!da.s) return std::nullopt;
-    DateAlt db = da;
+    DateAlt db = b.day_after_start ? day_after(da) : da;
     if (b.date) {
       const auto end_day = end_day_of(a, *b.date, da);
       if (!end_day) return std::nullopt;
       db = *end_day;
     }
+    const bool dated_end = b.date || b.day_after_start;
     const std::vector<std::pair<ClockAlt, ClockAlt>> use =
-        b.date && ba.size() == 2 && aa.size() == 1 ? std::vector<std::pair<ClockAlt, ClockAlt>>{{aa[0], ba[0]}} : pairs;
+        dated_end && ba.size() == 2 && aa.size() == 1 ? std::vector<std::pair<ClockAlt, ClockAlt>>{{aa[0], ba[0]}} : pairs;
     for (const auto& [x, y] : use) {
       const Instant s = Instant{*da.s} + seconds{x.seconds};
       Instant e = Instant{*db.s} + seconds{y.seconds};
       std::string end_day = db.timex;
-      if (!b.date && e < s) {
+      if (!dated_end && e < s) {
         // 昨晚十点到十二点, 今晚9点到凌晨2点: the end is the next day's, and a day said by its date says so
         e += days{1};
         if (db.timex == format_date(*db.s)) end_day = format_date(*db.s + days{1});
@@ -462,7 +477,7 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
 // the last. With no date on either side it is a range of the parts of any day
 // (day_part_range).
 std::optional<Found> Grammar::join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
-  if (!a.date && !b.date) return std::nullopt;
+  if (!a.date && !b.date && !b.day_after_start) return std::nullopt;
   if ((a.date && !point_kind(a.date->kind)) || (b.date && !point_kind(b.date->kind))) return std::nullopt;
   // the seconds of the day an end may stand for, and how its timex writes them
   const auto readings = [&](const TimeX& t, bool first) {
@@ -484,7 +499,7 @@ std::optional<Found> Grammar::join_parts(std::size_t start, const PointX& a, con
   Found f{start, end, "datetimerange", {}};
   for (const DateAlt& da : resolve(start_day)) {
     if (!da.s) return std::nullopt;
-    DateAlt db = da;
+    DateAlt db = b.day_after_start ? day_after(da) : da;
     if (b.date) {
       const auto end_day = end_day_of(a, *b.date, da);
       if (!end_day) return std::nullopt;
@@ -688,6 +703,20 @@ std::optional<Parsed<PointX>> Grammar::bare_year(std::size_t p, bool after_year)
   return Parsed<PointX>{PointX{y, std::nullopt}, n->end};
 }
 
+// The end of a range after its link, for the start `first`: a point; after a
+// clock, an hour with 时 (下午一时至三时: a clock as it is after a part of the
+// day); a time on the day after the start's (晚上十点到次日凌晨两点, 到第二天早上).
+std::optional<Parsed<PointX>> Grammar::range_end(std::size_t s, const Parsed<PointX>& first) const {
+  if (first.value.time)
+    if (auto nd = match(w_.next_day_words, s))
+      if (auto t = time(spaces(s + nd.length), true))
+        return Parsed<PointX>{PointX{std::nullopt, t->value, true}, t->end};
+  auto b = point(s);
+  if (!b && first.value.time && first.value.time->clock)
+    if (auto c = clock(s, true)) b = Parsed<PointX>{PointX{std::nullopt, TimeX{c->value, ""}}, c->end};
+  return b;
+}
+
 std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
@@ -707,6 +736,13 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   if (!a)
     if (auto c = clock(q, true)) bare = Parsed<PointX>{PointX{std::nullopt, TimeX{c->value, ""}}, c->end};
   if (bare) {
+  } else if (a && a->value.date && a->value.time && !a->value.time->clock) {
+    // 明天下午2-4点, 周六上午9到11点: a day and its part said once before a bare hour
+    const std::size_t r = spaces(a->end);
+    if (const DayPart* dp = part_for_code(w_, a->value.time->part))
+      if (const Integer* m = integer(r); m && m->value <= 24 && !clock(r))
+        bare = Parsed<PointX>{PointX{a->value.date, TimeX{with_part(ClockX{static_cast<int>(m->value)}, *dp), ""}},
+                              m->end};
   } else if (const Integer* n = integer(q); n && starts_number(q)) {
     if (n->digits == 4) {
       DateX y;
@@ -731,10 +767,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
     const std::size_t r = spaces(first->end);
     if (auto link = match(w_.range_links, r)) {
       const std::size_t s = spaces(r + link.length);
-      auto b = point(s);
-      // 下午一时至三时: after a clock, an hour with 时 is a clock as it is after a part of the day
-      if (!b && first->value.time && first->value.time->clock)
-        if (auto c = clock(s, true)) b = Parsed<PointX>{PointX{std::nullopt, TimeX{c->value, ""}}, c->end};
+      auto b = range_end(s, *first);
       // 1930年至2029, 1930 至 2029, 从1930到2029: a year said once, or by its digits alone
       // (not two round hundreds with no 年: 1000到2000 is a count as often as years)
       if (!b && first->value.date && first->value.date->kind == DateX::Kind::year)
@@ -751,7 +784,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
             ClockX c = *first->value.time->clock;
             if (b->value.time->clock->h >= 12 && c.h < 12) c.h += 12;
             c.ambiguous = false;
-            PointX fixed{std::nullopt, TimeX{c, ""}};
+            PointX fixed{first->value.date, TimeX{c, ""}};
             keep_longest(best, join(p, fixed, b->value, b->end));
             continue;
           }

@@ -69,6 +69,7 @@ Words load_words() {
   read_set(j.at("short_of_hour"), w.short_of_hour);
   read_set(j.at("words_after_point"), w.words_after_point);
   read_set(j.at("words_after_clock"), w.words_after_clock);
+  read_set(j.at("next_day_words"), w.next_day_words);
   read_set(j.at("within_words"), w.within_words);
   read_set(j.at("since_words"), w.since_words);
   read_set(j.at("given_name_chars"), w.given_name_chars);

@@ -117,6 +117,8 @@ struct Words {
   WordSet words_after_point;
   // 一直, 一起: words that begin with a numeral, after a clock's 点 (8点一直到) no minutes
   WordSet words_after_clock;
+  // 次日, 第二天: the day after a range's start, at its end (晚上十点到次日凌晨两点)
+  WordSet next_day_words;
   // 三时许 (about three): a word after a clock, with the characters after
   // it that make it begin another word (三点许多人)
   WordTable<std::u32string> approx_after_clock;
