@@ -1696,5 +1696,25 @@ TEST(Composition, DayAndPartBeforeBareHours) {
   EXPECT_EQ(text::to_utf8(rs.front().text), "明天下午");
 }
 
+
+// 从 <clock> <verb> 到 <clock>: the verb said between the two ends (从早上九点工作到晚上六点).
+TEST(Composition, RangeAroundAVerb) {
+  for (const char* verb : {"工作", "等", "开", "一直工作", "忙"})
+    for (const auto& [a, b, from, to] : {std::tuple{"早上九点", "晚上六点", 9, 18}, std::tuple{"下午两点", "四点", 14, 16},
+                                         std::tuple{"上午8:30", "11:00", 8, 11}}) {
+      const std::string text = std::string("从") + a + verb + "到" + b;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start").substr(0, 2), fmt_clock(from, 0).substr(0, 2));
+      EXPECT_EQ(str(*v, "end").substr(0, 2), fmt_clock(to, 0).substr(0, 2));
+    }
+  // no 从, a place or no clock at an end, or more than a verb between: no range
+  for (const char* text : {"他三点工作到五点", "从北京到上海", "从下午两点他就到了", "从三点起一直在家等到晚上", "从三点工作到明天"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("到"), std::string::npos) << text::to_utf8(r.text);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

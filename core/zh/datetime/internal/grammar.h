@@ -255,6 +255,7 @@ class Grammar {
   std::optional<Found> join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<DateAlt> end_day_of(const PointX& a, const DateX& b, const DateAlt& da) const;
   std::optional<Parsed<PointX>> range_end(std::size_t s, const Parsed<PointX>& first) const;
+  std::optional<Found> range_around_verb(std::size_t p, const PointX& a, std::size_t r) const;
   std::optional<Found> join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> range_from_now(std::size_t p, std::size_t q) const;
   std::optional<Found> range_from_now_to_part(std::size_t p, const Parsed<PointX>& b) const;

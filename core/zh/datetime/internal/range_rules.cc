@@ -717,6 +717,24 @@ std::optional<Parsed<PointX>> Grammar::range_end(std::size_t s, const Parsed<Poi
   return b;
 }
 
+// 从 <clock> <verb> 到 <clock>: 从早上九点工作到晚上六点, 从下午两点等到四点,
+// 会议从上午九点开到十二点 (a verb of one to four characters between the start
+// and 到, both ends clocks). Avoids: 从三点开始 (a bound), 从北京到上海.
+std::optional<Found> Grammar::range_around_verb(std::size_t p, const PointX& a, std::size_t r) const {
+  if (!a.time || !a.time->clock) return std::nullopt;
+  // (一直工作到: an adverb before the verb)
+  const std::size_t v = r + match(w_.words_after_clock, r).length;
+  for (std::size_t k = v + 1; k <= r + 4; ++k) {
+    const char32_t c = at(k - 1);
+    if (c < U'\u4e00' || c > U'\u9fff' || is_chinese_numeral(c) || match(w_.range_links, k - 1)) return std::nullopt;
+    if (at(k) != U'到') continue;
+    const auto b = point(k + 1);
+    if (!b || !b->value.time || !b->value.time->clock) return std::nullopt;
+    return join(p, a, b->value, b->end);
+  }
+  return std::nullopt;
+}
+
 std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
@@ -795,6 +813,8 @@ std::optional<Found> Grammar::range(std::size_t p) const {
         keep_longest(best, join(p, first->value, b->value, between ? e + between.length : b->end));
       }
     }
+    if (q > p && !bare_first)
+      if (auto f = range_around_verb(p, first->value, r)) keep_longest(best, std::move(f));
     if (auto and_word = match(w_.and_words, r)) {
       const std::size_t s = spaces(r + and_word.length);
       if (auto b = point(s)) {
