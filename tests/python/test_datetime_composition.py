@@ -336,3 +336,56 @@ def test_from_now_to_a_part_of_tomorrow(part, hours):
     assert kind == "datetimerange"
     assert value["start"] == REFERENCE.strftime("%Y-%m-%d %H:%M:%S")
     assert value["end"] == day_start(TODAY + timedelta(1), hours).strftime("%Y-%m-%d %H:%M:%S")
+@pytest.mark.parametrize("every", ["每天", "每日", "每天的"])
+@pytest.mark.parametrize("part, shift", [("", 0), ("上午", 0), ("下午", 12)])
+@pytest.mark.parametrize("link", ["到", "至", "-"])
+def test_a_span_of_every_day(every, part, shift, link):
+    kind, value = only(f"{every}{part}3点{link}5点")
+    assert (kind, value["timex"]) == ("set", f"(T{3 + shift:02d},T{5 + shift:02d},PT2H)")
+
+
+@pytest.mark.parametrize("lead", ["每", "每个", "每逢", "每到", "每当"])
+@pytest.mark.parametrize("day, timex", [("周五", "XXXX-WXX-5"), ("星期天", "XXXX-WXX-7"), ("周末", "XXXX-WXX-WE")])
+def test_every_such_day(lead, day, timex):
+    assert only(lead + day) == ("set", {"timex": timex, "type": "set", "value": "not resolved"})
+
+
+@pytest.mark.parametrize("text", ["每天三点到明天五点", "每逢周五天", "每到周一至五天"])
+def test_no_span_of_every_day(text):
+    assert len(MODEL.parse(text, reference=REFERENCE)) != 1 or MODEL.parse(text, reference=REFERENCE)[0].text != text
+
+
+RANGE_PARTS = {"上午": (0, [(8, 10), (9, 11)]), "下午": (12, [(3, 5), (2, 4)]), "晚上": (12, [(7, 9), (8, 10)])}
+CN = "零一二三四五六七八九"
+
+
+def cn(n):
+    return CN[n] if n < 10 else "十" + (CN[n - 10] if n > 10 else "")
+RANGE_LINKS = ["到", "至", "-", "~"]
+
+
+@pytest.mark.parametrize("day", ["今天", "明天", "下周五", "2020年3月5日"])
+@pytest.mark.parametrize("part", RANGE_PARTS)
+@pytest.mark.parametrize("link", RANGE_LINKS)
+@pytest.mark.parametrize("form", ["{a}点{link}{b}点", "{a}{link}{b}点", "{ca}点{link}{cb}点", "{a}点{link}{b}点半", "{a}点{link}{b}点之间"])
+def test_clock_ranges_in_a_part_of_a_date(day, part, link, form):
+    shift, pairs = RANGE_PARTS[part]
+    for a, b in pairs:
+        text = day + part + form.format(a=a, b=b, ca=cn(a), cb=cn(b), link=link)
+        kind, value = only(text)
+        end = day_start(DATES[day], b + shift) + timedelta(minutes=30 if "半" in form else 0)
+        assert kind == "datetimerange", text
+        assert (value["start"], value["end"]) == (str(day_start(DATES[day], a + shift)), str(end)), text
+
+
+@pytest.mark.parametrize("word, days, a, b", [("今晚", 0, 19, 21), ("明早", 1, 8, 10), ("明晚", 1, 19, 21), ("今天晚上", 0, 19, 21)])
+@pytest.mark.parametrize("link", RANGE_LINKS)
+def test_clock_ranges_after_a_word_of_day_and_part(word, days, a, b, link):
+    kind, value = only(f"{word}{a % 12}{link}{b % 12}点")
+    day = TODAY + timedelta(days)
+    assert (kind, value["start"], value["end"]) == ("datetimerange", str(day_start(day, a)), str(day_start(day, b)))
+
+
+@pytest.mark.parametrize("text", ["明天下午3到5个人", "今晚7到9位客人", "明天上午3到5次"])
+def test_no_clock_range_after_a_part_without_an_hour(text):
+    assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == [text[:text.index("午") + 1 if "午" in text else 2]]

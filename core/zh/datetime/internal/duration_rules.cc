@@ -431,10 +431,10 @@ std::optional<Found> Grammar::dates_of_every(std::size_t p) const {
 std::optional<Found> Grammar::set(std::size_t p) const {
   if (at(p) != U'每') return std::nullopt;
   std::size_t q = p + 1;
-  if (at(q) == U'个' || at(q) == U'個') {
-    // 每个周三, 每个周末
-    if (weekday_name(q + 1) || word(q + 1, U"周末") != npos || word(q + 1, U"週末") != npos) q = q + 1;
-  }
+  // 每个周三, 每个周末; 每逢周五, 每到周末, 每当星期天: every such day
+  if (std::u32string_view(U"个個逢到当當").find(at(q)) != npos &&
+      (weekday_name(q + 1) || word(q + 1, U"周末") != npos || word(q + 1, U"週末") != npos))
+    q = q + 1;
   if (auto wd = weekday_name(q)) {
     std::string timex = "XXXX-WXX-" + std::to_string(wd->value);
     std::size_t end = wd->end;
@@ -471,10 +471,12 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   // 每晚, 每天晚上, 每天早上: a part of every day
   {
     std::size_t r = q;
-    if (at(r) == U'天' || at(r) == U'日') r = r + 1;
+    if (at(r) == U'天' || at(r) == U'日') r = at(r + 1) == U'的' ? r + 2 : r + 1;
     auto part = day_part(r);
     auto short_part = r == q ? match(w_.day_parts_after_date, q) : decltype(match(w_.day_parts_after_date, q)){};
     if (part || (short_part && *short_part.value != "EM")) {
+      // 每天下午三点到五点, 每晚七点至九点: that span of every day
+      if (auto f = daily_range(p, r)) return f;
       // 每晚八点, 每天晚上八点: that time of every day
       if (auto t = time(r); t && t->value.clock)
         return Found{p, t->end, "set", one(point_value(clock_alts(*t->value.clock).front().timex, "set", "not resolved"))};
@@ -523,11 +525,22 @@ std::optional<Found> Grammar::set(std::size_t p) const {
   std::string timex = per.substr(0, digits) + std::to_string(count * std::stoll(per.substr(digits, letter - digits))) +
                       per.substr(letter);
   std::size_t end = r + unit.length;
-  if (timex == "P1D")
+  if (timex == "P1D") {
+    if (auto f = daily_range(p, end)) return f;
     if (auto t = time(end); t && t->value.clock) {
       return Found{p, t->end, "set", one(point_value(clock_alts(*t->value.clock).front().timex, "set", "not resolved"))};
     }
+  }
   return Found{p, end, "set", one(point_value(timex, "set", "not resolved"))};
+}
+
+// A range of clock times at q after 每天 or 每晚 (started at p) is that span of
+// every day: (T15,T17,PT2H). A range that names a date (每天三点到明天五点) is no
+// span of every day.
+std::optional<Found> Grammar::daily_range(std::size_t p, std::size_t q) const {
+  auto f = range(at(q) == U'的' ? q + 1 : spaces(q));
+  if (!f || f->type != "timerange" || f->values.empty()) return std::nullopt;
+  return Found{p, f->end, "set", one(point_value(str_of(f->values.front(), "timex"), "set", "not resolved"))};
 }
 
 // 现在, 眼下, 马上, 刚刚: the reference itself.

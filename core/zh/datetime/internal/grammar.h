@@ -214,6 +214,7 @@ class Grammar {
   std::optional<Found> duration_from_now(std::size_t p) const;
   std::optional<Found> window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) const;
   bool within_is_a_length(std::size_t p, std::size_t e) const;
+  std::optional<Found> daily_range(std::size_t p, std::size_t q) const;
   std::optional<Found> set(std::size_t p) const;
   std::optional<Found> holiday_set(std::size_t p) const;
   std::optional<Found> dates_of_every(std::size_t p) const;
@@ -224,6 +225,7 @@ class Grammar {
   std::optional<Parsed<PointX>> point_at(std::size_t p) const;
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
   bool evening_midnight(std::size_t p, const Parsed<TimeX>& t) const;
+  const DayPart* tail_part(std::size_t p, const Parsed<PointX>& point) const;
   std::optional<Found> range(std::size_t p) const;
   std::optional<Parsed<PointX>> bare_year(std::size_t p, bool after_year) const;
   std::optional<Found> up_to_today(std::size_t p, const DateX& date, std::size_t q) const;

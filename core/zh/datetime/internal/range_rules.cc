@@ -735,6 +735,18 @@ std::optional<Found> Grammar::range_around_verb(std::size_t p, const PointX& a, 
   return std::nullopt;
 }
 
+// The part of the day that closes a point read from p (明天下午, 3月5日晚上), or
+// the part a word of its own stands for (今晚, 明早): what reads an hour after it.
+const DayPart* Grammar::tail_part(std::size_t p, const Parsed<PointX>& point) const {
+  for (std::size_t k = 1; k <= 2 && p + k < point.end; ++k)
+    if (auto part = day_part(point.end - k); part && part->end == point.end) return part->value;
+  static const std::pair<std::string_view, DayPart> kByCode[] = {
+      {"MO", {"MO", "am"}}, {"MI", {"MI", "noon"}}, {"AF", {"AF", "pm"}}, {"EV", {"EV", "evening"}}, {"NI", {"NI", "night"}}};
+  for (const auto& [code, part] : kByCode)
+    if (point.value.time->part == code) return &part;
+  return nullptr;
+}
+
 std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
@@ -754,13 +766,6 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   if (!a)
     if (auto c = clock(q, true)) bare = Parsed<PointX>{PointX{std::nullopt, TimeX{c->value, ""}}, c->end};
   if (bare) {
-  } else if (a && a->value.date && a->value.time && !a->value.time->clock) {
-    // 明天下午2-4点, 周六上午9到11点: a day and its part said once before a bare hour
-    const std::size_t r = spaces(a->end);
-    if (const DayPart* dp = part_for_code(w_, a->value.time->part))
-      if (const Integer* m = integer(r); m && m->value <= 24 && !clock(r))
-        bare = Parsed<PointX>{PointX{a->value.date, TimeX{with_part(ClockX{static_cast<int>(m->value)}, *dp), ""}},
-                              m->end};
   } else if (const Integer* n = integer(q); n && starts_number(q)) {
     if (n->digits == 4) {
       DateX y;
@@ -777,10 +782,19 @@ std::optional<Found> Grammar::range(std::size_t p) const {
       bare = Parsed<PointX>{PointX{std::nullopt, TimeX{with_part(ClockX{static_cast<int>(m->value)}, *part->value), ""}},
                             m->end};
   }
+  // 明天下午3到5点, 下周五晚上7-9点: a date and its part of the day before a bare first hour
+  std::optional<Parsed<PointX>> dated_bare;
+  if (a && a->value.date && a->value.time && !a->value.time->clock)
+    if (const DayPart* part = tail_part(q, *a)) {
+      const std::size_t r = spaces(a->end);
+      if (const Integer* m = integer(r); m && m->value <= 24 && starts_number(r) && !clock(r))
+        dated_bare = Parsed<PointX>{
+            PointX{a->value.date, TimeX{with_part(ClockX{static_cast<int>(m->value)}, *part), ""}}, m->end};
+    }
   std::optional<Found> best;
-  for (int k = 0; k < 2; ++k) {
-    const auto& first = k == 0 ? a : bare;
-    const bool bare_first = k == 1;
+  for (int k = 0; k < 3; ++k) {
+    const auto& first = k == 0 ? a : k == 1 ? bare : dated_bare;
+    const bool bare_first = k > 0;
     if (!first) continue;
     const std::size_t r = spaces(first->end);
     if (auto link = match(w_.range_links, r)) {
