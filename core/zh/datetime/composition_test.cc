@@ -1393,7 +1393,8 @@ TEST(Composition, ClockShortOfTheHour) {
   std::optional<Value::Map> v = whole(parse("明天下午差一刻三点"), "明天下午差一刻三点", "datetime");
   if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{kToday + days{1}} + hours{14} + minutes{45}));
   // 差 with no minutes and an hour, or minutes and no hour, says no time
-  for (const char* text : {"差一点就迟到了", "他差点没赶上", "比分差3分", "还差五分", "差不多三点"}) {
+  for (const char* text : {"差一点就迟到了", "他差点没赶上", "比分差3分", "还差五分", "差不多三点", "比分相差五分三点钟方向有敌人",
+                           "时差五分三点"}) {
     SCOPED_TRACE(text);
     for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("差"), std::string::npos);
   }

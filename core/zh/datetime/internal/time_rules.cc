@@ -48,7 +48,10 @@ std::optional<Parsed<const DayPart*>> Grammar::day_part(std::size_t p) const {
 // Avoids: 一点儿, 两点之间, 三点水 and 快一点 (a bare Chinese hour before or
 // after words no clock stands with), 三点五 (a decimal), 25点, 10:75.
 std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) const {
-  if (auto sw = match(w_.short_of_hour, p)) return clock_short_of(p + sw.length);
+  if (auto sw = match(w_.short_of_hour, p)) {
+    if (p > 0 && w_.words_ending_in_cha.find(t_[p - 1]) != std::u32string::npos) return std::nullopt;
+    return clock_short_of(p + sw.length);
+  }
   const auto h = small_number(p);
   if (!h || !starts_number(p) || h->value > 24) return std::nullopt;
   ClockX c;

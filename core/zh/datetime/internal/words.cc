@@ -67,6 +67,7 @@ Words load_words() {
   for (const auto& [k, v] : j.at("approx_after_clock").items())
     w.approx_after_clock.add(u32(k), u32(v.get<std::string>()));
   read_set(j.at("short_of_hour"), w.short_of_hour);
+  w.words_ending_in_cha = u32(j.at("words_ending_in_cha").get<std::string>());
   read_set(j.at("words_after_point"), w.words_after_point);
   read_set(j.at("words_after_clock"), w.words_after_clock);
   read_set(j.at("next_day_words"), w.next_day_words);

@@ -113,6 +113,7 @@ struct Words {
       lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before;
   // 差五分三点 (five to three): minutes short of the hour
   WordSet short_of_hour;
+  std::u32string words_ending_in_cha;  // 相差, 时差, 落差: 差 that ends a word is no clock's
   // 前往, 后来: words that begin with a bound's 前 or 后 (明天前往北京 bounds nothing)
   WordSet words_after_point;
   // 一直, 一起: words that begin with a numeral, after a clock's 点 (8点一直到) no minutes
