@@ -1717,5 +1717,20 @@ TEST(Composition, RangeAroundAVerb) {
   }
 }
 
+
+// A clock and a part of the day with no day said: the hours of any day, the
+// clock's reading the one nearest the part (三点到晚上 is 15:00 to 20:00).
+TEST(Composition, ClockAndPartOfAnyDay) {
+  for (const auto& [text, timex] : {std::pair{"下午三点到晚上", "(T15,T20,PT5H)"}, std::pair{"三点到晚上", "(T15,T20,PT5H)"},
+                                    std::pair{"早上九点到中午", "(T09,T13,PT4H)"}, std::pair{"十点到中午", "(T10,T13,PT3H)"},
+                                    std::pair{"上午到下午三点", "(T08,T15,PT7H)"}, std::pair{"从早上到晚上八点", "(T08,T20,PT12H)"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+    if (v) EXPECT_EQ(str(*v, "timex"), timex);
+  }
+  std::optional<Value::Map> v = whole(parse("明天三点到晚上"), "明天三点到晚上", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{15}));
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -477,7 +477,10 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
 // the last. With no date on either side it is a range of the parts of any day
 // (day_part_range).
 std::optional<Found> Grammar::join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
-  if (!a.date && !b.date && !b.day_after_start) return std::nullopt;
+  // with no day, a clock to a part or a part to a clock (下午三点到晚上: the hours of any day);
+  // two parts alone are day_part_range's
+  const bool any_day = !a.date && !b.date && !b.day_after_start;
+  if (any_day && !a.time->clock && !b.time->clock) return std::nullopt;
   if ((a.date && !point_kind(a.date->kind)) || (b.date && !point_kind(b.date->kind))) return std::nullopt;
   // the seconds of the day an end may stand for, and how its timex writes them
   const auto readings = [&](const TimeX& t, bool first) {
@@ -505,17 +508,24 @@ std::optional<Found> Grammar::join_parts(std::size_t start, const PointX& a, con
       if (!end_day) return std::nullopt;
       db = *end_day;
     }
-    // of a clock that leaves the half of the day open, the reading that keeps the range in order
+    // of a clock that leaves the half of the day open, the reading nearest the other end
+    // (三点到晚上 starts at 15:00)
     std::optional<std::pair<Instant, Instant>> best;
-    std::string timex;
+    std::string timex, clocks;
     for (const ClockAlt& x : xa)
       for (const ClockAlt& y : ya) {
         const Instant s = Instant{*da.s} + seconds{x.seconds}, e = Instant{*db.s} + seconds{y.seconds};
-        if (e <= s || best) continue;
+        if (e <= s || (best && e - s >= best->second - best->first)) continue;
         best = std::pair{s, e};
         timex = "(" + da.timex + x.timex + "," + db.timex + y.timex + "," + clock_span_timex(e - s) + ")";
+        clocks = "(" + x.timex + "," + y.timex + "," + clock_span_timex(e - s) + ")";
       }
     if (!best) return std::nullopt;
+    if (any_day) {
+      const auto clock_of = [](Instant t) { return format_clock(static_cast<int>((t - std::chrono::floor<days>(t)).count())); };
+      return Found{start, end, "timerange",
+                   one(range_value(clocks, "timerange", clock_of(best->first), clock_of(best->second)))};
+    }
     f.values.push_back(range_value(timex, "datetimerange", format_datetime(best->first), format_datetime(best->second)));
   }
   if (f.values.empty()) return std::nullopt;
@@ -751,7 +761,8 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
   if (auto f = range_from_now(p, q)) return f;
-  if (auto f = day_part_range(p, q)) return f;
+  // (上午到下午三点: a longer range with a clock at the end wins over the parts alone)
+  std::optional<Found> parts = day_part_range(p, q);
   std::optional<Parsed<PointX>> a = point(q);
   // A bare first end that takes its unit from the second: 1995-1997年, 早上五到六点.
   if (auto f = decade_range(p, q, 0)) return f;
@@ -791,7 +802,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
         dated_bare = Parsed<PointX>{
             PointX{a->value.date, TimeX{with_part(ClockX{static_cast<int>(m->value)}, *part), ""}}, m->end};
     }
-  std::optional<Found> best;
+  std::optional<Found> best = std::move(parts);
   for (int k = 0; k < 3; ++k) {
     const auto& first = k == 0 ? a : k == 1 ? bare : dated_bare;
     const bool bare_first = k > 0;
