@@ -249,6 +249,93 @@ def test_days_of_the_lunar_new_year(n):
                                                 "value": str(new_year + timedelta(n - 1))})
 
 
+# Clocks short of the hour, and ranges whose end passes midnight.
+SHORT_OF = {"五分": 5, "十分": 10, "一刻": 15, "二十分钟": 20}
+SHORT_PARTS = {"下午": 12, "晚上": 12}
+
+
+@pytest.mark.parametrize("part, words, hour", list(itertools.product(SHORT_PARTS, SHORT_OF, [5, 8, 11])))
+def test_clock_short_of_the_hour(part, words, hour):
+    expected = datetime.combine(TODAY, datetime.min.time()) + timedelta(hours=hour + SHORT_PARTS[part],
+                                                                        minutes=-SHORT_OF[words])
+    for text in (f"明天{part}差{words}{hour}点", f"明天{part}{hour}点差{words}"):
+        kind, value = only(text)
+        assert kind == "datetime"
+        assert value["value"] == (expected + timedelta(1)).strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("day, shift", [("今天", 0), ("明天", 1), ("昨天", -1)])
+@pytest.mark.parametrize("start, end, hours", [("十点", "十二点", 2), ("9点", "凌晨2点", 5), ("11点", "12点", 1)])
+def test_evening_ranges_past_midnight(day, shift, start, end, hours):
+    begin = datetime.combine(TODAY + timedelta(shift), datetime.min.time()) + timedelta(hours=int(
+        {"十点": 10, "9点": 9, "11点": 11}[start]) + 12)
+    kind, value = only(f"{day}晚上{start}到{end}")
+    assert kind == "datetimerange"
+    assert value["start"] == begin.strftime("%Y-%m-%d %H:%M:%S")
+    finish = begin + timedelta(hours=hours)
+    assert value["end"] == finish.strftime("%Y-%m-%d %H:%M:%S")
+    assert f",{finish.date()}T" in value["timex"]
+
+
+@pytest.mark.parametrize("text", ["差一点就迟到了", "还差五分", "三点许多人", "下午三时许可证"])
+def test_short_and_about_words_alone(text):
+    for r in MODEL.parse(text, reference=REFERENCE):
+        assert "差" not in r.text and "许" not in r.text
+
+
+# Parts of the day as bounds and as the ends of ranges, with their hours as resolved.
+PART_HOURS = {"上午": (8, 12), "中午": (11, 13), "下午": (12, 16), "晚上": (16, 20)}
+RANGE_DAYS = {"今天": 0, "明天": 1, "后天": 2}
+
+
+@pytest.mark.parametrize("day, part, word", list(itertools.product(RANGE_DAYS, PART_HOURS, ["之前", "以前", "以后", "之后", "起"])))
+def test_parts_of_the_day_as_bounds(day, part, word):
+    kind, value = only(day + part + word)
+    assert kind == "datetimerange"
+    lower = word in ("以后", "之后", "起")
+    hour = PART_HOURS[part][1 if word in ("以后", "之后") else 0]
+    expected = day_start(TODAY + timedelta(RANGE_DAYS[day]), hour)
+    assert value["Mod"] == {"之前": "before", "以前": "before", "以后": "after", "之后": "after", "起": "since"}[word]
+    assert value["start" if lower else "end"] == expected.strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("d1, d2", [(a, b) for a in RANGE_DAYS for b in RANGE_DAYS if RANGE_DAYS[b] > RANGE_DAYS[a]])
+@pytest.mark.parametrize("p1, p2", list(itertools.product(PART_HOURS, PART_HOURS)))
+def test_ranges_over_parts_of_days(d1, d2, p1, p2):
+    kind, value = only(f"{d1}{p1}到{d2}{p2}")
+    assert kind == "datetimerange"
+    assert value["start"] == day_start(TODAY + timedelta(RANGE_DAYS[d1]), PART_HOURS[p1][0]).strftime("%Y-%m-%d %H:%M:%S")
+    assert value["end"] == day_start(TODAY + timedelta(RANGE_DAYS[d2]), PART_HOURS[p2][1]).strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("text, found", [("他明天前往北京", "明天"), ("上午前来报到", "上午"), ("晚上后来下雨了", "晚上"),
+                                         ("交涉了整个晚上后", "晚上")])
+def test_words_beginning_with_before_or_after(text, found):
+    assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == [found]
+
+
+@pytest.mark.parametrize("start, day", [("", TODAY), ("明天", TODAY + timedelta(1)), ("2020年2月29日", date(2020, 2, 29))])
+@pytest.mark.parametrize("next_word", ["次日", "第二天"])
+def test_range_to_the_next_day(start, day, next_word):
+    kind, value = only(f"{start}晚上10点至{next_word}凌晨2点")
+    assert kind == "datetimerange"
+    assert value["start"] == day_start(day, 22).strftime("%Y-%m-%d %H:%M:%S")
+    assert value["end"] == day_start(day + timedelta(1), 2).strftime("%Y-%m-%d %H:%M:%S")
+
+
+@pytest.mark.parametrize("text, first, last", [("八时至十时", 8, 10), ("从早上8点一直到晚上6点", 8, 18), ("下午三点与五点之间", 15, 17)])
+def test_clock_ranges_in_other_words(text, first, last):
+    kind, value = only(text)
+    assert kind == "timerange"
+    assert (value["start"], value["end"]) == (f"{first:02d}:00:00", f"{last:02d}:00:00")
+
+
+@pytest.mark.parametrize("part, hours", [("中午", 13), ("晚上", 20), ("下午", 16)])
+def test_from_now_to_a_part_of_tomorrow(part, hours):
+    kind, value = only(f"从现在到明天{part}")
+    assert kind == "datetimerange"
+    assert value["start"] == REFERENCE.strftime("%Y-%m-%d %H:%M:%S")
+    assert value["end"] == day_start(TODAY + timedelta(1), hours).strftime("%Y-%m-%d %H:%M:%S")
 @pytest.mark.parametrize("every", ["每天", "每日", "每天的"])
 @pytest.mark.parametrize("part, shift", [("", 0), ("上午", 0), ("下午", 12)])
 @pytest.mark.parametrize("link", ["到", "至", "-"])

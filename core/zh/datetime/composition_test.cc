@@ -2063,5 +2063,376 @@ TEST(Composition, RoughPairsWithLiang) {
   }
 }
 
+
+// ---- Clocks said short of or about the hour; midnight that ends a day -----
+
+// 差 <minutes> <hour> and <hour> 差 <minutes>: that many minutes before the
+// hour, which the part of the day reads as it reads the hour itself.
+TEST(Composition, ClockShortOfTheHour) {
+  const std::pair<const char*, int> shorts[] = {{"五分", 5}, {"5分", 5}, {"十分", 10}, {"一刻", 15}, {"二十分钟", 20}};
+  const std::pair<const char*, Reading> parts[] = {
+      {"早上", Reading::am}, {"下午", Reading::pm}, {"晚上", Reading::evening}, {"凌晨", Reading::am}};
+  for (const auto& [part, reading] : parts)
+    for (int h : {1, 3, 5, 8, 11, 12}) {
+      // (12 in the morning parts is read as midnight, a reading of its own)
+      if ((std::string(part) == "凌晨" && h > 5) || (reading == Reading::am && h == 12)) continue;
+      for (const auto& [m, n] : shorts)
+        for (const std::string& text : {std::string(part) + "差" + m + chinese(h, true) + "点",
+                                        std::string(part) + std::to_string(h) + "点差" + m}) {
+          SCOPED_TRACE(text);
+          const int at = (hour_of(reading, h) * 60 - n + 1440) % 1440;
+          std::optional<Value::Map> v = whole(parse(text), text, "time");
+          if (v) EXPECT_EQ(str(*v, "value"), fmt_clock(at / 60, at % 60));
+        }
+    }
+  // with no part of the day both halves of it, as for the hour alone; with a date, that day's
+  std::vector<Result> rs = parse("差五分一点");
+  ASSERT_EQ(rs.size(), 1u);
+  const Value::List& both = *rs.front().resolution.entry("values")->list();
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(str(*both[0].map(), "value"), "12:55:00");
+  EXPECT_EQ(str(*both[1].map(), "value"), "00:55:00");
+  std::optional<Value::Map> v = whole(parse("明天下午差一刻三点"), "明天下午差一刻三点", "datetime");
+  if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{kToday + days{1}} + hours{14} + minutes{45}));
+  // 差 with no minutes and an hour, or minutes and no hour, says no time
+  for (const char* text : {"差一点就迟到了", "他差点没赶上", "比分差3分", "还差五分", "差不多三点", "比分相差五分三点钟方向有敌人",
+                           "时差五分三点"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("差"), std::string::npos);
+  }
+}
+
+// <clock> 许: about that time (news write 9时许), the value unchanged.
+TEST(Composition, AboutTheClock) {
+  for (const char* part : {"", "上午", "下午", "3月5日", "昨天晚上"})
+    for (const char* clock : {"9时许", "九时许", "9点许", "9时30分许"}) {
+      // (九时 alone is "for a while" as often as nine o'clock: it needs a part of the day or a date)
+      if (!*part && std::string(clock) == "九时许") continue;
+      const std::string text = std::string(part) + clock;
+      SCOPED_TRACE(text);
+      std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 1u);
+      EXPECT_EQ(text::to_utf8(rs.front().text), text);
+      for (const Value& v : *rs.front().resolution.entry("values")->list()) EXPECT_EQ(str(*v.map(), "Mod"), "approx");
+    }
+  // 许 that begins a word stays out: 三点许多人, 下午三时许可
+  for (const char* text : {"三点许多人", "下午三时许可证", "9时许久"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("许"), std::string::npos);
+  }
+}
+
+// 晚上十二点 of a day said is the midnight that ends it; a range that runs
+// past midnight ends on the next day, and says so in its timex.
+TEST(Composition, MidnightEndsTheDay) {
+  for (const auto& [day, shift] : {std::pair{"今天", 0}, std::pair{"明天", 1}, std::pair{"昨天", -1}})
+    for (const char* clock : {"晚上12点", "晚上十二点", "晚上十二点半"}) {
+      const std::string text = std::string(day) + clock;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+      const int m = std::string(clock).find("半") != std::string::npos ? 30 : 0;
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{kToday + days{shift + 1}} + minutes{m}));
+    }
+  struct Case {
+    const char* text;
+    int start_h, end_day, end_h;  // end_day: days after the start's
+  };
+  for (const Case& c : {Case{"昨晚十点到十二点", 22, 1, 0}, Case{"今天晚上9点到凌晨2点", 21, 1, 2},
+                        Case{"明天晚上11点到12点", 23, 1, 0}, Case{"今晚八点到十点", 20, 0, 22}}) {
+    SCOPED_TRACE(c.text);
+    std::optional<Value::Map> v = whole(parse(c.text), c.text, "datetimerange");
+    if (!v) continue;
+    const std::string start = str(*v, "start"), end = str(*v, "end");
+    const local_days first = local_days{year{std::stoi(start.substr(0, 4))} / std::stoi(start.substr(5, 2)) /
+                                        std::stoi(start.substr(8, 2))};
+    EXPECT_EQ(start, fmt_time(local_seconds{first} + hours{c.start_h}));
+    EXPECT_EQ(end, fmt_time(local_seconds{first + days{c.end_day}} + hours{c.end_h}));
+    EXPECT_NE(str(*v, "timex").find(fmt_day(first + days{c.end_day}) + "T"), std::string::npos) << str(*v, "timex");
+  }
+  // with no day, the end reading nearest after the start: 晚上十点到十二点 ends at midnight
+  for (const auto& [text, timex] : {std::pair{"晚上十点到十二点", "(T22,T24,PT2H)"}, std::pair{"晚上11点到12点", "(T23,T24,PT1H)"},
+                                    std::pair{"9点到凌晨2点", "(T21,T02,PT5H)"}, std::pair{"中午十二点到两点", "(T12,T14,PT2H)"},
+                                    std::pair{"下午5:00到6:00", "(T17:00,T18:00,PT1H)"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+    if (v) EXPECT_EQ(str(*v, "timex"), timex);
+  }
+}
+
+
+// ---- Parts of the day as bounds and as ends of ranges ---------------------
+
+// The hours a part of the day spans, as the resolutions give them.
+struct PartHours {
+  const char* text;
+  int from, to;
+};
+const PartHours kPartHours[] = {{"上午", 8, 12}, {"早上", 8, 12}, {"中午", 11, 13}, {"下午", 12, 16}, {"晚上", 16, 20}};
+
+// <date> <part> 之前 | 以后 | 起 | 为止, and a part alone: before the part
+// begins, after it ends, from its start, up to its end.
+TEST(Composition, PartsOfTheDayAsBounds) {
+  const std::pair<const char*, local_days> dates[] = {
+      {"明天", kToday + days{1}}, {"今天", kToday}, {"2020年3月5日", local_days{year{2020} / 3 / 5}}, {"", kToday}};
+  struct Word {
+    const char* text;
+    const char* mod;
+    bool at_end;  // the bound is the part's end
+  };
+  const Word words[] = {{"之前", "before", false}, {"以前", "before", false}, {"前", "before", false},
+                        {"以后", "after", true},   {"之后", "after", true},   {"起", "since", false}};
+  for (const auto& [date, day] : dates)
+    for (const PartHours& part : kPartHours)
+      for (const Word& w : words) {
+        const std::string text = std::string(date) + part.text + w.text;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, *date ? "datetimerange" : "timerange");
+        if (!v) continue;
+        EXPECT_EQ(str(*v, "Mod"), w.mod);
+        const int h = w.at_end ? part.to : part.from;
+        const std::string at = *date ? fmt_time(local_seconds{day} + hours{h}) : fmt_clock(h, 0);
+        EXPECT_EQ(str(*v, std::string(w.mod) == "before" ? "end" : "start"), at);
+      }
+  // two of them, or one with a clock, make one range: 明天上午以后下午三点以前 is 12:00 to 15:00
+  std::optional<Value::Map> v = whole(parse("明天上午以后下午三点以前"), "明天上午以后下午三点以前", "datetimerange");
+  if (v) {
+    EXPECT_EQ(str(*v, "timex"), "(2020-01-16T12,2020-01-16T15,PT3H)");
+    EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{12}));
+  }
+  // 前 and 后 that begin a word are no bound: the day or part stands alone
+  for (const auto& [text, found] : {std::pair{"他明天前往北京", "明天"}, std::pair{"他下午前往北京", "下午"},
+                                    std::pair{"上午前来报到", "上午"}, std::pair{"晚上后来下雨了", "晚上"},
+                                    std::pair{"三点前去开会", "三点"}, std::pair{"交涉了整个晚上后", "晚上"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+  }
+}
+
+// <date> <part> 到 [<date>] <part or clock>: from the first part's start (or
+// its clock) to the last's end (or its clock), the end's day the start's when
+// it says none.
+TEST(Composition, RangesOverPartsOfTheDay) {
+  const std::pair<const char*, int> days_said[] = {{"今天", 0}, {"明天", 1}, {"后天", 2}};
+  for (const auto& [d1, s1] : days_said)
+    for (const auto& [d2, s2] : days_said)
+      for (const PartHours& a : kPartHours)
+        for (const PartHours& b : kPartHours) {
+          const int shift = s2 - s1;
+          const bool same = std::string(d1) == d2;
+          if (shift < 0 || (same && b.to <= a.from)) continue;
+          for (const std::string& text : {std::string(d1) + a.text + "到" + d2 + b.text,
+                                          same ? std::string(d1) + a.text + "到" + b.text : std::string()}) {
+            if (text.empty() || (same && std::string(a.text) == b.text)) continue;
+            SCOPED_TRACE(text);
+            std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+            if (!v) continue;
+            EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{s1}} + hours{a.from}));
+            EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{kToday + days{s2}} + hours{b.to}));
+          }
+        }
+  // a clock at one end, weekdays at both (each reading of the start with the end after it)
+  std::optional<Value::Map> v = whole(parse("今天下午到明天中午12点"), "今天下午到明天中午12点", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2020-01-15T12,2020-01-16T12,PT24H)");
+  // a weekday end after a start said as a day is a day too (this week's Saturday is the 18th)
+  v = whole(parse("本周六下午至周日上午"), "本周六下午至周日上午", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2020-01-18T12,2020-01-19T12,PT24H)");
+  v = whole(parse("明天上午十点到下午"), "明天上午十点到下午", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{kToday + days{1}} + hours{16}));
+  for (const auto& [text, span] : {std::pair{"周五晚上到周日晚上", hours{52}}, std::pair{"周五下午2点到周六上午10点", hours{20}},
+                                   std::pair{"周日晚上8点到周一早上6点", hours{10}}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), text);
+    const Value::List& values = *rs.front().resolution.entry("values")->list();
+    EXPECT_EQ(values.size(), 2u);
+    for (const Value& r : values) {
+      const std::string a = str(*r.map(), "start"), b = str(*r.map(), "end");
+      const auto at = [](const std::string& t) {
+        return local_days{year{std::stoi(t.substr(0, 4))} / std::stoi(t.substr(5, 2)) / std::stoi(t.substr(8, 2))} +
+               hours{std::stoi(t.substr(11, 2))};
+      };
+      EXPECT_EQ(at(b) - at(a), span) << a << " " << b;
+    }
+  }
+  // an end before its start, or a part with nothing to join, makes no range
+  for (const char* text : {"明天下午到上午", "明天上午到"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("到"), std::string::npos);
+  }
+}
+
+
+// 一直到 links a range as 到 does, and a numeral that begins a word after 点
+// (一直, 一起) leaves the hour alone: 从早上8点一直到晚上6点.
+TEST(Composition, RangeLinkedByAllTheWayTo) {
+  for (const char* link : {"到", "一直到", "至", "一直至"})
+    for (const auto& [a, b, from, to] : {std::tuple{"早上8点", "晚上6点", 8, 18}, std::tuple{"上午九点", "下午三点半", 9, 15},
+                                         std::tuple{"下午1点", "5点", 13, 17}}) {
+      for (const char* from_word : {"", "从"}) {
+        const std::string text = std::string(from_word) + a + link + b;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+        if (v) {
+          EXPECT_EQ(str(*v, "start"), fmt_clock(from, 0));
+          EXPECT_EQ(str(*v, "end").substr(0, 2), fmt_clock(to, 0).substr(0, 2));
+        }
+      }
+    }
+  // with no end after it, 一直 is an adverb and the clock stands alone
+  for (const auto& [text, found] : {std::pair{"我们三点一起去", "三点"}, std::pair{"8点一直等", "8点"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(text::to_utf8(rs.front().text), found);
+  }
+}
+
+
+// Hours in numerals with 时 (一时 alone is "a while") are clocks at either end
+// of a range of clocks; 与 and 和 join two clocks before 之间 as 到 does.
+TEST(Composition, ClockRangesOfHoursAndBetween) {
+  for (int a = 1; a <= 9; ++a)
+    for (int b : {a + 1, a + 2}) {
+      if (b > 11) continue;
+      for (const char* part : {"", "下午", "明天上午"}) {
+        const std::string text = std::string(part) + chinese(a) + "时至" + chinese(b) + "时";
+        SCOPED_TRACE(text);
+        const int shift = std::string(part) == "下午" ? 12 : 0;
+        std::optional<Value::Map> v = whole(parse(text), text, std::string(part).find("明天") == 0 ? "datetimerange" : "timerange");
+        if (!v) continue;
+        if (std::string(part).find("明天") == 0)
+          EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{a}));
+        else
+          EXPECT_EQ(str(*v, "start"), fmt_clock(a + shift, 0));
+      }
+    }
+  for (const char* link : {"与", "和", "跟"})
+    for (const auto& [a, b, from, to] : {std::tuple{"下午三点", "五点", 15, 17}, std::tuple{"晚上七点", "九点", 19, 21},
+                                         std::tuple{"上午9点", "11点", 9, 11}}) {
+      const std::string text = std::string("明天") + a + link + b + "之间";
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{from}));
+      EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{kToday + days{1}} + hours{to}));
+    }
+  for (const char* text : {"三时期", "一时说不出话", "一时至今", "两点之间直线最短", "一时半会儿"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.timerange") << text::to_utf8(r.text);
+  }
+}
+
+// 从现在到 <a part of the day>: from the reference to the part's end, on the day said or today.
+TEST(Composition, FromNowToAPartOfTheDay) {
+  for (const auto& [day, shift] : {std::pair{"", 0}, std::pair{"今天", 0}, std::pair{"明天", 1}, std::pair{"后天", 2}})
+    for (const PartHours& part : kPartHours) {
+      const std::string text = std::string("从现在到") + day + part.text;
+      SCOPED_TRACE(text);
+      const local_seconds end = local_seconds{kToday + days{shift}} + hours{part.to};
+      if (end <= kRef) {
+        for (const Result& r : parse(text)) EXPECT_NE(text::to_utf8(r.text), text);
+        continue;
+      }
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_time(kRef));
+      EXPECT_EQ(str(*v, "end"), fmt_time(end));
+    }
+}
+
+// 一早 and 一大早 after a day are its morning; alone they say no day.
+TEST(Composition, EarlyInTheMorningOfADay) {
+  for (const auto& [day, shift] : {std::pair{"今天", 0}, std::pair{"明天", 1}, std::pair{"昨天", -1}})
+    for (const char* word : {"一早", "一大早"}) {
+      const std::string text = std::string(day) + word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+      if (v) EXPECT_EQ(str(*v, "timex"), fmt_day(kToday + days{shift}) + "TMO");
+    }
+  EXPECT_TRUE(parse("一早就走了").empty());
+}
+
+
+// 次日, 翌日, 第二天 at a range's end: the day after the start's, whatever
+// day the start names (3月5日晚上10点至次日凌晨2点 ends on 3月6日).
+TEST(Composition, RangeToTheNextDay) {
+  const std::pair<const char*, local_days> starts[] = {
+      {"", kToday}, {"明天", kToday + days{1}}, {"2020年3月5日", local_days{year{2020} / 3 / 5}}, {"2020年2月29日", local_days{year{2020} / 2 / 29}}};
+  for (const auto& [date, day] : starts)
+    for (const char* next : {"次日", "翌日", "第二天"})
+      for (const auto& [a, b, from, to] : {std::tuple{"晚上10点", "凌晨2点", 22, 2}, std::tuple{"20时", "8时", 20, 8},
+                                           std::tuple{"晚上八点", "早上六点半", 20, 6}}) {
+        const std::string text = std::string(date) + a + "至" + next + b;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+        if (!v) continue;
+        EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{day} + hours{from}));
+        const int m = std::string(b).find("半") != std::string::npos ? 30 : 0;
+        EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{day + days{1}} + hours{to} + minutes{m}));
+      }
+  // a weekday's next day is the next weekday
+  std::optional<Value::Map> v = whole(parse("周五晚上8点到第二天早上8点"), "周五晚上8点到第二天早上8点", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(XXXX-WXX-5T20,XXXX-WXX-6T08,PT12H)");
+}
+
+// A day and its part said once before two bare hours: 明天下午2-4点.
+TEST(Composition, DayAndPartBeforeBareHours) {
+  const std::pair<const char*, local_days> dates[] = {
+      {"明天", kToday + days{1}}, {"2020年3月5日", local_days{year{2020} / 3 / 5}}, {"下周五", kToday + days{9}}};
+  for (const auto& [date, day] : dates)
+    for (const auto& [part, reading] : {std::pair{"下午", Reading::pm}, std::pair{"晚上", Reading::evening}, std::pair{"上午", Reading::am}})
+      for (const char* link : {"-", "到", "至", "~"})
+        for (const auto& [a, b] : {std::pair{2, 4}, std::pair{7, 9}, std::pair{9, 11}}) {
+          const std::string text = std::string(date) + part + std::to_string(a) + link + std::to_string(b) + "点";
+          SCOPED_TRACE(text);
+          std::optional<Value::Map> v = whole(parse(text), text, "datetimerange");
+          if (!v) continue;
+          EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{day} + hours{hour_of(reading, a)}));
+          EXPECT_EQ(str(*v, "end"), fmt_time(local_seconds{day} + hours{hour_of(reading, b)}));
+        }
+  // no hour after the part: the day and part alone
+  const std::vector<Result> rs = parse("明天下午2-3个小时");
+  ASSERT_FALSE(rs.empty());
+  EXPECT_EQ(text::to_utf8(rs.front().text), "明天下午");
+}
+
+
+// 从 <clock> <verb> 到 <clock>: the verb said between the two ends (从早上九点工作到晚上六点).
+TEST(Composition, RangeAroundAVerb) {
+  for (const char* verb : {"工作", "等", "开", "一直工作", "忙"})
+    for (const auto& [a, b, from, to] : {std::tuple{"早上九点", "晚上六点", 9, 18}, std::tuple{"下午两点", "四点", 14, 16},
+                                         std::tuple{"上午8:30", "11:00", 8, 11}}) {
+      const std::string text = std::string("从") + a + verb + "到" + b;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start").substr(0, 2), fmt_clock(from, 0).substr(0, 2));
+      EXPECT_EQ(str(*v, "end").substr(0, 2), fmt_clock(to, 0).substr(0, 2));
+    }
+  // no 从, a place or no clock at an end, or more than a verb between: no range
+  for (const char* text : {"他三点工作到五点", "从北京到上海", "从下午两点他就到了", "从三点起一直在家等到晚上", "从三点工作到明天"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_EQ(text::to_utf8(r.text).find("到"), std::string::npos) << text::to_utf8(r.text);
+  }
+}
+
+
+// A clock and a part of the day with no day said: the hours of any day, the
+// clock's reading the one nearest the part (三点到晚上 is 15:00 to 20:00).
+TEST(Composition, ClockAndPartOfAnyDay) {
+  for (const auto& [text, timex] : {std::pair{"下午三点到晚上", "(T15,T20,PT5H)"}, std::pair{"三点到晚上", "(T15,T20,PT5H)"},
+                                    std::pair{"早上九点到中午", "(T09,T13,PT4H)"}, std::pair{"十点到中午", "(T10,T13,PT3H)"},
+                                    std::pair{"上午到下午三点", "(T08,T15,PT7H)"}, std::pair{"从早上到晚上八点", "(T08,T20,PT12H)"}}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "timerange");
+    if (v) EXPECT_EQ(str(*v, "timex"), timex);
+  }
+  std::optional<Value::Map> v = whole(parse("明天三点到晚上"), "明天三点到晚上", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{15}));
+}
+
 }  // namespace
 }  // namespace tavin::zh

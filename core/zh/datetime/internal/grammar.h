@@ -81,6 +81,7 @@ struct ClockX {
   int h = 0;
   int mi = -1, s = -1;     // -1 where not written
   bool ambiguous = false;  // 9点, 8:00: morning or evening
+  int before = 0;          // minutes short of the hour written (差五分三点: h 2, mi 55, before 5)
 };
 
 struct ClockAlt {
@@ -98,6 +99,7 @@ struct TimeX {
 struct PointX {
   std::optional<DateX> date;
   std::optional<TimeX> time;
+  bool day_after_start = false;  // a range's end on the day after its start's (到次日凌晨两点)
 };
 
 // A length of time: amounts per unit, year to second.
@@ -197,6 +199,9 @@ class Grammar {
   // after it (1点2003), which no rule reads: see run().
   bool decimal_without_clock(std::size_t p) const;
   static ClockX with_part(ClockX c, const DayPart& part);
+  std::optional<Parsed<int>> minutes_short(std::size_t q) const;
+  std::optional<Parsed<ClockX>> clock_short_of(std::size_t q) const;
+  static ClockX short_of(ClockX c, int minutes);
 
   // duration_rules.cc
   std::optional<Parsed<DurationX>> duration(std::size_t p) const;  // remembered: duration_at() reads
@@ -226,6 +231,7 @@ class Grammar {
   const std::optional<Parsed<PointX>>& point(std::size_t p) const;
   std::optional<Parsed<PointX>> point_at(std::size_t p) const;
   std::optional<Found> point_found(std::size_t start, const Parsed<PointX>& pt) const;
+  bool evening_midnight(std::size_t p, const Parsed<TimeX>& t) const;
   const DayPart* tail_part(std::size_t p, const Parsed<PointX>& point) const;
   std::optional<Found> range(std::size_t p) const;
   std::optional<Found> months_said_once(std::size_t p) const;  // date_rules.cc
@@ -246,6 +252,7 @@ class Grammar {
   };
   std::optional<Bounded> bounded_point(std::size_t p) const;
   std::optional<std::pair<std::string, std::vector<Bound>>> bounds_of(const PointX& x, Mod mod) const;
+  std::optional<std::pair<std::string, std::vector<Bound>>> part_bounds(const PointX& x, Mod mod) const;
   std::optional<Found> modified(const std::optional<Bounded>& b) const;
   std::optional<Found> two_bounds(std::size_t p, const std::optional<Bounded>& first) const;
   std::optional<Found> since_now(std::size_t p) const;
@@ -256,7 +263,12 @@ class Grammar {
   std::optional<Found> join_spans(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
   std::optional<Found> join_calendar_dates(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
   std::optional<Found> join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
+  std::optional<DateAlt> end_day_of(const PointX& a, const DateX& b, const DateAlt& da) const;
+  std::optional<Parsed<PointX>> range_end(std::size_t s, const Parsed<PointX>& first) const;
+  std::optional<Found> range_around_verb(std::size_t p, const PointX& a, std::size_t r) const;
+  std::optional<Found> join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<Found> range_from_now(std::size_t p, std::size_t q) const;
+  std::optional<Found> range_from_now_to_part(std::size_t p, const Parsed<PointX>& b) const;
   std::optional<Found> decade_range(std::size_t p, std::size_t q, int century) const;
   std::optional<Found> weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
 

@@ -38,6 +38,20 @@ void keep_longest(std::optional<Found>& best, std::optional<Found> next) {
   if (next && (!best || next->end > best->end)) best = std::move(next);
 }
 
+// The day after a reading of a range's start, written as the start is: a
+// date, a weekday of every week, a day of a month of any year.
+DateAlt day_after(const DateAlt& da) {
+  const Day d = *da.s + days{1};
+  std::string timex = format_date(d);
+  if (da.timex.rfind("XXXX-WXX-", 0) == 0) {
+    const int wd = static_cast<int>((d - monday_of(d)).count()) + 1;
+    timex = "XXXX-WXX-" + std::to_string(wd);
+  } else if (da.timex.rfind("XXXX-", 0) == 0) {
+    timex = "XXXX" + timex.substr(4);
+  }
+  return DateAlt{timex, d, d + days{1}, da.lunar};
+}
+
 // The timex of a date as the first day it stands for: XXXX-03 -> XXXX-03-01.
 std::string as_day_timex(const DateX& x, const std::string& timex) {
   if (x.kind == DateX::Kind::month) return timex + "-01";
@@ -103,6 +117,7 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
       if (auto t = time(r, true)) {
         pt.time = t->value;
         end = t->end;
+        if (d->value.concrete && evening_midnight(r, *t)) pt.date->s += days{1};
       } else if (auto part = match(w_.day_parts_after_date, end);
                  part && !(part.length == 1 && w_.short_part_begins_word(t_, end))) {
         pt.time = TimeX{std::nullopt, *part.value};
@@ -113,6 +128,16 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
   }
   if (auto t = time(p)) return Parsed<PointX>{PointX{std::nullopt, t->value}, t->end};
   return std::nullopt;
+}
+
+// Whether the time at `p` is 晚上 (or 晚间) twelve o'clock, the midnight that
+// ends the day: 今天晚上12点 is the next day's 00:00, as 今晚12点 is (晚上0点
+// and 明天晚上两点 stay on the day said).
+bool Grammar::evening_midnight(std::size_t p, const Parsed<TimeX>& t) const {
+  const auto part = day_part(p);
+  if (!part || part->value->clock != "evening" || !t.value.clock || t.value.clock->h != 0) return false;
+  const auto c = clock(spaces(part->end), true);
+  return c && c->value.h == 12;
 }
 
 std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX>& parsed) const {
@@ -189,7 +214,8 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
 
 std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
   if (a.date && !a.time && b.date && !b.time) return join_dates(start, *a.date, *b.date, end);
-  if (!a.time || !b.time || !a.time->clock || !b.time->clock) return std::nullopt;
+  if (!a.time || !b.time) return std::nullopt;
+  if (!a.time->clock || !b.time->clock) return join_parts(start, a, b, end);
   return join_clocks(start, a, b, end);
 }
 
@@ -337,29 +363,72 @@ std::optional<Found> Grammar::join_calendar_dates(std::size_t start, const DateX
   return f;
 }
 
+// The day a range's end is on, for the start's reading `da`: an end with no
+// year takes the start's, or the next one when it would come first; a day
+// with no month is in the start's month (1月8日20时—9日20时); of the readings
+// of a weekday (周五下午2点到周六上午10点) the first not before the start's day.
+std::optional<DateAlt> Grammar::end_day_of(const PointX& a, const DateX& b, const DateAlt& da) const {
+  DateX y = b;
+  if (y.kind == DateX::Kind::weekday && !y.concrete) {
+    // the weekday on or after the start's day, for each reading of the start
+    const int from = static_cast<int>((*da.s - monday_of(*da.s)).count()) + 1;
+    const Day d = *da.s + days{(y.wd - from + 7) % 7};
+    // (本周六下午至周日上午: after a start said as a day, the end is that day too)
+    const bool dated = da.timex == format_date(*da.s);
+    return DateAlt{dated ? format_date(d) : "XXXX-WXX-" + std::to_string(y.wd), d, d + days{1}, false};
+  }
+  if (y.kind == DateX::Kind::day && !y.concrete && !y.m && !y.y && a.date && a.date->kind == DateX::Kind::day &&
+      a.date->m) {
+    y.m = a.date->m;
+    y.y = a.date->y;
+  }
+  const bool open_year = y.kind == DateX::Kind::day && !y.y && !y.concrete && y.m;
+  if (open_year) y.y = year_of(*da.s);
+  auto bdates = resolve(y);
+  if (bdates.empty() || !bdates.front().s) return std::nullopt;
+  if (open_year && *bdates.front().s < *da.s && y.y < kLastYear) {
+    ++y.y;
+    bdates = resolve(y);
+    if (!bdates.front().s) return std::nullopt;
+  }
+  DateAlt db = bdates.front();
+  for (const DateAlt& alt : bdates)
+    if (alt.s && *alt.s >= *da.s) {
+      db = alt;
+      break;
+    }
+  if (open_year) db.timex = "XXXX" + db.timex.substr(4);
+  return db;
+}
+
 // Two clocks, either or both on a date (3点到5点, 十点到后天六点, 1月8日20时—9日20时).
 std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
   Found f{start, end, "", {}};
   const ClockX ca = *a.time->clock, cb = *b.time->clock;
   const auto aa = clock_alts(ca), ba = clock_alts(cb);
   // The clock pairs a range reads: both halves of the day when neither end
-  // says which, else the end's reading that comes after the start.
+  // says which, else the reading of the open end nearest the other, going
+  // forward from the start (晚上十点到十二点 ends at midnight, 九点到凌晨两点
+  // starts at nine in the evening).
+  const auto ahead = [](const ClockAlt& from, const ClockAlt& to) { return (to.seconds - from.seconds + 86400) % 86400; };
   std::vector<std::pair<ClockAlt, ClockAlt>> pairs;
   if (aa.size() == 2 && ba.size() == 2) {
     pairs = {{aa[0], ba[0]}, {aa[1], ba[1]}};
   } else if (ba.size() == 2) {
-    pairs = {{aa[0], ba[1].seconds >= aa[0].seconds && ba[0].seconds < aa[0].seconds ? ba[1] : ba[0]}};
+    pairs = {{aa[0], ahead(aa[0], ba[1]) < ahead(aa[0], ba[0]) ? ba[1] : ba[0]}};
   } else if (aa.size() == 2) {
-    pairs = {{aa[1].seconds <= ba[0].seconds ? aa[1] : aa[0], ba[0]}};
+    pairs = {{ahead(aa[1], ba[0]) < ahead(aa[0], ba[0]) ? aa[1] : aa[0], ba[0]}};
   } else {
     pairs = {{aa[0], ba[0]}};
   }
-  if (!a.date && !b.date) {
+  if (!a.date && !b.date && !b.day_after_start) {
     f.type = "timerange";
     for (const auto& [x, y] : pairs) {
       int span = y.seconds - x.seconds;
       if (span < 0) span += 86400;
-      f.values.push_back(range_value("(" + x.timex + "," + y.timex + "," + clock_span_timex(seconds{span}) + ")",
+      // a range that ends at midnight ends with the day: 晚上十点到十二点 is (T22,T24,PT2H)
+      const std::string end_timex = y.seconds == 0 && x.seconds > 0 ? "T24" + y.timex.substr(3) : y.timex;
+      f.values.push_back(range_value("(" + x.timex + "," + end_timex + "," + clock_span_timex(seconds{span}) + ")",
                                      "timerange", format_clock(x.seconds), format_clock(y.seconds)));
     }
     return f;
@@ -375,40 +444,91 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
   }();
   for (const DateAlt& da : resolve(start_day)) {
     if (!da.s) return std::nullopt;
-    DateAlt db = da;
+    DateAlt db = b.day_after_start ? day_after(da) : da;
     if (b.date) {
-      // An end with no year takes the start's, or the next one when it would come first.
-      DateX y = *b.date;
-      // 1月8日20时—9日20时: an end day with no month is in the start's month
-      if (y.kind == DateX::Kind::day && !y.concrete && !y.m && !y.y && a.date && a.date->kind == DateX::Kind::day &&
-          a.date->m) {
-        y.m = a.date->m;
-        y.y = a.date->y;
-      }
-      const bool open_year = y.kind == DateX::Kind::day && !y.y && !y.concrete && y.m;
-      if (open_year) y.y = year_of(*da.s);
-      auto bdates = resolve(y);
-      if (bdates.empty() || !bdates.front().s) return std::nullopt;
-      if (open_year && *bdates.front().s < *da.s && y.y < kLastYear) {
-        ++y.y;
-        bdates = resolve(y);
-        if (!bdates.front().s) return std::nullopt;
-      }
-      db = bdates.front();
-      if (open_year) db.timex = "XXXX" + db.timex.substr(4);
+      const auto end_day = end_day_of(a, *b.date, da);
+      if (!end_day) return std::nullopt;
+      db = *end_day;
     }
+    const bool dated_end = b.date || b.day_after_start;
     const std::vector<std::pair<ClockAlt, ClockAlt>> use =
-        b.date && ba.size() == 2 && aa.size() == 1 ? std::vector<std::pair<ClockAlt, ClockAlt>>{{aa[0], ba[0]}} : pairs;
+        dated_end && ba.size() == 2 && aa.size() == 1 ? std::vector<std::pair<ClockAlt, ClockAlt>>{{aa[0], ba[0]}} : pairs;
     for (const auto& [x, y] : use) {
       const Instant s = Instant{*da.s} + seconds{x.seconds};
       Instant e = Instant{*db.s} + seconds{y.seconds};
-      if (!b.date && e < s) e += days{1};
+      std::string end_day = db.timex;
+      if (!dated_end && e < s) {
+        // 昨晚十点到十二点, 今晚9点到凌晨2点: the end is the next day's, and a day said by its date says so
+        e += days{1};
+        if (db.timex == format_date(*db.s)) end_day = format_date(*db.s + days{1});
+      }
       if (e < s) return std::nullopt;
       const std::string timex =
-          "(" + da.timex + x.timex + "," + db.timex + y.timex + "," + clock_span_timex(e - s) + ")";
+          "(" + da.timex + x.timex + "," + end_day + y.timex + "," + clock_span_timex(e - s) + ")";
       f.values.push_back(range_value(timex, "datetimerange", format_datetime(s), format_datetime(e)));
     }
   }
+  return f;
+}
+
+// <date> <part of day> 到 [<date>] <part of day or clock>, and a clock to a
+// part: 今天下午到明天上午, 明天上午到下午, 周五晚上到周日晚上, 今天下午到明天中午12点,
+// 明天上午十点到下午: from the start of the first part (or its clock) to the end of
+// the last. With no date on either side it is a range of the parts of any day
+// (day_part_range).
+std::optional<Found> Grammar::join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
+  // with no day, a clock to a part or a part to a clock (下午三点到晚上: the hours of any day);
+  // two parts alone are day_part_range's
+  const bool any_day = !a.date && !b.date && !b.day_after_start;
+  if (any_day && !a.time->clock && !b.time->clock) return std::nullopt;
+  if ((a.date && !point_kind(a.date->kind)) || (b.date && !point_kind(b.date->kind))) return std::nullopt;
+  // the seconds of the day an end may stand for, and how its timex writes them
+  const auto readings = [&](const TimeX& t, bool first) {
+    std::vector<ClockAlt> out;
+    if (t.clock) return clock_alts(*t.clock);
+    const auto [h1, h2] = w_.hours_of(t.part);
+    const int sec = first ? h1 * 3600 : (h2 == 24 ? 86399 : h2 * 3600);
+    out.push_back({sec == 86399 ? "T23:59:59" : "T" + pad(sec / 3600, 2), sec});
+    return out;
+  };
+  const std::vector<ClockAlt> xa = readings(*a.time, true), ya = readings(*b.time, false);
+  const DateX start_day = a.date ? *a.date : [&] {
+    DateX d;
+    d.kind = DateX::Kind::day;
+    d.concrete = true;
+    d.s = today_;
+    return d;
+  }();
+  Found f{start, end, "datetimerange", {}};
+  for (const DateAlt& da : resolve(start_day)) {
+    if (!da.s) return std::nullopt;
+    DateAlt db = b.day_after_start ? day_after(da) : da;
+    if (b.date) {
+      const auto end_day = end_day_of(a, *b.date, da);
+      if (!end_day) return std::nullopt;
+      db = *end_day;
+    }
+    // of a clock that leaves the half of the day open, the reading nearest the other end
+    // (三点到晚上 starts at 15:00)
+    std::optional<std::pair<Instant, Instant>> best;
+    std::string timex, clocks;
+    for (const ClockAlt& x : xa)
+      for (const ClockAlt& y : ya) {
+        const Instant s = Instant{*da.s} + seconds{x.seconds}, e = Instant{*db.s} + seconds{y.seconds};
+        if (e <= s || (best && e - s >= best->second - best->first)) continue;
+        best = std::pair{s, e};
+        timex = "(" + da.timex + x.timex + "," + db.timex + y.timex + "," + clock_span_timex(e - s) + ")";
+        clocks = "(" + x.timex + "," + y.timex + "," + clock_span_timex(e - s) + ")";
+      }
+    if (!best) return std::nullopt;
+    if (any_day) {
+      const auto clock_of = [](Instant t) { return format_clock(static_cast<int>((t - std::chrono::floor<days>(t)).count())); };
+      return Found{start, end, "timerange",
+                   one(range_value(clocks, "timerange", clock_of(best->first), clock_of(best->second)))};
+    }
+    f.values.push_back(range_value(timex, "datetimerange", format_datetime(best->first), format_datetime(best->second)));
+  }
+  if (f.values.empty()) return std::nullopt;
   return f;
 }
 
@@ -441,7 +561,8 @@ std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const
   auto link = match(w_.range_links, r);
   if (!link) return std::nullopt;
   auto b = point(spaces(r + link.length));
-  if (!b || !b->value.time || !b->value.time->clock) return std::nullopt;
+  if (!b || !b->value.time) return std::nullopt;
+  if (!b->value.time->clock) return range_from_now_to_part(p, *b);
   Day day = today_;
   std::string day_timex = format_date(today_);
   if (b->value.date) {
@@ -461,6 +582,29 @@ std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const
   return Found{p, b->end, "datetimerange",
                one(range_value("(PRESENT_REF," + day_timex + clock->timex + "," + clock_span_timex(
                                    std::chrono::duration_cast<seconds>(e - ref_)) + ")",
+                               "datetimerange", format_datetime(ref_), format_datetime(e)))};
+}
+
+// 从现在到明天中午, 现在到晚上: from now to the end of a part of the day,
+// today's where no day is said.
+std::optional<Found> Grammar::range_from_now_to_part(std::size_t p, const Parsed<PointX>& b) const {
+  const std::string& part = b.value.time->part;
+  if (part.empty() || part == "EM" || (b.value.date && !point_kind(b.value.date->kind))) return std::nullopt;
+  Day day = today_;
+  std::string day_timex = format_date(today_);
+  if (b.value.date) {
+    auto alts = resolve(*b.value.date);
+    if (alts.empty() || !alts.front().s) return std::nullopt;
+    day = *alts.front().s;
+    day_timex = alts.front().timex;
+  }
+  const int h2 = w_.hours_of(part).second;
+  const int sec = h2 == 24 ? 86399 : h2 * 3600;
+  const Instant e = Instant{day} + seconds{sec};
+  if (e <= ref_) return std::nullopt;
+  return Found{p, b.end, "datetimerange",
+               one(range_value("(PRESENT_REF," + day_timex + (sec == 86399 ? "T23:59:59" : "T" + pad(h2, 2)) + "," +
+                                   clock_span_timex(std::chrono::duration_cast<seconds>(e - ref_)) + ")",
                                "datetimerange", format_datetime(ref_), format_datetime(e)))};
 }
 
@@ -569,6 +713,38 @@ std::optional<Parsed<PointX>> Grammar::bare_year(std::size_t p, bool after_year)
   return Parsed<PointX>{PointX{y, std::nullopt}, n->end};
 }
 
+// The end of a range after its link, for the start `first`: a point; after a
+// clock, an hour with 时 (下午一时至三时: a clock as it is after a part of the
+// day); a time on the day after the start's (晚上十点到次日凌晨两点, 到第二天早上).
+std::optional<Parsed<PointX>> Grammar::range_end(std::size_t s, const Parsed<PointX>& first) const {
+  if (first.value.time)
+    if (auto nd = match(w_.next_day_words, s))
+      if (auto t = time(spaces(s + nd.length), true))
+        return Parsed<PointX>{PointX{std::nullopt, t->value, true}, t->end};
+  auto b = point(s);
+  if (!b && first.value.time && first.value.time->clock)
+    if (auto c = clock(s, true)) b = Parsed<PointX>{PointX{std::nullopt, TimeX{c->value, ""}}, c->end};
+  return b;
+}
+
+// 从 <clock> <verb> 到 <clock>: 从早上九点工作到晚上六点, 从下午两点等到四点,
+// 会议从上午九点开到十二点 (a verb of one to four characters between the start
+// and 到, both ends clocks). Avoids: 从三点开始 (a bound), 从北京到上海.
+std::optional<Found> Grammar::range_around_verb(std::size_t p, const PointX& a, std::size_t r) const {
+  if (!a.time || !a.time->clock) return std::nullopt;
+  // (一直工作到: an adverb before the verb)
+  const std::size_t v = r + match(w_.words_after_clock, r).length;
+  for (std::size_t k = v + 1; k <= r + 4; ++k) {
+    const char32_t c = at(k - 1);
+    if (c < U'\u4e00' || c > U'\u9fff' || is_chinese_numeral(c) || match(w_.range_links, k - 1)) return std::nullopt;
+    if (at(k) != U'到') continue;
+    const auto b = point(k + 1);
+    if (!b || !b->value.time || !b->value.time->clock) return std::nullopt;
+    return join(p, a, b->value, b->end);
+  }
+  return std::nullopt;
+}
+
 // The part of the day that closes a point read from p (明天下午, 3月5日晚上), or
 // the part a word of its own stands for (今晚, 明早): what reads an hour after it.
 const DayPart* Grammar::tail_part(std::size_t p, const Parsed<PointX>& point) const {
@@ -585,7 +761,8 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   std::size_t q = p;
   if (at(q) == U'从' || at(q) == U'從') q = spaces(q + 1);
   if (auto f = range_from_now(p, q)) return f;
-  if (auto f = day_part_range(p, q)) return f;
+  // (上午到下午三点: a longer range with a clock at the end wins over the parts alone)
+  std::optional<Found> parts = day_part_range(p, q);
   std::optional<Parsed<PointX>> a = point(q);
   // A bare first end that takes its unit from the second: 1995-1997年, 早上五到六点.
   if (auto f = decade_range(p, q, 0)) return f;
@@ -596,7 +773,11 @@ std::optional<Found> Grammar::range(std::size_t p) const {
   if (a && a->value.date && a->value.date->kind == DateX::Kind::decade && a->value.date->decade < 0)
     if (auto f = decade_range(p, a->end, a->value.date->century)) return f;
   std::optional<Parsed<PointX>> bare;
-  if (const Integer* n = integer(q); n && starts_number(q)) {
+  // 八时至十时: an hour in numerals with 时, no clock alone (一时 is "a while"), is one before a clock
+  if (!a)
+    if (auto c = clock(q, true)) bare = Parsed<PointX>{PointX{std::nullopt, TimeX{c->value, ""}}, c->end};
+  if (bare) {
+  } else if (const Integer* n = integer(q); n && starts_number(q)) {
     if (n->digits == 4) {
       DateX y;
       y.kind = DateX::Kind::year;
@@ -621,7 +802,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
         dated_bare = Parsed<PointX>{
             PointX{a->value.date, TimeX{with_part(ClockX{static_cast<int>(m->value)}, *part), ""}}, m->end};
     }
-  std::optional<Found> best;
+  std::optional<Found> best = std::move(parts);
   for (int k = 0; k < 3; ++k) {
     const auto& first = k == 0 ? a : k == 1 ? bare : dated_bare;
     const bool bare_first = k > 0;
@@ -629,7 +810,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
     const std::size_t r = spaces(first->end);
     if (auto link = match(w_.range_links, r)) {
       const std::size_t s = spaces(r + link.length);
-      auto b = point(s);
+      auto b = range_end(s, *first);
       // 1930年至2029, 1930 至 2029, 从1930到2029: a year said once, or by its digits alone
       // (not two round hundreds with no 年: 1000到2000 is a count as often as years)
       if (!b && first->value.date && first->value.date->kind == DateX::Kind::year)
@@ -646,7 +827,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
             ClockX c = *first->value.time->clock;
             if (b->value.time->clock->h >= 12 && c.h < 12) c.h += 12;
             c.ambiguous = false;
-            PointX fixed{std::nullopt, TimeX{c, ""}};
+            PointX fixed{first->value.date, TimeX{c, ""}};
             keep_longest(best, join(p, fixed, b->value, b->end));
             continue;
           }
@@ -657,6 +838,8 @@ std::optional<Found> Grammar::range(std::size_t p) const {
         keep_longest(best, join(p, first->value, b->value, between ? e + between.length : b->end));
       }
     }
+    if (q > p && !bare_first)
+      if (auto f = range_around_verb(p, first->value, r)) keep_longest(best, std::move(f));
     if (auto and_word = match(w_.and_words, r)) {
       const std::size_t s = spaces(r + and_word.length);
       if (auto b = point(s)) {
@@ -691,6 +874,12 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
   // 3月10日止损: 止 that begins a verb is no bound either
   if (sm && sm.length == 1 && (t_[r] == U'止') && match(w_.not_after_until_zhi, r + 1)) sm = {};
   if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
+  // 明天前往, 下午后来: 前 and 后 that begin a word bound nothing
+  if (sm && sm.length == 1 && match(w_.words_after_point, r)) sm = {};
+  // 整个晚上后: a part of the day alone with 后 is more often "after a night of" than a bound
+  if (sm && sm.length == 1 && !pt->value.date && pt->value.time && !pt->value.time->clock &&
+      (t_[r] == U'后' || t_[r] == U'後'))
+    sm = {};
   // 从明年实施, 从1998年1月1日启动: 从 and a verb of starting bound it as 从…起 does
   const bool from_start = !sm && from && match(w_.start_verbs, r);
   // (most points have no bound: known before the point is copied)
@@ -726,6 +915,7 @@ std::optional<std::pair<std::string, std::vector<Grammar::Bound>>> Grammar::boun
     }
     return std::pair{std::string("daterange"), std::move(out)};
   }
+  if (x.time && !x.time->clock) return part_bounds(x, mod);
   if (!x.time || !x.time->clock) return std::nullopt;
   if (!x.date) {
     for (const ClockAlt& c : clock_alts(*x.time->clock)) out.push_back({c.timex, Instant{seconds{c.seconds}}, false, true});
@@ -735,6 +925,29 @@ std::optional<std::pair<std::string, std::vector<Grammar::Bound>>> Grammar::boun
     if (!a.s) return std::nullopt;
     for (const ClockAlt& c : clock_alts(*x.time->clock))
       out.push_back({a.timex + c.timex, Instant{*a.s} + seconds{c.seconds}, a.lunar, true});
+  }
+  return std::pair{std::string("datetimerange"), std::move(out)};
+}
+
+// A part of the day as a bound, of a day or of any day: 明天中午之前 ends where
+// that noon begins, 晚上以后 starts where the evening ends, 周五上午起 where
+// Friday morning begins (下午以前: before 12:00).
+std::optional<std::pair<std::string, std::vector<Grammar::Bound>>> Grammar::part_bounds(const PointX& x, Mod mod) const {
+  const std::string& part = x.time->part;
+  // (凌晨 has no code of its own, nor a span for a bound to name)
+  if (part.empty() || part == "EM") return std::nullopt;
+  const auto [h1, h2] = w_.hours_of(part);
+  const bool at_end = mod == Mod::after || mod == Mod::until;
+  const seconds at{at_end ? (h2 == 24 ? 86399 : h2 * 3600) : h1 * 3600};
+  std::vector<Bound> out;
+  if (!x.date) {
+    out.push_back({"T" + part, Instant{at}, false, false});
+    return std::pair{std::string("timerange"), std::move(out)};
+  }
+  if (!point_kind(x.date->kind)) return std::nullopt;
+  for (const DateAlt& a : resolve(*x.date)) {
+    if (!a.s) return std::nullopt;
+    out.push_back({a.timex + "T" + part, Instant{*a.s} + at, a.lunar, false});
   }
   return std::pair{std::string("datetimerange"), std::move(out)};
 }
@@ -779,7 +992,7 @@ std::optional<Found> Grammar::modified(const std::optional<Bounded>& b) const {
   if (!bounds) return std::nullopt;
   const auto& [type, list] = *bounds;
   const bool lower = b->mod == Mod::after || b->mod == Mod::since;
-  const bool is_point = !b->point.date || b->point.time || point_kind(b->point.date->kind);
+  const bool is_point = b->point.time ? b->point.time->clock.has_value() : point_kind(b->point.date->kind);
   Found f{b->start, b->end, type, {}};
   for (const Bound& bound : list) {
     Value::Map m;
@@ -843,7 +1056,16 @@ std::optional<Found> Grammar::two_bounds(std::size_t p, const std::optional<Boun
       span = clock_span_timex(h->at - l->at);
     }
     // an end that is a point keeps its own timex; one of a longer date is its day
-    const auto end_timex = [&](const Bound& b) { return b.point ? b.timex : bound_text(type, b.at); };
+    const auto end_timex = [&](const Bound& b) {
+      if (b.point || type == "daterange") return b.point ? b.timex : bound_text(type, b.at);
+      // the edge of a part of the day, as a clock is written: 明天上午以后 starts at 2020-01-16T12
+      const Day d = std::chrono::floor<days>(b.at);
+      const int sec = static_cast<int>((b.at - d).count());
+      std::string clock = "T" + pad(sec / 3600, 2);
+      if (sec % 3600) clock += ":" + pad(sec / 60 % 60, 2);
+      if (sec % 60) clock += ":" + pad(sec % 60, 2);
+      return type == "timerange" ? clock : format_date(d) + clock;
+    };
     f.values.push_back(range_value("(" + end_timex(*l) + "," + end_timex(*h) + "," + span + ")", type,
                                    bound_text(type, l->at), bound_text(type, h->at)));
   }
@@ -877,7 +1099,7 @@ std::optional<Found> Grammar::longest_at(std::size_t p) const {
   return best;
 }
 
-// [大约] <point or duration> 左右|前后|上下: 三点左右, 下午三点前后, 2010年前后,
+// [大约] <point or duration> 左右|前后|上下, <clock> 许: 三点左右, 下午三点前后, 2010年前后, 9时许,
 // 大约三个小时左右, 春节前后. The finding keeps the point's readings, each
 // marked "approx". Avoids: 2010年上下半年 (上下 of the halves, not about).
 std::optional<Found> Grammar::approximate(std::size_t p) const {
@@ -886,8 +1108,13 @@ std::optional<Found> Grammar::approximate(std::size_t p) const {
   std::optional<Found> f;
   if (const auto& pt = point(q)) {
     const std::size_t r = spaces(pt->end);
-    if (auto sx = match(w_.approx_suffixes, r); sx && at(r + sx.length) != U'半')
+    if (auto sx = match(w_.approx_suffixes, r); sx && at(r + sx.length) != U'半') {
       if ((f = point_found(p, *pt))) f->end = r + sx.length;
+    } else if (auto ax = match(w_.approx_after_clock, pt->end);
+               ax && pt->value.time && pt->value.time->clock && ax.value->find(at(pt->end + ax.length)) == npos) {
+      // 9时许, 下午三点许: about the hour (not 三点许多人)
+      if ((f = point_found(p, *pt))) f->end = pt->end + ax.length;
+    }
   }
   if (auto d = duration(q)) {
     const std::size_t r = spaces(d->end);

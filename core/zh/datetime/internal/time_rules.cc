@@ -13,6 +13,13 @@ bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 }  // namespace
 
 ClockX Grammar::with_part(ClockX c, const DayPart& part) {
+  if (c.before > 0) {
+    // the part reads the hour as written: 晚上差一刻八点 is 19:45, 晚上差五分十二点 23:55
+    const ClockX hour = with_part(ClockX{c.h == 12 && c.ambiguous ? 1 : (c.h + 1) % 24, -1, -1, c.ambiguous}, part);
+    c.h = (hour.h + 23) % 24;
+    c.ambiguous = false;
+    return c;
+  }
   c.ambiguous = false;
   if (part.clock == "evening") {
     // 晚上八点 is 20:00, 晚上12点 midnight, 晚上两点 the small hours after it (傍晚四点 is 16:00: "pm")
@@ -41,6 +48,10 @@ std::optional<Parsed<const DayPart*>> Grammar::day_part(std::size_t p) const {
 // Avoids: 一点儿, 两点之间, 三点水 and 快一点 (a bare Chinese hour before or
 // after words no clock stands with), 三点五 (a decimal), 25点, 10:75.
 std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) const {
+  if (auto sw = match(w_.short_of_hour, p)) {
+    if (p > 0 && w_.words_ending_in_cha.find(t_[p - 1]) != std::u32string::npos) return std::nullopt;
+    return clock_short_of(p + sw.length);
+  }
   const auto h = small_number(p);
   if (!h || !starts_number(p) || h->value > 24) return std::nullopt;
   ClockX c;
@@ -79,7 +90,16 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
   ++q;
   if (at(q) == U'钟' || at(q) == U'鐘') ++q;
   bool detailed = q > h->end + 1;
-  if (at(q) == U'半') {
+  // 三点差一刻, 两点差五分: minutes short of the hour, counted back below
+  int short_by = 0;
+  if (auto sw = match(w_.short_of_hour, q))
+    if (auto mins = minutes_short(q + sw.length)) {
+      short_by = mins->value;
+      q = mins->end;
+      detailed = true;
+    }
+  if (short_by > 0) {
+  } else if (at(q) == U'半') {
     c.mi = 30;
     ++q;
     detailed = true;
@@ -98,6 +118,8 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     c.mi = static_cast<int>(5 * five->value);
     q = five->end + 2;
     detailed = true;
+  } else if (match(w_.words_after_clock, q)) {
+    // 8点一直到晚上, 三点一起走: a numeral that begins a word is no minutes, nor a decimal
   } else if (const Integer* m = integer(q); m && dian && !(m->value <= 59 && (!m->digits || m->digits <= 2))) {
     return std::nullopt;  // 一点零零零, 3点1415: a decimal, not a clock
   } else if (const std::optional<Integer> mm = m ? std::optional<Integer>(*m) : small_number(q);
@@ -122,7 +144,7 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
   if (at(q) == U'整') {
     ++q;
     detailed = true;
-  } else if (at(q) == U'多' && c.mi < 0 && dian && (qualified || !h->chinese) && !is_chinese_numeral(at(q + 1))) {
+  } else if (at(q) == U'多' && c.mi < 0 && short_by == 0 && dian && (qualified || !h->chinese) && !is_chinese_numeral(at(q + 1))) {
     // 下午三点多, 3点多: a little past the hour, read as the hour (一点多 alone is "a little more")
     ++q;
     detailed = true;
@@ -136,15 +158,53 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     if (h->chinese && h->value < 10 && !qualified) return std::nullopt;
   }
   if (!detailed && h->chinese) {
-    // (两点之间 is between two points; 九点到十点之间 ends a range of hours)
-    if (match(w_.not_clock_after_dian, q) && !(p > 0 && match(w_.range_links, p - 1).length == 1))
+    // (两点之间 is between two points; 九点到十点之间 and 三点与五点之间 end a range of hours)
+    if (match(w_.not_clock_after_dian, q) &&
+        !(p > 0 && (match(w_.range_links, p - 1).length == 1 || match(w_.and_words, p - 1).length == 1)))
       return std::nullopt;
     // (快一点, 早一点: "a little"; after a part of the day, 今晚七点, the hour)
     if (!qualified && p > 0 && match(w_.not_clock_before_number, p - 1).length == 1) return std::nullopt;
   }
   if (c.h == 24) c.h = 0;
   c.ambiguous = c.h >= 1 && c.h <= 12;
-  return Parsed<ClockX>{c, q};
+  return Parsed<ClockX>{short_by > 0 ? short_of(c, short_by) : c, q};
+}
+
+// The minutes a clock is short of its hour: <m>分[钟] | 一刻 | 三刻 (差五分, 差一刻).
+std::optional<Parsed<int>> Grammar::minutes_short(std::size_t q) const {
+  if (std::size_t e = word(q, U"一刻"); e != npos) return Parsed<int>{15, e};
+  if (std::size_t e = word(q, U"三刻"); e != npos) return Parsed<int>{45, e};
+  const auto m = small_number(q);
+  if (!m || m->value < 1 || m->value > 59 || at(m->end) != U'分' || word(m->end, U"分之") != npos) return std::nullopt;
+  std::size_t e = m->end + 1;
+  if (at(e) == U'钟' || at(e) == U'鐘') ++e;
+  return Parsed<int>{static_cast<int>(m->value), e};
+}
+
+// An hour with the minutes it is short of: 三点差一刻 is 2:45, 差五分一点
+// 12:55 or 0:55 (the hour before one o'clock keeps both halves of the day).
+ClockX Grammar::short_of(ClockX c, int minutes) {
+  const bool ambiguous = c.ambiguous;
+  c.h = (c.h + 23) % 24;
+  if (ambiguous && c.h == 0) c.h = 12;
+  c.mi = 60 - minutes;
+  c.ambiguous = ambiguous;
+  c.before = minutes;
+  return c;
+}
+
+// 差 <minutes> <hour>: 差五分三点, 差一刻八点, 下午差十分四点 (the part of the
+// day before 差 reads the hour). Only an hour with 点 or 时 and nothing after
+// it: 差五分三点半 and 差一点 ("nearly") are no clocks.
+std::optional<Parsed<ClockX>> Grammar::clock_short_of(std::size_t q) const {
+  const auto mins = minutes_short(q);
+  if (!mins) return std::nullopt;
+  const auto c = clock(mins->end, true);
+  if (!c || c->value.mi >= 0 || c->value.s >= 0 || at(mins->end) == U'差') return std::nullopt;
+  const char32_t mark = at(c->end - 1);
+  if (!(mark == U'点' || mark == U'點' || mark == U'时' || mark == U'時' || mark == U'钟' || mark == U'鐘'))
+    return std::nullopt;
+  return Parsed<ClockX>{short_of(c->value, mins->value), c->end};
 }
 
 // 1点2003 (the 1 of 2002年3月5日1点2003年, where one date ends and the next

@@ -64,6 +64,13 @@ Words load_words() {
   read_set(j.at("remaining_words"), w.remaining_words);
   read_set(j.at("approx_prefixes"), w.approx_prefixes);
   read_set(j.at("approx_suffixes"), w.approx_suffixes);
+  for (const auto& [k, v] : j.at("approx_after_clock").items())
+    w.approx_after_clock.add(u32(k), u32(v.get<std::string>()));
+  read_set(j.at("short_of_hour"), w.short_of_hour);
+  w.words_ending_in_cha = u32(j.at("words_ending_in_cha").get<std::string>());
+  read_set(j.at("words_after_point"), w.words_after_point);
+  read_set(j.at("words_after_clock"), w.words_after_clock);
+  read_set(j.at("next_day_words"), w.next_day_words);
   read_set(j.at("within_words"), w.within_words);
   read_set(j.at("since_words"), w.since_words);
   read_set(j.at("given_name_chars"), w.given_name_chars);
@@ -174,6 +181,7 @@ Words load_words() {
   add_start(w.passing_words);
   add_start(w.prefix_mods);
   add_start(w.approx_prefixes);
+  add_start(w.short_of_hour);
   add_start(w.not_years_before);
   add_start(w.not_dates);
   add_start(w.seasons);

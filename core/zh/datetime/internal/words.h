@@ -111,6 +111,18 @@ struct Words {
   std::vector<std::pair<std::string, std::pair<int, int>>> day_part_hours;
   WordSet duration_joiners, remaining_words, approx_prefixes, approx_suffixes, within_words, since_words, range_links, between_words, and_words, bound_links, holiday_set_words, year_span_nouns,
       lunar_markers, not_dates, not_clock_after_dian, not_clock_before_number, not_years_before, more_begins_word, after_bare_chinese_day, passing_words;
+  // 差五分三点 (five to three): minutes short of the hour
+  WordSet short_of_hour;
+  std::u32string words_ending_in_cha;  // 相差, 时差, 落差: 差 that ends a word is no clock's
+  // 前往, 后来: words that begin with a bound's 前 or 后 (明天前往北京 bounds nothing)
+  WordSet words_after_point;
+  // 一直, 一起: words that begin with a numeral, after a clock's 点 (8点一直到) no minutes
+  WordSet words_after_clock;
+  // 次日, 第二天: the day after a range's start, at its end (晚上十点到次日凌晨两点)
+  WordSet next_day_words;
+  // 三时许 (about three): a word after a clock, with the characters after
+  // it that make it begin another word (三点许多人)
+  WordTable<std::u32string> approx_after_clock;
   WordTable<std::vector<std::u32string>> not_after_duration_unit;
   WordTable<int> ago_words, window_words, lunar_months;
   WordTable<std::pair<int, int>> lunar_days;
