@@ -391,7 +391,6 @@ def test_no_clock_range_after_a_part_without_an_hour(text):
     assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == [text[:text.index("午") + 1 if "午" in text else 2]]
 # Demonstratives, this weekend, holidays with their day, regional parts of the day, idioms.
 
-MONDAY = TODAY - timedelta(TODAY.weekday())
 
 
 @pytest.mark.parametrize("word, start, end", [
