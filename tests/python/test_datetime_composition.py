@@ -389,9 +389,9 @@ def test_clock_ranges_after_a_word_of_day_and_part(word, days, a, b, link):
 @pytest.mark.parametrize("text", ["明天下午3到5个人", "今晚7到9位客人", "明天上午3到5次"])
 def test_no_clock_range_after_a_part_without_an_hour(text):
     assert [r.text for r in MODEL.parse(text, reference=REFERENCE)] == [text[:text.index("午") + 1 if "午" in text else 2]]
+
+
 # Demonstratives, this weekend, holidays with their day, regional parts of the day, idioms.
-
-
 
 @pytest.mark.parametrize("word, start, end", [
     ("这一年", date(2020, 1, 1), date(2021, 1, 1)), ("本年度", date(2020, 1, 1), date(2021, 1, 1)),
