@@ -1361,5 +1361,77 @@ TEST(Composition, DaysOfTheLunarNewYear) {
   EXPECT_EQ(text::to_utf8(back.front().text), "春节初四");
 }
 
+// Words that point back to the date the text named last count from it: a
+// day, its month or its year (the anchors are written in digits and in
+// numerals, some with no year); with no such date, or where the word is part
+// of others, they keep their reading from today or give nothing.
+TEST(Composition, AnaphoraCountFromTheDateNamed) {
+  struct Anchor {
+    const char* text;
+    int y, m, d;  // y 0: no year written
+  };
+  struct Word {
+    const char* word;
+    int offset;
+  };
+  const Anchor anchors[] = {{"2019年3月5日", 2019, 3, 5}, {"二〇一六年二月二十九日", 2016, 2, 29},
+                            {"1998年12月31日", 1998, 12, 31}, {"3月5日", 0, 3, 5}};
+  const Word day_words[] = {{"次日", 1}, {"翌日", 1}, {"第二天", 1}, {"当天", 0}, {"當日", 0},
+                            {"同日", 0}, {"前一天", -1}, {"隔天", 1}};
+  for (const Anchor& a : anchors)
+    for (const Word& w : day_words) {
+      const std::string text = std::string(a.text) + "开幕，" + w.word + "闭幕";
+      SCOPED_TRACE(text);
+      const std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 2u);
+      EXPECT_EQ(text::to_utf8(rs[1].text), w.word);
+      const Value::Map& v = *rs[1].resolution.entry("values")->list()->front().map();
+      const local_days day = local_days{year{a.y ? a.y : 2001} / a.m / a.d} + days{w.offset};
+      if (a.y) {
+        EXPECT_EQ(str(v, "timex"), fmt_day(day));
+        EXPECT_EQ(str(v, "value"), fmt_day(day));
+      } else {
+        EXPECT_EQ(str(v, "timex"), "XXXX" + fmt_day(day).substr(4));
+      }
+    }
+  // a part of that day, a clock in it
+  for (const auto& [text, word, timex] :
+       {std::tuple{"2019年3月5日抵达，当晚8点举行宴会", "当晚8点", "2019-03-05T20"},
+        std::tuple{"2019年3月5日抵达，当晚入住", "当晚", "2019-03-05TEV"},
+        std::tuple{"会议于2021年10月1日召开，次日上午闭幕", "次日上午", "2021-10-02TMO"},
+        std::tuple{"2019年3月5日开幕，当天下午3点剪彩", "当天下午3点", "2019-03-05T15"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(text::to_utf8(rs[1].text), word);
+    EXPECT_EQ(str(*rs[1].resolution.entry("values")->list()->front().map(), "timex"), timex);
+  }
+  // years and months: from a day, a month or a year named
+  for (const auto& [text, word, timex] :
+       {std::tuple{"1998年7月他来到北京，次年又去了上海", "次年", "1999"},
+        std::tuple{"1998年7月他来到北京，同年9月入学", "同年9月", "1998-09"},
+        std::tuple{"2015年，他毕业于北京大学，同年进入外交部工作", "同年", "2015"},
+        std::tuple{"他2016年离开，次年春天返回", "次年春天", "2017-SP"},
+        std::tuple{"2020年5月公司成立，当月即实现盈利", "当月", "2020-05"},
+        std::tuple{"2020年12月3日签约，次月交付", "次月", "2021-01"},
+        std::tuple{"二〇〇八年他加入公司，第二年升任经理", "第二年", "2009"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(text::to_utf8(rs[1].text), word);
+    EXPECT_EQ(str(*rs[1].resolution.entry("values")->list()->front().map(), "timex"), timex);
+  }
+  // no date of that unit before: today's reading (次日 is tomorrow) or none
+  EXPECT_EQ(str(*parse("次日闭幕").front().resolution.entry("values")->list()->front().map(), "timex"),
+            fmt_day(kToday + days{1}));
+  for (const char* text : {"当天", "同年", "当月的销量", "第二年", "1998年7月他来到北京，当天就走了",
+                           "2015年入学，想当年", "2019年3月5日，当天空变暗时", "2019年3月5日，同年龄的孩子",
+                           "2019年3月5日，当月亮升起", "2019年3月5日，这相当天真"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text))
+      EXPECT_TRUE(std::string(text).find(text::to_utf8(r.text)) == 0) << text::to_utf8(r.text);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -76,6 +76,7 @@ int Grammar::two_digit_year(int yy) const {
 
 std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   std::optional<Parsed<DateX>> best;
+  keep_longest(best, anaphoric_date(p));
   keep_longest(best, numeric_date(p));
   keep_longest(best, written_date(p));
   keep_longest(best, relative_date(p));
@@ -266,6 +267,7 @@ std::optional<Parsed<int>> Grammar::year(std::size_t p) const {
 // before a month (07年, 18年10月); an era year (康熙三年, 民国元年). Avoids:
 // 10年 and 十年 (ten years: a count), 99999年 and 0年, 公元前500年.
 std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
+  if (auto y = anaphoric_year(p)) return y;
   for (const auto& [w, unused] : w_.not_years_before.words())
     if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return std::nullopt;
   if (const std::size_t len = calendar::era_prefix(t_.substr(p)); len > 0) {
@@ -968,6 +970,160 @@ std::optional<Parsed<DateX>> Grammar::decade(std::size_t p) const {
   // 80年代初, 九十年代末期: a part of that decade
   if (auto part = part_of(n->end + 2, x)) return part;
   return Parsed<DateX>{x, n->end + 2};
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// Anaphora: 次日, 同年, 当月 and the like, counted from the date the text
+// named last (2019年3月5日开幕，次日闭幕: 2019-03-06). A word reads so only
+// where that date has its unit (a month names no day for 次日 to follow) and
+// where the word is not part of others (想当年, 当天空变暗).
+std::optional<Parsed<const Anaphora*>> Grammar::anaphora_at(std::size_t p, char unit) const {
+  if (!anchor_) return std::nullopt;
+  auto m = match(w_.anaphora_words, p);
+  if (!m || m.value->unit != unit) return std::nullopt;
+  const Anchor& a = *anchor_;
+  if ((unit == 'D' && !a.d) || (unit == 'M' && !a.m) || (unit == 'Y' && !a.y)) return std::nullopt;
+  if (p > 0 && match(w_.not_before_anaphora, p - 1)) return std::nullopt;
+  const std::size_t end = p + m.length;
+  if (auto ends = match(w_.anaphora_word_ends, end - 1); ends && end < t_.size() && ends.value->find(t_[end]) != npos)
+    return std::nullopt;
+  return Parsed<const Anaphora*>{m.value, end};
+}
+
+// 次日, 当天, 前一天 (a day of the date named), 当月, 次月 [<day>] (its month).
+std::optional<Parsed<DateX>> Grammar::anaphoric_date(std::size_t p) const {
+  if (auto ap = anaphora_at(p, 'D'); ap && ap->value->part.empty()) {
+    const Anchor& a = *anchor_;
+    // with no year told, the day as a calendar day (one that has no 29 February unless it was named)
+    const Day d = Day{std::chrono::year{a.y ? a.y : (a.m == 2 && a.d == 29 ? 2000 : 2001)} / a.m / a.d} +
+                  days{ap->value->offset};
+    if (!std::chrono::year_month_day{Day{std::chrono::year{a.y ? a.y : 2000} / a.m / a.d}}.ok()) return std::nullopt;
+    if (a.y) {
+      if (!in_range(d)) return std::nullopt;
+      return Parsed<DateX>{concrete_day(d), ap->end};
+    }
+    DateX x;
+    x.kind = DateX::Kind::day;
+    x.m = month_of(d);
+    x.d = day_of(d);
+    return Parsed<DateX>{x, ap->end};
+  }
+  if (auto ap = anaphora_at(p, 'M')) {
+    const Anchor& a = *anchor_;
+    DateX x;
+    x.kind = DateX::Kind::month;
+    const int n = (a.y ? a.y : 2001) * 12 + (a.m - 1) + ap->value->offset;
+    x.m = n % 12 + 1;
+    if (a.y) {
+      x.y = n / 12;
+      x.concrete = true;
+      if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+    }
+    bool lunar = false;
+    // 当月15日: a day of that month
+    if (auto d = day_of_month(ap->end, true, &lunar); d && !lunar) {
+      x.kind = DateX::Kind::day;
+      x.d = d->value;
+      x.concrete = false;
+      return Parsed<DateX>{x, d->end};
+    }
+    return Parsed<DateX>{x, ap->end};
+  }
+  return std::nullopt;
+}
+
+// 次年, 同年, 当年: the year of the date named, or one next to it, read as a
+// year is (同年9月, 次年春天, 次年春节).
+std::optional<Parsed<int>> Grammar::anaphoric_year(std::size_t p) const {
+  auto ap = anaphora_at(p, 'Y');
+  if (!ap) return std::nullopt;
+  const int y = anchor_->y + ap->value->offset;
+  if (y < kFirstYear || y > kLastYear) return std::nullopt;
+  return Parsed<int>{y, ap->end};
+}
+
+// 当晚, 当夜, 次日晚 [<clock>]: a part of the day named, and a clock in it (当晚8点).
+std::optional<Parsed<PointX>> Grammar::anaphoric_day_part(std::size_t p) const {
+  auto ap = anaphora_at(p, 'D');
+  if (!ap || ap->value->part.empty()) return std::nullopt;
+  const Anchor& a = *anchor_;
+  if (!std::chrono::year_month_day{Day{std::chrono::year{a.y ? a.y : 2000} / a.m / a.d}}.ok()) return std::nullopt;
+  const Day d = Day{std::chrono::year{a.y ? a.y : (a.m == 2 && a.d == 29 ? 2000 : 2001)} / a.m / a.d} +
+                days{ap->value->offset};
+  DateX x;
+  x.kind = DateX::Kind::day;
+  if (a.y) {
+    if (!in_range(d)) return std::nullopt;
+    x = concrete_day(d);
+  } else {
+    x.m = month_of(d);
+    x.d = day_of(d);
+  }
+  const std::u32string_view full = ap->value->part == "EV" ? U"晚上" : ap->value->part == "NI" ? U"夜里" : U"早上";
+  PointX pt{x, TimeX{std::nullopt, ap->value->part}};
+  std::size_t end = ap->end;
+  if (auto c = clock(spaces(end), true)) {
+    const auto part = w_.day_parts.match(full, 0);
+    pt.time = TimeX{part ? with_part(c->value, *part.value) : c->value, ""};
+    end = c->end;
+  }
+  return Parsed<PointX>{pt, end};
+}
+
+// Sets the date 次日 and 同年 count from to the one `f` names, if it names
+// one: a day, a month or a year written or read from today (3月5日,
+// 1998年7月, 2015年, 昨天下午), not a range or a bound, whose days need a
+// calendar other than the Gregorian (农历正月初一) or a week.
+void Grammar::note_anchor(const Found& f) const {
+  if (f.values.empty() || !(f.type == "date" || f.type == "datetime" || f.type == "daterange" || f.type == "datetimerange"))
+    return;
+  const Value::Map* m = f.values.front().map();
+  if (!m) return;
+  const Value* tv = find_entry(*m, "timex");
+  const std::string* timex = tv ? tv->string() : nullptr;
+  if (!timex) return;
+  std::optional<Anchor> next;
+  const Value* mod = find_entry(*m, "Mod");
+  const std::string* mod_name = mod ? mod->string() : nullptr;
+  const bool bound = mod_name && (*mod_name == "before" || *mod_name == "after" || *mod_name == "since" || *mod_name == "until");
+  const std::string& t = *timex;
+  const auto digits = [&](std::size_t at, std::size_t n) {
+    int v = 0;
+    if (at + n > t.size()) return -1;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (t[i] < '0' || t[i] > '9') return -1;
+      v = v * 10 + (t[i] - '0');
+    }
+    return v;
+  };
+  if (!bound && !find_entry(*m, "isLunar") && !t.empty() && t[0] != '(') {
+    Anchor a;
+    const int y = t.compare(0, 4, "XXXX") == 0 ? 0 : digits(0, 4);
+    if (y >= 0 && (t.size() == 4 || t[4] == '-')) {
+      a.y = y;
+      if (t.size() > 4) {
+        const int mo = digits(5, 2);
+        if (mo >= 1 && mo <= 12 && (t.size() == 7 || t[7] == '-' || t[7] == 'T')) {
+          a.m = mo;
+          if (t.size() > 7 && t[7] == '-') {
+            const int d = digits(8, 2);
+            if (d >= 1 && d <= 31 && (t.size() == 10 || t[10] == 'T')) a.d = d;
+            else a.m = 0;
+          }
+        }
+      }
+      // 2017-W14 names a week, 2019-SP a season: their year only
+      if (a.y || a.m) next = a;
+    }
+  }
+  if (next && next->m == 0 && next->y == 0) next.reset();
+  anchor_ = next;
+  // what was read at later positions counted from the date before
+  for (Memo<PointX>& memo : point_memo_) memo.p = static_cast<std::size_t>(-1);
+  year_memo_.p = static_cast<std::size_t>(-1);
 }
 
 }  // namespace tavin::zh::datetime

@@ -250,6 +250,19 @@ class Grammar {
   std::optional<Found> decade_range(std::size_t p, std::size_t q, int century) const;
   std::optional<Found> weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
 
+  // anaphora (date_rules.cc): the date the text has named last, which 次日,
+  // 同年 and 当月 count from. run() sets it after each finding that names
+  // one; 0 where the date leaves that unit open (3月5日: no year).
+  struct Anchor {
+    int y = 0, m = 0, d = 0;
+  };
+  std::optional<Parsed<const Anaphora*>> anaphora_at(std::size_t p, char unit) const;
+  std::optional<Parsed<DateX>> anaphoric_date(std::size_t p) const;
+  std::optional<Parsed<int>> anaphoric_year(std::size_t p) const;
+  std::optional<Parsed<PointX>> anaphoric_day_part(std::size_t p) const;
+  void note_anchor(const Found& f) const;
+  mutable std::optional<Anchor> anchor_;
+
   std::u32string_view t_;
   const Integers& ints_;
   const Words& w_;

@@ -75,6 +75,7 @@ std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
 // <date> [,<weekday>] [的] [<time> | 早 | 晚] | 今晚 [<clock>] | <time>:
 // 1987年1月11日八点, 10月12号，星期一, 7月25日早, 今晚6点, 下午5:00.
 std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
+  if (auto ap = anaphoric_day_part(p)) return ap;
   if (auto rdp = match(w_.relative_day_parts, p)) {
     DateX d;
     d.kind = DateX::Kind::day;
@@ -670,6 +671,8 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
   // 3月10日止损: 止 that begins a verb is no bound either
   if (sm && sm.length == 1 && (t_[r] == U'止') && match(w_.not_after_until_zhi, r + 1)) sm = {};
   if (sm && (word(r, U"前后") != npos || word(r, U"前後") != npos)) sm = {};
+  // 入住当天前台说: 前台 is the front desk
+  if (sm && sm.length == 1 && t_[r] == U'前' && at(r + 1) == U'台') sm = {};
   Bounded out{p, pt->end, pre, pt->value};
   if (sm) {
     out.mod = *sm.value;
@@ -841,7 +844,8 @@ std::optional<Found> Grammar::longest_at(std::size_t p) const {
   keep_longest(best, since_now(p));
   keep_longest(best, range(p));
   keep_longest(best, set(p));
-  keep_longest(best, relative_to_now(p));
+  // 前一天 after a date is the day before it, not the day before today
+  if (!anaphora_at(p, 'D') && !anaphora_at(p, 'Y')) keep_longest(best, relative_to_now(p));
   keep_longest(best, now_word(p));
   if (auto pt = point(p); pt && beats(pt->end)) keep_longest(best, point_found(p, *pt));
   if (auto ap = match(w_.approx_prefixes, p)) {
@@ -886,6 +890,7 @@ std::optional<Found> Grammar::approximate(std::size_t p) const {
 
 std::vector<Found> Grammar::run() const {
   std::vector<Found> out;
+  anchor_.reset();
   for (std::size_t p = 0; p < t_.size(); ++p) {
     const char32_t c = t_[p];
     if (c == U'《') {
@@ -923,6 +928,7 @@ std::vector<Found> Grammar::run() const {
     if (auto f = longest_at(p)) {
       p = f->end - 1;
       out.push_back(std::move(*f));
+      note_anchor(out.back());
     }
   }
   return out;

@@ -75,6 +75,12 @@ Words load_words() {
   read_set(j.at("measures_after_fraction"), w.measures_after_fraction);
   w.place_before_up_down = u32(j.at("place_before_up_down").get<std::string>());
   w.words_ending_in_ben = u32(j.at("words_ending_in_ben").get<std::string>());
+  for (const auto& [k, v] : j.at("anaphora_words").items())
+    w.anaphora_words.add(u32(k), Anaphora{v.at(0).get<std::string>().at(0), v.at(1).get<int>(),
+                                          v.size() > 2 ? v.at(2).get<std::string>() : std::string()});
+  read_set(j.at("not_before_anaphora"), w.not_before_anaphora);
+  for (const auto& [k, v] : j.at("anaphora_word_ends").items())
+    w.anaphora_word_ends.add(u32(k), u32(v.get<std::string>()));
   for (const auto& [k, v] : j.at("short_part_word_starts").items())
     w.short_part_word_starts.add(u32(k), u32(v.get<std::string>()));
   read_set(j.at("not_after_since_qi"), w.not_after_since_qi);
@@ -161,6 +167,7 @@ Words load_words() {
   add_start(w.not_dates);
   add_start(w.seasons);
   add_start(w.century_words);
+  add_start(w.anaphora_words);
   w.starters_.insert(U'公');  // 公元2021年
   // 几天前: a few units shifted from now (few_units)
   for (char32_t c : std::u32string(U"从從每半初第q几幾")) w.starters_.insert(c);

@@ -100,6 +100,14 @@ struct PartOf {
 
 enum class Mod { none, before, after, since, until };
 
+// A word that points back to a date the text has named: 次日 (the day after
+// it), 同年 (its year), 当晚 (its evening).
+struct Anaphora {
+  char unit = 'D';   // 'D', 'M' or 'Y': what it counts in
+  int offset = 0;
+  std::string part;  // the part of the day: "EV" for 当晚, "" for none
+};
+
 struct Words {
   WordTable<int> relative_days, relative_years, relative_months, relative_quarters, week_offsets, weekday_names;
   WordTable<RelativeDayPart> relative_day_parts;
@@ -120,6 +128,10 @@ struct Words {
   std::u32string place_before_up_down, words_ending_in_ben;
   WordTable<std::u32string> short_part_word_starts;
   WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century, not_after_decade_part, start_verbs, after_bare_season;
+
+  WordTable<Anaphora> anaphora_words;
+  WordSet not_before_anaphora;
+  WordTable<std::u32string> anaphora_word_ends;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();
