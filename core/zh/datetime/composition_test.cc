@@ -1433,5 +1433,57 @@ TEST(Composition, AnaphoraCountFromTheDateNamed) {
   }
 }
 
+// Parts of a season (early, the height, late: a Mod over the season's timex)
+// and 冬日 夏日 where a time is meant, alone or after a year; two seasons of a
+// year said joined into one range of their months (spring March to May,
+// winter from December), computed here from the seasons' first months.
+TEST(Composition, SeasonPartsAndRangesOfSeasons) {
+  struct Part {
+    const char* word;
+    const char* code;
+    const char* mod;  // "" for none
+  };
+  const Part parts[] = {{"早春", "SP", "start"}, {"初夏", "SU", "start"}, {"盛夏", "SU", "mid"}, {"深秋", "FA", "end"},
+                        {"晚秋", "FA", "end"},  {"隆冬", "WI", "mid"},   {"冬日", "WI", ""},    {"夏日", "SU", ""}};
+  for (const Part& part : parts)
+    for (const auto& [year_word, year_timex] : {std::pair{"", ""}, std::pair{"2019年", "2019-"},
+                                                 std::pair{"今年", "2020-"}, std::pair{"去年", "2019-"}}) {
+      const std::string text = std::string(year_word) + part.word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), std::string(year_timex) + part.code);
+      EXPECT_EQ(str(*v, "Mod"), part.mod);
+      EXPECT_EQ(str(*v, "value"), "not resolved");
+    }
+  const auto first_month = [](const std::string& code) {
+    return code == "SP" ? 3 : code == "SU" ? 6 : code == "FA" ? 9 : 12;
+  };
+  const std::pair<const char*, const char*> seasons[] = {{"春", "SP"}, {"夏", "SU"}, {"秋", "FA"}, {"冬", "WI"}};
+  for (const auto& [a, ac] : seasons)
+    for (const auto& [b, bc] : seasons)
+      for (const char* link : {"到", "至"}) {
+        const std::string text = std::string("1930年") + a + link + "1931年" + b;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+        if (!v) continue;
+        const local_days s{year{1930} / first_month(ac) / 1};
+        const local_days e{year_month_day{year{1931} / first_month(bc) / 1} + months{3}};
+        EXPECT_EQ(str(*v, "start"), fmt_day(s));
+        EXPECT_EQ(str(*v, "end"), fmt_day(e));
+      }
+  std::optional<Value::Map> v = whole(parse("去年秋至今年春"), "去年秋至今年春", "daterange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2019-09-01,2020-06-01,P9M)");
+  v = whole(parse("从2018年春季到2019年夏天"), "从2018年春季到2019年夏天", "daterange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2018-03-01,2019-09-01,P18M)");
+  // (冬至 before no second season is the solstice)
+  v = whole(parse("2019年冬至那天"), "2019年冬至", "date");
+  // 冬日 and the like that name a thing, a person, or a season of no word of time
+  for (const char* text : {"夏日饮品", "夏日祭", "春雨", "又逢春", "乌兰、夏日（蒙古族）", "萧仲春", "春日部"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty()) << text::to_utf8(parse(text).front().text);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -86,6 +86,7 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, holiday(p));
   keep_longest(best, part_of_now(p));
   keep_longest(best, season(p));
+  keep_longest(best, season_part(p, 0));
   keep_longest(best, working_day(p));
   return best;
 }
@@ -699,6 +700,8 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
       const Day s = add_months(jan1, 6);
       return Parsed<DateX>{span(s, next_jan1, interval_timex(s, next_jan1, Unit::month), Unit::month), r};
     }
+  // (今年初夏 is early summer, not the start of the year and a 夏)
+  if (auto sp = season_part(q, y)) return sp;
   {
     DateX year;
     year.kind = DateX::Kind::year;
@@ -720,6 +723,7 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
   if (season) {
     DateX x;
     x.kind = DateX::Kind::season;
+    x.y = y;
     x.timex = pad(y, 4) + "-" + *season.value;
     return Parsed<DateX>{x, q + season.length};
   }
@@ -1124,6 +1128,38 @@ void Grammar::note_anchor(const Found& f) const {
   // what was read at later positions counted from the date before
   for (Memo<PointX>& memo : point_memo_) memo.p = static_cast<std::size_t>(-1);
   year_memo_.p = static_cast<std::size_t>(-1);
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// 早春, 深秋, 盛夏 (a part of a season, `part` its months and Mod) and 春日
+// 冬日 (the season, where a time is meant: 冬日里, 今年冬日; not 夏日饮品),
+// of year `y` or of none.
+std::optional<Parsed<DateX>> Grammar::season_part(std::size_t p, int y) const {
+  DateX x;
+  x.kind = DateX::Kind::season;
+  x.y = y;
+  std::size_t end = npos;
+  const std::string* code = nullptr;
+  if (auto sp = match(w_.season_parts, p)) {
+    code = &sp.value->code;
+    x.part = &sp.value->part;
+    end = p + sp.length;
+  } else if (auto sd = match(w_.season_days, p)) {
+    end = p + sd.length;
+    if (!y && is_han(at(end)) && !match(w_.after_bare_season, end) && !match(w_.after_season_day, end))
+      return std::nullopt;
+    // 乌兰、夏日（蒙古族）: a name in a list
+    if (!y && ((p > 0 && t_[p - 1] == U'、') || at(end) == U'、' || at(end) == U'（' || at(end) == U'('))
+      return std::nullopt;
+    code = sd.value;
+  } else {
+    return std::nullopt;
+  }
+  x.timex = (y ? pad(y, 4) + "-" : std::string()) + *code;
+  return Parsed<DateX>{x, end};
 }
 
 }  // namespace tavin::zh::datetime

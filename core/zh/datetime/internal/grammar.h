@@ -250,6 +250,11 @@ class Grammar {
   std::optional<Found> decade_range(std::size_t p, std::size_t q, int century) const;
   std::optional<Found> weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
 
+  // seasons (date_rules.cc, range_rules.cc): 早春 深秋 冬日 alone or after
+  // a year `y` (0: none said), and ranges of seasons (1930年冬到1931年春)
+  std::optional<Parsed<DateX>> season_part(std::size_t p, int y) const;
+  std::optional<Found> join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
+
   // anaphora (date_rules.cc): the date the text has named last, which 次日,
   // 同年 and 当月 count from. run() sets it after each finding that names
   // one; 0 where the date leaves that unit open (3月5日: no year).

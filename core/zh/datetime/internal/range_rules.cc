@@ -125,8 +125,15 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
     f.type = is_point ? "date" : "daterange";
     const bool part = pt.date->kind == DateX::Kind::part;
     f.values.reserve(alts.size());
+    // 早春, 深秋: which part of the season
+    const char* season_mod =
+        pt.date->kind == DateX::Kind::season && pt.date->part ? pt.date->part->mod.c_str() : nullptr;
     for (DateAlt& a : alts) {
-      if (part && a.s && a.e) {
+      if (season_mod) {
+        Value::Map m = point_value(std::move(a.timex), f.type, "not resolved");
+        m.insert(m.begin() + 1, {"Mod", Value(season_mod)});
+        f.values.push_back(std::move(m));
+      } else if (part && a.s && a.e) {
         f.values.push_back(Value::Map{{"timex", a.timex}, {"Mod", pt.date->part->mod}, {"type", "daterange"},
                                       {"start", format_date(*a.s)}, {"end", format_date(*a.e)}});
       } else if (!a.s || (!is_point && !a.e)) {
@@ -199,6 +206,7 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
 // end of a later one, weekdays, or two days, months or years.
 std::optional<Found> Grammar::join_dates(std::size_t start, DateX x, DateX y, std::size_t end) const {
   using K = DateX::Kind;
+  if (x.kind == K::season && y.kind == K::season) return join_seasons(start, x, y, end);
   if (y.kind == K::day && !y.concrete && (x.kind == K::day || x.kind == K::month_weekday)) {
     if (!y.m && x.m) y.m = x.m;
     if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
@@ -602,6 +610,11 @@ std::optional<Found> Grammar::range(std::size_t p) const {
                             m->end};
   }
   std::optional<Found> best;
+  // 1930年冬至1931年春: 至 joins two seasons, where 冬至 would be the solstice
+  if (a && a->value.date && a->value.date->kind == DateX::Kind::holiday && !a->value.time && at(a->end - 1) == U'至')
+    if (auto season = written_date(q); season && season->value.kind == DateX::Kind::season && season->end + 1 == a->end)
+      if (auto b = point(spaces(a->end)); b && b->value.date && b->value.date->kind == DateX::Kind::season && !b->value.time)
+        keep_longest(best, join(p, PointX{season->value, std::nullopt}, b->value, b->end));
   for (int k = 0; k < 2; ++k) {
     const auto& first = k == 0 ? a : bare;
     const bool bare_first = k == 1;
@@ -935,3 +948,48 @@ std::vector<Found> Grammar::run() const {
 }
 
 }  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+namespace {
+
+// The months a season of a year said stands for, as the meteorological
+// seasons count them (spring March to May, winter December to February of
+// the next year), or the part of it (早春: March).
+std::optional<std::pair<Day, Day>> season_months(const DateX& x) {
+  if (!x.y || x.timex.size() < 2) return std::nullopt;
+  const std::string code = x.timex.substr(x.timex.size() - 2);
+  const int first = code == "SP" ? 3 : code == "SU" ? 6 : code == "FA" ? 9 : code == "WI" ? 12 : 0;
+  if (!first || x.y < kFirstYear || x.y >= kLastYear) return std::nullopt;
+  const Day s = Day{std::chrono::year{x.y} / first / 1};
+  if (!x.part) return std::pair{s, add_months(s, 3)};
+  return std::pair{add_months(s, x.part->from - 1), add_months(s, x.part->to - 1)};
+}
+
+}  // namespace
+
+// 1930年冬到1931年春, 去年秋至今年春, 2018年春至2019年夏: from the first
+// month of the first season to the end of the last, an end with no year
+// taking the start's (the next where its season comes first: 2019年冬到春).
+// Seasons of no year stay apart (not resolved, as each is).
+std::optional<Found> Grammar::join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const {
+  const auto a = season_months(x);
+  if (!a) return std::nullopt;
+  if (!y.y) {
+    y.y = x.y;
+    y.timex = pad(y.y, 4) + "-" + y.timex;
+    if (auto b = season_months(y); b && b->first <= a->first) {
+      ++y.y;
+      y.timex = pad(y.y, 4) + y.timex.substr(4);
+    }
+  }
+  const auto b = season_months(y);
+  if (!b || b->second <= a->first) return std::nullopt;
+  const Day s = a->first, e = b->second;
+  return Found{start, end, "daterange",
+               one(range_value("(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, Unit::month) + ")",
+                               "daterange", format_date(s), format_date(e)))};
+}
+
+}  // namespace tavin::zh::datetime
+

@@ -75,6 +75,11 @@ Words load_words() {
   read_set(j.at("measures_after_fraction"), w.measures_after_fraction);
   w.place_before_up_down = u32(j.at("place_before_up_down").get<std::string>());
   w.words_ending_in_ben = u32(j.at("words_ending_in_ben").get<std::string>());
+  for (const auto& [k, v] : j.at("season_parts").items())
+    w.season_parts.add(u32(k), Words::SeasonPart{v.at(0).get<std::string>(),
+                                                 PartOf{v.at(1).get<int>(), v.at(2).get<int>(), v.at(3).get<std::string>()}});
+  read_map(j.at("season_days"), w.season_days);
+  read_set(j.at("after_season_day"), w.after_season_day);
   for (const auto& [k, v] : j.at("anaphora_words").items())
     w.anaphora_words.add(u32(k), Anaphora{v.at(0).get<std::string>().at(0), v.at(1).get<int>(),
                                           v.size() > 2 ? v.at(2).get<std::string>() : std::string()});
@@ -140,6 +145,8 @@ Words load_words() {
   for (const auto& e : w.duration_units.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.duration_units_in_chain.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.seasons.words()) w.anchors_.insert(e.first[0]);
+  add_first(w.season_parts);
+  add_first(w.season_days);
   for (char32_t c : std::u32string(U"年月日号號点點时時分秒周週:/-.–—~～每半初上下旬世纪紀代季节節qQ")) w.anchors_.insert(c);
   // Full-width forms of the ASCII anchors (２０１６／１１, １２：００) fold to them.
   for (char32_t c : std::u32string(U":/-.~")) w.anchors_.insert(c + 0xFEE0);
@@ -168,6 +175,8 @@ Words load_words() {
   add_start(w.seasons);
   add_start(w.century_words);
   add_start(w.anaphora_words);
+  add_start(w.season_parts);
+  add_start(w.season_days);
   w.starters_.insert(U'公');  // 公元2021年
   // 几天前: a few units shifted from now (few_units)
   for (char32_t c : std::u32string(U"从從每半初第q几幾")) w.starters_.insert(c);

@@ -129,6 +129,13 @@ struct Words {
   WordTable<std::u32string> short_part_word_starts;
   WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century, not_after_decade_part, start_verbs, after_bare_season;
 
+  struct SeasonPart {
+    std::string code;  // "SP"
+    PartOf part;       // months of the season, 1..3
+  };
+  WordTable<SeasonPart> season_parts;
+  WordTable<std::string> season_days;
+  WordSet after_season_day;
   WordTable<Anaphora> anaphora_words;
   WordSet not_before_anaphora;
   WordTable<std::u32string> anaphora_word_ends;
