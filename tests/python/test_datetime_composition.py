@@ -293,3 +293,11 @@ def test_season_parts(text, timex, mod):
     kind, value = only(text)
     assert (kind, value["timex"], value.get("Mod"), value["value"]) == ("daterange", timex, mod, "not resolved")
 
+
+@pytest.mark.parametrize("text, expected", [("2025年除夕午夜", datetime(2025, 1, 29)), ("2025年除夕夜零点", datetime(2025, 1, 29)),
+                                            ("2025年跨年夜零时", datetime(2026, 1, 1)), ("2025年元旦零点", datetime(2025, 1, 1)),
+                                            ("2025年新春午夜", datetime(2025, 1, 29))])
+def test_midnight_that_opens_a_year(text, expected):
+    kind, value = only(text)
+    assert (kind, value["value"]) == ("datetime", expected.strftime("%Y-%m-%d %H:%M:%S"))
+

@@ -1485,5 +1485,37 @@ TEST(Composition, SeasonPartsAndRangesOfSeasons) {
   }
 }
 
+// The midnight that opens a year: after the eve (除夕, 跨年夜; 夜 or 之夜 may
+// come between) the 00:00 of the new year's first day, after that day (元旦,
+// 春节, 新春) its own 00:00. The Spring Festivals are the calendar's known days.
+TEST(Composition, MidnightThatOpensAYear) {
+  const std::pair<int, local_days> spring[] = {{2025, local_days{year{2025} / 1 / 29}},
+                                               {2024, local_days{year{2024} / 2 / 10}}};
+  for (const char* midnight : {"午夜", "子夜", "零点", "零时", "0点"})
+    for (const auto& [y, day] : spring) {
+      const std::string ys = std::to_string(y) + "年";
+      for (const std::string& text : {ys + "除夕" + midnight, ys + "除夕夜" + midnight, ys + "春节" + midnight,
+                                      ys + "新春" + midnight}) {
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{day}));
+      }
+      for (const std::string& text : {ys + "跨年夜" + midnight, ys + "跨年之夜" + midnight}) {
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{local_days{year{y + 1} / 1 / 1}}));
+      }
+      const std::string text = ys + "元旦" + midnight;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{local_days{year{y} / 1 / 1}}));
+    }
+  // the eve's evening, and the night of another day, stay theirs
+  std::optional<Value::Map> v = whole(parse("2025年除夕晚上"), "2025年除夕晚上", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "2025-01-28TEV");
+  v = whole(parse("2025年中秋午夜"), "2025年中秋午夜", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "2025-10-06TNI");
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -255,6 +255,9 @@ class Grammar {
   std::optional<Parsed<DateX>> season_part(std::size_t p, int y) const;
   std::optional<Found> join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
 
+  // range_rules.cc: 除夕午夜, 元旦零点: the 00:00 that opens a year
+  std::optional<Parsed<PointX>> new_year_midnight(const Parsed<DateX>& d) const;
+
   // anaphora (date_rules.cc): the date the text has named last, which 次日,
   // 同年 and 当月 count from. run() sets it after each finding that names
   // one; 0 where the date leaves that unit open (3月5日: no year).

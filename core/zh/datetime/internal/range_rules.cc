@@ -93,6 +93,7 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
     return Parsed<PointX>{pt, end};
   }
   if (auto d = date(p)) {
+    if (auto midnight = new_year_midnight(*d)) return midnight;
     PointX pt{d->value, std::nullopt};
     std::size_t end = d->end;
     if (point_kind(d->value.kind)) {
@@ -993,3 +994,37 @@ std::optional<Found> Grammar::join_seasons(std::size_t start, const DateX& x, Da
 
 }  // namespace tavin::zh::datetime
 
+namespace tavin::zh::datetime {
+
+// 除夕午夜, 除夕夜零点, 跨年夜零时: the midnight after the eve of a year is the
+// 00:00 of the new year's day (the lunar one after 除夕, 1 January after
+// 12月31日's 跨年夜); 元旦零点, 新春午夜: the 00:00 of that day itself, where
+// 午夜 alone is the night after it.
+std::optional<Parsed<PointX>> Grammar::new_year_midnight(const Parsed<DateX>& d) const {
+  using calendar::Holiday;
+  if (d.value.kind != DateX::Kind::holiday || !d.value.holiday) return std::nullopt;
+  const auto& h = *static_cast<const Holiday*>(d.value.holiday);
+  const bool lunar_eve = h.rule == Holiday::Rule::lunar_new_year_eve;
+  const bool eve = lunar_eve || (h.rule == Holiday::Rule::gregorian && h.month == 12 && h.day == 31);
+  const bool first_day = (h.rule == Holiday::Rule::gregorian || h.rule == Holiday::Rule::lunar) && h.month == 1 && h.day == 1;
+  if (!eve && !first_day) return std::nullopt;
+  std::size_t r = d.end;
+  if (at(r) == U'的') ++r;
+  if (eve && at(r) == U'夜') ++r;
+  else if (eve && word(r, U"之夜") != npos) r += 2;
+  auto m = match(w_.midnight_words, r);
+  if (!m) return std::nullopt;
+  DateX x = d.value;
+  if (eve) {
+    const Holiday* next = calendar::find_holiday(lunar_eve ? std::u32string_view(U"春节") : std::u32string_view(U"元旦"));
+    if (!next) return std::nullopt;
+    x.holiday = next;
+    x.lunar = lunar_eve;
+    // 2025年除夕 leads into 2025's Spring Festival; 2025年跨年夜 into 2026
+    if (x.y && !lunar_eve) ++x.y;
+    if (x.y > kLastYear) return std::nullopt;
+  }
+  return Parsed<PointX>{PointX{x, TimeX{ClockX{0, -1, -1, false}, ""}}, r + m.length};
+}
+
+}  // namespace tavin::zh::datetime
