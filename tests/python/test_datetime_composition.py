@@ -301,3 +301,11 @@ def test_midnight_that_opens_a_year(text, expected):
     kind, value = only(text)
     assert (kind, value["value"]) == ("datetime", expected.strftime("%Y-%m-%d %H:%M:%S"))
 
+
+@pytest.mark.parametrize("end, to", [("明天", TODAY + timedelta(1)), ("下周五", TODAY + timedelta(9)),
+                                     ("年底", date(TODAY.year + 1, 1, 1)), ("月底", date(TODAY.year, TODAY.month + 1, 1))])
+@pytest.mark.parametrize("start", ["从现在到", "现在至"])
+def test_from_now_to_a_date(start, end, to):
+    kind, value = only(start + end)
+    assert (kind, value["start"], value["end"]) == ("daterange", str(TODAY), str(to))
+

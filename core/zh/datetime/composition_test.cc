@@ -1517,5 +1517,41 @@ TEST(Composition, MidnightThatOpensAYear) {
   if (v) EXPECT_EQ(str(*v, "timex"), "2025-10-06TNI");
 }
 
+// From now to a date: one range of days from today, to the day itself or to
+// the end of a month, a year or a part of one (the reference is a Wednesday);
+// 从 before a decade stays in its bound with 起.
+TEST(Composition, FromNowToADate) {
+  struct Case {
+    const char* end;
+    local_days to;
+  };
+  const Case cases[] = {{"明天", kToday + days{1}},
+                        {"后天", kToday + days{2}},
+                        {"下周五", kToday + days{9}},
+                        {"1月20日", local_days{year{2020} / 1 / 20}},
+                        {"年底", local_days{year{2021} / 1 / 1}},
+                        {"月底", local_days{year{2020} / 2 / 1}},
+                        {"明年3月", local_days{year{2021} / 4 / 1}},
+                        {"国庆节", local_days{year{2020} / 10 / 1}}};
+  for (const Case& c : cases)
+    for (const char* from : {"从现在到", "现在至", "从现在至"}) {
+      const std::string text = std::string(from) + c.end;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_day(kToday));
+      EXPECT_EQ(str(*v, "end"), fmt_day(c.to));
+    }
+  for (const char* text : {"从80年代初起", "从八十年代起", "从上世纪90年代中期起"}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (v) EXPECT_EQ(str(*v, "Mod"), "since");
+  }
+  // (从 and 起 around a year: the bound alone, as the peer cases have it)
+  const std::vector<Result> year_since = parse("从2015年起");
+  ASSERT_EQ(year_since.size(), 1u);
+  EXPECT_EQ(text::to_utf8(year_since.front().text), "2015年起");
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -255,6 +255,8 @@ class Grammar {
   std::optional<Parsed<DateX>> season_part(std::size_t p, int y) const;
   std::optional<Found> join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
 
+  // range_rules.cc: 从现在到明天, 现在至年底: from today to a date
+  std::optional<Found> now_to_date(std::size_t p, const DateX& date, std::size_t end) const;
   // range_rules.cc: 除夕午夜, 元旦零点: the 00:00 that opens a year
   std::optional<Parsed<PointX>> new_year_midnight(const Parsed<DateX>& d) const;
 

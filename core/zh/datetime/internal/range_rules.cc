@@ -451,6 +451,7 @@ std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const
   auto link = match(w_.range_links, r);
   if (!link) return std::nullopt;
   auto b = point(spaces(r + link.length));
+  if (b && b->value.date && !b->value.time) return now_to_date(p, *b->value.date, b->end);
   if (!b || !b->value.time || !b->value.time->clock) return std::nullopt;
   Day day = today_;
   std::string day_timex = format_date(today_);
@@ -692,7 +693,11 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
     out.mod = *sm.value;
     out.end = r + sm.length;
     const std::u32string_view w = t_.substr(r, sm.length);
-    if (from && !(w == U"开始" || w == U"開始")) out.start = q;
+    // (a decade or its part keeps 从 with 起 too: 从80年代初起, as the reference library reads 从80年代)
+    const bool of_decade =
+        pt->value.date && !pt->value.time &&
+        (pt->value.date->kind == DateX::Kind::decade || (pt->value.date->kind == DateX::Kind::part && pt->value.date->of_decade));
+    if (from && !(w == U"开始" || w == U"開始") && !of_decade) out.start = q;
   } else if (from && match(w_.start_verbs, r)) {
     // 从明年实施, 从1998年1月1日启动: 从 and a verb of starting bound it as 从…起 does
     out.mod = Mod::since;
@@ -1028,3 +1033,33 @@ std::optional<Parsed<PointX>> Grammar::new_year_midnight(const Parsed<DateX>& d)
 }
 
 }  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// 从现在到明天, 现在至下周五, 从现在到年底: from now to a date is a range of
+// days from today, as 从今天到明天 is (to a day: the day itself; to a month,
+// a year or a part of one: its end, the first reading that ends after today).
+std::optional<Found> Grammar::now_to_date(std::size_t p, const DateX& date, std::size_t end) const {
+  if (date.kind == DateX::Kind::weekday) {
+    DateX today;
+    today.kind = DateX::Kind::day;
+    today.concrete = true;
+    today.s = today_;
+    return join_dates(p, today, date, end);
+  }
+  if (date.kind == DateX::Kind::season) return std::nullopt;
+  const bool is_point = point_kind(date.kind);
+  // (a day of no year said: its next reading, 从现在到国庆节)
+  for (const DateAlt& a : resolve(date)) {
+    const std::optional<Day> e = is_point ? a.s : a.e;
+    if (!e || *e < today_ || (!is_point && *e == today_)) continue;
+    const std::string end_timex = is_point ? a.timex : format_date(*e);
+    return Found{p, end, "daterange",
+                 one(range_value("(" + format_date(today_) + "," + end_timex + "," + span_timex(today_, *e, Unit::day) + ")",
+                                 "daterange", format_date(today_), format_date(*e)))};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavin::zh::datetime
+
