@@ -1553,5 +1553,29 @@ TEST(Composition, FromNowToADate) {
   EXPECT_EQ(text::to_utf8(year_since.front().text), "2015年起");
 }
 
+// Two years with no 年 before what they name, straight away or a few words
+// on (a season, a school year, a league); after a word of the numbers' own
+// (数字, 编号, 第) or before a count they stay numbers.
+TEST(Composition, BareYearsBeforeANoun) {
+  for (const auto& [a, b] : {std::pair{1997, 1998}, std::pair{2019, 2020}, std::pair{2008, 2010}})
+    for (const char* link : {"至", "-", "—", "到"})
+      for (const char* noun : {"赛季", "学年", "全国排球联赛", "中超联赛", "学年第一学期"}) {
+        const std::string years = std::to_string(a) + link + std::to_string(b);
+        const std::string text = years + noun;
+        SCOPED_TRACE(text);
+        const std::vector<Result> rs = parse(text);
+        ASSERT_FALSE(rs.empty());
+        EXPECT_EQ(text::to_utf8(rs.front().text), years);
+        const Value::Map& v = *rs.front().resolution.entry("values")->list()->front().map();
+        EXPECT_EQ(str(v, "start"), fmt_day(local_days{year{a} / 1 / 1}));
+        EXPECT_EQ(str(v, "end"), fmt_day(local_days{year{b} / 1 / 1}));
+      }
+  for (const char* text : {"包含数字「2000 至 2009」", "数字2000至2009", "编号1997至1998的产品", "第2000至2009行",
+                           "共有1997至1998个", "2001至2010名学生参加联赛", "1500到2000元"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty()) << text::to_utf8(parse(text).front().text);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

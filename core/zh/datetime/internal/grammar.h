@@ -255,6 +255,9 @@ class Grammar {
   std::optional<Parsed<DateX>> season_part(std::size_t p, int y) const;
   std::optional<Found> join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
 
+  // range_rules.cc: years with no 年 before a noun (1997至1998全国排球联赛), numbers after 数字
+  bool numbers_said_before(std::size_t q) const;
+  bool year_span_noun_ahead(std::size_t e) const;
   // range_rules.cc: 从现在到明天, 现在至年底: from today to a date
   std::optional<Found> now_to_date(std::size_t p, const DateX& date, std::size_t end) const;
   // range_rules.cc: 除夕午夜, 元旦零点: the 00:00 that opens a year

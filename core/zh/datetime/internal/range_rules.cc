@@ -570,7 +570,7 @@ std::optional<Parsed<PointX>> Grammar::bare_year(std::size_t p, bool after_year)
   const bool stands_alone = e >= t_.size() || std::u32string_view(U"，。、；：,.;:!?！？)）」』\"”").find(c) != npos ||
                             c == U'间' || c == U'間' || c == U'的' || word(e, U"之间") != npos ||
                             word(e, U"之間") != npos || word(e, U"期间") != npos || word(e, U"期間") != npos ||
-                            match(w_.year_span_nouns, e);
+                            year_span_noun_ahead(e);
   // after a year with 年 any word may follow but a measure (1930年至2029人)
   const bool measured = std::u32string_view(U"万萬亿億千百个個元块塊%倍岁歲次人名家号號页頁期届屆位条條只台辆輛种種项項篇月日点點").find(c) != npos;
   if (after_year ? measured : !stands_alone) return std::nullopt;
@@ -596,7 +596,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
     if (auto f = decade_range(p, a->end, a->value.date->century)) return f;
   std::optional<Parsed<PointX>> bare;
   if (const Integer* n = integer(q); n && starts_number(q)) {
-    if (n->digits == 4) {
+    if (n->digits == 4 && !numbers_said_before(q)) {
       DateX y;
       y.kind = DateX::Kind::year;
       y.y = static_cast<int>(n->value);
@@ -1059,6 +1059,35 @@ std::optional<Found> Grammar::now_to_date(std::size_t p, const DateX& date, std:
                                  "daterange", format_date(today_), format_date(*e)))};
   }
   return std::nullopt;
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// Whether a word of the numbers' own (数字, 编号, 第) ends just before `q`,
+// past spaces and an opening quote, bracket or colon: 包含数字「2000 至 2009」
+// holds numbers, where 2000至2009 alone may be years.
+bool Grammar::numbers_said_before(std::size_t q) const {
+  std::size_t p = q;
+  while (p > 0 && std::u32string_view(U" \t「『“\"'(（:：").find(t_[p - 1]) != npos) --p;
+  for (const auto& [w, unused] : w_.numbers_before_years.words())
+    if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return true;
+  return false;
+}
+
+// Whether what two bare years name follows them, straight away or after a
+// few characters of its name (1997至1998赛季, 1997至1998全国排球联赛).
+bool Grammar::year_span_noun_ahead(std::size_t e) const {
+  // (2000至2010名学生参加联赛: a count of something else)
+  if (e < t_.size() && std::u32string_view(U"万萬亿億千百个個元块塊倍岁歲次人名家号號页頁期届屆位条條只台辆輛种種项項篇件张張本所").find(t_[e]) != npos)
+    return false;
+  for (std::size_t i = e; i < t_.size() && i < e + 10; ++i) {
+    if (match(w_.year_span_nouns, i)) return true;
+    const char32_t c = t_[i];
+    if (c < 0x4E00 || c > 0x9FFF || is_chinese_numeral(c)) return false;
+  }
+  return false;
 }
 
 }  // namespace tavin::zh::datetime

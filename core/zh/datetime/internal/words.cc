@@ -80,6 +80,7 @@ Words load_words() {
                                                  PartOf{v.at(1).get<int>(), v.at(2).get<int>(), v.at(3).get<std::string>()}});
   read_map(j.at("season_days"), w.season_days);
   read_set(j.at("midnight_words"), w.midnight_words);
+  read_set(j.at("numbers_before_years"), w.numbers_before_years);
   read_set(j.at("after_season_day"), w.after_season_day);
   for (const auto& [k, v] : j.at("anaphora_words").items())
     w.anaphora_words.add(u32(k), Anaphora{v.at(0).get<std::string>().at(0), v.at(1).get<int>(),

@@ -136,7 +136,7 @@ struct Words {
   WordTable<SeasonPart> season_parts;
   WordTable<std::string> season_days;
   WordSet after_season_day;
-  WordSet midnight_words;
+  WordSet midnight_words, numbers_before_years;
   WordTable<Anaphora> anaphora_words;
   WordSet not_before_anaphora;
   WordTable<std::u32string> anaphora_word_ends;
