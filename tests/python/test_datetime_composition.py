@@ -309,3 +309,16 @@ def test_from_now_to_a_date(start, end, to):
     kind, value = only(start + end)
     assert (kind, value["start"], value["end"]) == ("daterange", str(TODAY), str(to))
 
+
+@pytest.mark.parametrize("day", ["今天", "明天", "2019年12月31日"])
+@pytest.mark.parametrize("clock", ["24点", "24时", "24:00"])
+def test_clock_of_24_ends_the_day(day, clock):
+    start = {"今天": TODAY, "明天": TODAY + timedelta(1), "2019年12月31日": date(2019, 12, 31)}[day]
+    kind, value = only(day + clock)
+    assert (kind, value["value"]) == ("datetime", f"{start + timedelta(1)} 00:00:00")
+
+
+@pytest.mark.parametrize("text", ["25点", "24点30分", "24:30"])
+def test_clocks_past_the_day_are_no_time(text):
+    assert MODEL.parse(text, reference=REFERENCE) == []
+

@@ -1577,5 +1577,45 @@ TEST(Composition, BareYearsBeforeANoun) {
   }
 }
 
+// A clock of 24 ends its day: with a date, the 00:00 of the next one; alone,
+// 00:00. Hours and minutes past their range give only the valid part before
+// them, or nothing (never a time that does not exist).
+TEST(Composition, ClocksAtTheEdgeOfTheDay) {
+  struct Case {
+    const char* date;
+    local_days day;
+  };
+  const Case cases[] = {{"今天", kToday},
+                        {"明天", kToday + days{1}},
+                        {"2019年3月5日", local_days{year{2019} / 3 / 5}},
+                        {"2019年12月31日", local_days{year{2019} / 12 / 31}},
+                        {"2019年2月28日", local_days{year{2019} / 2 / 28}},
+                        {"2020年2月28日", local_days{year{2020} / 2 / 28}}};
+  for (const Case& c : cases)
+    for (const char* clock : {"24点", "24时", "24:00", "24点整"}) {
+      const std::string text = std::string(c.date) + clock;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{c.day + days{1}}));
+      EXPECT_EQ(str(*v, "timex").substr(0, 10), fmt_day(c.day + days{1}));
+    }
+  std::optional<Value::Map> v = whole(parse("24点"), "24点", "time");
+  if (v) EXPECT_EQ(str(*v, "value"), "00:00:00");
+  v = whole(parse("今晚24点"), "今晚24点", "datetime");
+  if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{kToday + days{1}}));
+  for (const char* text : {"25点", "24点30分", "24:30", "今天25点"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.time") << text::to_utf8(r.text);
+  }
+  for (const char* text : {"12时61分", "12点60分", "十二点六十一分"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) {
+      const Value::Map& m = *r.resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(m, "value").substr(2, 4), ":00:") << text::to_utf8(r.text);  // the hour alone
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

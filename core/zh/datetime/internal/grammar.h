@@ -81,6 +81,7 @@ struct ClockX {
   int h = 0;
   int mi = -1, s = -1;     // -1 where not written
   bool ambiguous = false;  // 9点, 8:00: morning or evening
+  bool day_end = false;    // 24点, 24:00: the end of the day, held as 00:00 (a date before moves to the next day)
 };
 
 struct ClockAlt {
@@ -255,6 +256,8 @@ class Grammar {
   std::optional<Parsed<DateX>> season_part(std::size_t p, int y) const;
   std::optional<Found> join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
 
+  // range_rules.cc: 今天24点 is 明天00:00; false where the date cannot move a day (a holiday)
+  bool to_next_day(DateX& d) const;
   // range_rules.cc: years with no 年 before a noun (1997至1998全国排球联赛), numbers after 数字
   bool numbers_said_before(std::size_t q) const;
   bool year_span_noun_ahead(std::size_t e) const;

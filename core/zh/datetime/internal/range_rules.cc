@@ -87,7 +87,8 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
       const DayPart* part = part_for_code(w_, rdp.value->code);
       pt.time = TimeX{part ? with_part(c->value, *part) : c->value, ""};
       // 今晚两点: the small hours after tonight are the next day's
-      if (part && part->clock == "evening" && pt.time->clock->h < 5 && c->value.h != 0) pt.date->s += days{1};
+      if (part && part->clock == "evening" && pt.time->clock->h < 5 && (c->value.h != 0 || c->value.day_end))
+        pt.date->s += days{1};
       end = c->end;
     }
     return Parsed<PointX>{pt, end};
@@ -102,7 +103,7 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
         if (auto wd = weekday_name(r + 1)) end = wd->end;
       r = spaces(end);
       if (at(r) == U'的') ++r;
-      if (auto t = time(r, true)) {
+      if (auto t = time(r, true); t && !(t->value.clock && t->value.clock->day_end && !to_next_day(*pt.date))) {
         pt.time = t->value;
         end = t->end;
       } else if (auto part = match(w_.day_parts_after_date, end);
@@ -1088,6 +1089,36 @@ bool Grammar::year_span_noun_ahead(std::size_t e) const {
     if (c < 0x4E00 || c > 0x9FFF || is_chinese_numeral(c)) return false;
   }
   return false;
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// Moves a date to the next day, for a clock of 24 after it (今天24点,
+// 3月5日24时: the 00:00 that ends that day). A weekday (whose readings are
+// counted from today), a holiday or a lunar day is left as it is, and its
+// 24点 read apart.
+bool Grammar::to_next_day(DateX& d) const {
+  using K = DateX::Kind;
+  if (d.kind != K::day || d.lunar) return false;
+  if (d.concrete) {
+    if (!in_range(d.s + days{1})) return false;
+    d.s += days{1};
+    d.y = year_of(d.s);
+    d.m = month_of(d.s);
+    d.d = day_of(d.s);
+    return true;
+  }
+  if (!d.m) return false;
+  // (with no year, as a common year counts: 2月28日24点 is 3月1日)
+  const std::chrono::year_month_day ymd{std::chrono::year{d.y ? d.y : 2001} / d.m / d.d};
+  if (!ymd.ok() || (d.y && (d.y < kFirstYear || d.y >= kLastYear))) return false;
+  const Day next = Day{ymd} + days{1};
+  d.m = month_of(next);
+  d.d = day_of(next);
+  if (d.y) d.y = year_of(next);
+  return true;
 }
 
 }  // namespace tavin::zh::datetime
