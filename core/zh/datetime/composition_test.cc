@@ -1617,5 +1617,21 @@ TEST(Composition, ClocksAtTheEdgeOfTheDay) {
   }
 }
 
+// Years before the common era have no timex of four digits: no finding, and
+// none of their parts is read as a date of the common era (a month of it, a
+// later year of a range in the same era, a numeric date after a minus).
+TEST(Composition, YearsBeforeTheCommonEraAreNotRead) {
+  for (const char* text : {"公元前221年", "西元前221年", "公元前3世纪", "公元前三世纪", "公元前221年10月",
+                           "公元前221年10月5日", "公元前221年至前206年", "公元前221年到公元前206年", "-0001-12-31"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty()) << text::to_utf8(parse(text).front().text);
+  }
+  // the common era's are read, and a range of two dates written with a dash
+  std::optional<Value::Map> v = whole(parse("公元1年"), "公元1年", "daterange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "0001");
+  v = whole(parse("秦始皇于公元前221年统一六国，2019年3月5日"), "2019年3月5日", "date");
+  EXPECT_FALSE(parse("2019-03-01-2019-03-05").empty());
+}
+
 }  // namespace
 }  // namespace tavin::zh

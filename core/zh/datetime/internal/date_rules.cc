@@ -180,6 +180,8 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
   // (a colon after a word is a label's: 日期:2008.02.23; after a digit it joins a clock)
   if (p > 0 && (t_[p - 1] == U'.' || t_[p - 1] == U'/' || (t_[p - 1] == U':' && p > 1 && is_digit(t_[p - 2]))))
     return std::nullopt;
+  // -0001-12-31: a minus before the year, a year before the common era (after a digit, - joins a range)
+  if (p > 0 && t_[p - 1] == U'-' && (p == 1 || !is_digit(t_[p - 2]))) return std::nullopt;
   DateParts parts;
   char32_t sep = 0;
   std::size_t q = p;

@@ -256,6 +256,8 @@ class Grammar {
   std::optional<Parsed<DateX>> season_part(std::size_t p, int y) const;
   std::optional<Found> join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
 
+  // range_rules.cc: 公元前221年10月, 公元前221年至前206年: what run() passes over
+  std::size_t skip_before_common_era(std::size_t q) const;
   // range_rules.cc: 今天24点 is 明天00:00; false where the date cannot move a day (a holiday)
   bool to_next_day(DateX& d) const;
   // range_rules.cc: years with no 年 before a noun (1997至1998全国排球联赛), numbers after 数字

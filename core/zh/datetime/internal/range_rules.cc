@@ -929,7 +929,7 @@ std::vector<Found> Grammar::run() const {
       // 公元前500年: a year before the common era, which no resolution can name
       std::size_t q = p + bc.length;
       while (q < t_.size() && ((t_[q] >= U'0' && t_[q] <= U'9') || is_chinese_numeral(t_[q]))) ++q;
-      if (at(q) == U'年') ++q;
+      if (at(q) == U'年') q = skip_before_common_era(q + 1);
       p = q - 1;
       continue;
     }
@@ -1119,6 +1119,34 @@ bool Grammar::to_next_day(DateX& d) const {
   d.d = day_of(next);
   if (d.y) d.y = year_of(next);
   return true;
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// After a year before the common era (公元前221年), what belongs to it or
+// follows it in the same era, none of which a resolution can name either:
+// its month and day (公元前221年10月) and a later year of a range said with 前
+// (公元前221年至前206年). Returns the position after them.
+std::size_t Grammar::skip_before_common_era(std::size_t q) const {
+  const auto numerals = [&](std::size_t r) {
+    while (r < t_.size() && ((t_[r] >= U'0' && t_[r] <= U'9') || is_chinese_numeral(t_[r]))) ++r;
+    return r;
+  };
+  for (char32_t unit : {U'月', U'日'}) {
+    const std::size_t r = numerals(q);
+    if (r > q && at(r) == unit) q = r + 1;
+  }
+  if (auto link = match(w_.range_links, q)) {
+    std::size_t r = q + link.length;
+    if (auto bc = match(w_.not_years_before, r)) r += bc.length;
+    else if (at(r) == U'前') ++r;
+    else return q;
+    const std::size_t e = numerals(r);
+    if (e > r && at(e) == U'年') return skip_before_common_era(e + 1);
+  }
+  return q;
 }
 
 }  // namespace tavin::zh::datetime
