@@ -1633,5 +1633,24 @@ TEST(Composition, YearsBeforeTheCommonEraAreNotRead) {
   EXPECT_FALSE(parse("2019-03-01-2019-03-05").empty());
 }
 
+// A year in one character before a season in one: 今冬明春 is this winter and
+// next spring (the reference's year is 2020); not where the season begins a word.
+TEST(Composition, SeasonsOfTheNearYears) {
+  const std::vector<Result> rs = parse("今冬明春");
+  ASSERT_EQ(rs.size(), 2u);
+  EXPECT_EQ(str(*rs[0].resolution.entry("values")->list()->front().map(), "timex"), "2020-WI");
+  EXPECT_EQ(str(*rs[1].resolution.entry("values")->list()->front().map(), "timex"), "2021-SP");
+  for (const auto& [text, timex] : {std::pair{"去冬", "2019-WI"}, std::pair{"今夏", "2020-SU"}, std::pair{"今秋以来", "2020-FA"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> r = parse(text);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(str(*r.front().resolution.entry("values")->list()->front().map(), "timex").substr(0, 7), timex);
+  }
+  for (const char* text : {"今春节", "明春季"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(text::to_utf8(r.text).substr(0, 6), "今春") << text::to_utf8(r.text);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

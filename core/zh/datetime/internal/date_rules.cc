@@ -87,6 +87,7 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, part_of_now(p));
   keep_longest(best, season(p));
   keep_longest(best, season_part(p, 0));
+  keep_longest(best, season_of_near_year(p));
   keep_longest(best, working_day(p));
   return best;
 }
@@ -1165,3 +1166,32 @@ std::optional<Parsed<DateX>> Grammar::season_part(std::size_t p, int y) const {
 }
 
 }  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// 今冬, 明春, 去冬今春: this, next or last year's season, each character a
+// word; where another character follows, only one that joins (今冬以来), or
+// the next such pair (今冬明春). Avoids: 今春节 (the festival), 明夏天 is read
+// as 明 and 夏天 no more than as a season.
+std::optional<Parsed<DateX>> Grammar::season_of_near_year(std::size_t p) const {
+  const auto pair_at = [&](std::size_t q) -> std::optional<std::pair<int, const std::string*>> {
+    auto y = match(w_.season_year_words, q);
+    if (!y) return std::nullopt;
+    auto s = match(w_.seasons_after_year, q + 1);
+    if (!s) return std::nullopt;
+    return std::pair{*y.value, s.value};
+  };
+  const auto pr = pair_at(p);
+  if (!pr) return std::nullopt;
+  const std::size_t end = p + 2;
+  if (is_han(at(end)) && !match(w_.after_bare_season, end) && !pair_at(end)) return std::nullopt;
+  DateX x;
+  x.kind = DateX::Kind::season;
+  x.y = year_of(today_) + pr->first;
+  if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+  x.timex = pad(x.y, 4) + "-" + *pr->second;
+  return Parsed<DateX>{x, end};
+}
+
+}  // namespace tavin::zh::datetime
+

@@ -254,6 +254,7 @@ class Grammar {
   // seasons (date_rules.cc, range_rules.cc): 早春 深秋 冬日 alone or after
   // a year `y` (0: none said), and ranges of seasons (1930年冬到1931年春)
   std::optional<Parsed<DateX>> season_part(std::size_t p, int y) const;
+  std::optional<Parsed<DateX>> season_of_near_year(std::size_t p) const;  // 今冬, 明春
   std::optional<Found> join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
 
   // range_rules.cc: 公元前221年10月, 公元前221年至前206年: what run() passes over

@@ -79,6 +79,7 @@ Words load_words() {
     w.season_parts.add(u32(k), Words::SeasonPart{v.at(0).get<std::string>(),
                                                  PartOf{v.at(1).get<int>(), v.at(2).get<int>(), v.at(3).get<std::string>()}});
   read_map(j.at("season_days"), w.season_days);
+  read_map(j.at("season_year_words"), w.season_year_words);
   read_set(j.at("midnight_words"), w.midnight_words);
   read_set(j.at("numbers_before_years"), w.numbers_before_years);
   read_set(j.at("after_season_day"), w.after_season_day);

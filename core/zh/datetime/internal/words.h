@@ -135,6 +135,7 @@ struct Words {
   };
   WordTable<SeasonPart> season_parts;
   WordTable<std::string> season_days;
+  WordTable<int> season_year_words;
   WordSet after_season_day;
   WordSet midnight_words, numbers_before_years;
   WordTable<Anaphora> anaphora_words;
