@@ -76,7 +76,7 @@ int Grammar::two_digit_year(int yy) const {
 
 std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   std::optional<Parsed<DateX>> best;
-  keep_longest(best, anaphoric_date(p));
+  if (may_be_anaphora(p)) keep_longest(best, anaphoric_date(p));
   keep_longest(best, numeric_date(p));
   keep_longest(best, written_date(p));
   keep_longest(best, relative_date(p));
@@ -86,8 +86,10 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, holiday(p));
   keep_longest(best, part_of_now(p));
   keep_longest(best, season(p));
-  keep_longest(best, season_part(p, 0));
-  keep_longest(best, season_of_near_year(p));
+  if (near_season_char(p)) {
+    keep_longest(best, season_part(p, 0));
+    keep_longest(best, season_of_near_year(p));
+  }
   keep_longest(best, working_day(p));
   return best;
 }
@@ -271,7 +273,8 @@ std::optional<Parsed<int>> Grammar::year(std::size_t p) const {
 // before a month (07年, 18年10月); an era year (康熙三年, 民国元年). Avoids:
 // 10年 and 十年 (ten years: a count), 99999年 and 0年, 公元前500年.
 std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
-  if (auto y = anaphoric_year(p)) return y;
+  if (may_be_anaphora(p))
+    if (auto y = anaphoric_year(p)) return y;
   for (const auto& [w, unused] : w_.not_years_before.words())
     if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return std::nullopt;
   if (const std::size_t len = calendar::era_prefix(t_.substr(p)); len > 0) {
@@ -704,7 +707,8 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
       return Parsed<DateX>{span(s, next_jan1, interval_timex(s, next_jan1, Unit::month), Unit::month), r};
     }
   // (今年初夏 is early summer, not the start of the year and a 夏)
-  if (auto sp = season_part(q, y)) return sp;
+  if (near_season_char(q))
+    if (auto sp = season_part(q, y)) return sp;
   {
     DateX year;
     year.kind = DateX::Kind::year;
@@ -1128,9 +1132,12 @@ void Grammar::note_anchor(const Found& f) const {
   }
   if (next && next->m == 0 && next->y == 0) next.reset();
   anchor_ = next;
-  // what was read at later positions counted from the date before
-  for (Memo<PointX>& memo : point_memo_) memo.p = static_cast<std::size_t>(-1);
-  year_memo_.p = static_cast<std::size_t>(-1);
+  // what was read at a later position counted from the date before, where
+  // an anaphoric word begins it (the only place a reading depends on the anchor)
+  const auto stale = [&](std::size_t p) { return p < t_.size() && w_.anaphora_firsts.contains(t_[p]); };
+  for (Memo<PointX>& memo : point_memo_)
+    if (stale(memo.p)) memo.p = static_cast<std::size_t>(-1);
+  if (stale(year_memo_.p)) year_memo_.p = static_cast<std::size_t>(-1);
 }
 
 }  // namespace tavin::zh::datetime
@@ -1141,16 +1148,19 @@ namespace tavin::zh::datetime {
 // 冬日 (the season, where a time is meant: 冬日里, 今年冬日; not 夏日饮品),
 // of year `y` or of none.
 std::optional<Parsed<DateX>> Grammar::season_part(std::size_t p, int y) const {
+  const auto sp = match(w_.season_parts, p);
+  const auto sd = sp ? decltype(match(w_.season_days, p)){} : match(w_.season_days, p);
+  if (!sp && !sd) return std::nullopt;  // (asked at every date: fail before building one)
   DateX x;
   x.kind = DateX::Kind::season;
   x.y = y;
   std::size_t end = npos;
   const std::string* code = nullptr;
-  if (auto sp = match(w_.season_parts, p)) {
+  if (sp) {
     code = &sp.value->code;
     x.part = &sp.value->part;
     end = p + sp.length;
-  } else if (auto sd = match(w_.season_days, p)) {
+  } else {
     end = p + sd.length;
     if (!y && is_han(at(end)) && !match(w_.after_bare_season, end) && !match(w_.after_season_day, end))
       return std::nullopt;
@@ -1158,8 +1168,6 @@ std::optional<Parsed<DateX>> Grammar::season_part(std::size_t p, int y) const {
     if (!y && ((p > 0 && t_[p - 1] == U'、') || at(end) == U'、' || at(end) == U'（' || at(end) == U'('))
       return std::nullopt;
     code = sd.value;
-  } else {
-    return std::nullopt;
   }
   x.timex = (y ? pad(y, 4) + "-" : std::string()) + *code;
   return Parsed<DateX>{x, end};

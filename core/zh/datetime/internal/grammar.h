@@ -255,6 +255,12 @@ class Grammar {
   // a year `y` (0: none said), and ranges of seasons (1930年冬到1931年春)
   std::optional<Parsed<DateX>> season_part(std::size_t p, int y) const;
   std::optional<Parsed<DateX>> season_of_near_year(std::size_t p) const;  // 今冬, 明春
+  // Every word of those two has a season's character first or second (冬日, 早春, 今冬):
+  // a test cheaper than their tables, asked first at every position.
+  bool near_season_char(std::size_t p) const {
+    const auto season = [](char32_t c) { return c == U'春' || c == U'夏' || c == U'秋' || c == U'冬'; };
+    return season(at(p)) || season(at(p + 1));
+  }
   std::optional<Found> join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
 
   // range_rules.cc: 公元前221年10月, 公元前221年至前206年: what run() passes over
@@ -280,6 +286,8 @@ class Grammar {
   std::optional<Parsed<int>> anaphoric_year(std::size_t p) const;
   std::optional<Parsed<PointX>> anaphoric_day_part(std::size_t p) const;
   void note_anchor(const Found& f) const;
+  // Whether an anaphoric word may begin at `p`: asked first, inline, at every position
+  bool may_be_anaphora(std::size_t p) const { return anchor_ && w_.anaphora_firsts.contains(at(p)); }
   mutable std::optional<Anchor> anchor_;
 
   std::u32string_view t_;

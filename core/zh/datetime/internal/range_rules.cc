@@ -75,7 +75,8 @@ std::optional<Parsed<PointX>> Grammar::point(std::size_t p) const {
 // <date> [,<weekday>] [的] [<time> | 早 | 晚] | 今晚 [<clock>] | <time>:
 // 1987年1月11日八点, 10月12号，星期一, 7月25日早, 今晚6点, 下午5:00.
 std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
-  if (auto ap = anaphoric_day_part(p)) return ap;
+  if (may_be_anaphora(p))
+    if (auto ap = anaphoric_day_part(p)) return ap;
   if (auto rdp = match(w_.relative_day_parts, p)) {
     DateX d;
     d.kind = DateX::Kind::day;
@@ -865,7 +866,7 @@ std::optional<Found> Grammar::longest_at(std::size_t p) const {
   keep_longest(best, range(p));
   keep_longest(best, set(p));
   // 前一天 after a date is the day before it, not the day before today
-  if (!anaphora_at(p, 'D') && !anaphora_at(p, 'Y')) keep_longest(best, relative_to_now(p));
+  if (!may_be_anaphora(p) || (!anaphora_at(p, 'D') && !anaphora_at(p, 'Y'))) keep_longest(best, relative_to_now(p));
   keep_longest(best, now_word(p));
   if (auto pt = point(p); pt && beats(pt->end)) keep_longest(best, point_found(p, *pt));
   if (auto ap = match(w_.approx_prefixes, p)) {
@@ -1072,6 +1073,7 @@ namespace tavin::zh::datetime {
 bool Grammar::numbers_said_before(std::size_t q) const {
   std::size_t p = q;
   while (p > 0 && std::u32string_view(U" \t「『“\"'(（:：").find(t_[p - 1]) != npos) --p;
+  if (p == 0 || !w_.numbers_before_ends.contains(t_[p - 1])) return false;  // (asked of every four digits)
   for (const auto& [w, unused] : w_.numbers_before_years.words())
     if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return true;
   return false;

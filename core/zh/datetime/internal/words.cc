@@ -82,10 +82,12 @@ Words load_words() {
   read_map(j.at("season_year_words"), w.season_year_words);
   read_set(j.at("midnight_words"), w.midnight_words);
   read_set(j.at("numbers_before_years"), w.numbers_before_years);
+  for (const auto& e : w.numbers_before_years.words()) w.numbers_before_ends.insert(e.first.back());
   read_set(j.at("after_season_day"), w.after_season_day);
   for (const auto& [k, v] : j.at("anaphora_words").items())
     w.anaphora_words.add(u32(k), Anaphora{v.at(0).get<std::string>().at(0), v.at(1).get<int>(),
                                           v.size() > 2 ? v.at(2).get<std::string>() : std::string()});
+  for (const auto& e : w.anaphora_words.words()) w.anaphora_firsts.insert(e.first[0]);
   read_set(j.at("not_before_anaphora"), w.not_before_anaphora);
   for (const auto& [k, v] : j.at("anaphora_word_ends").items())
     w.anaphora_word_ends.add(u32(k), u32(v.get<std::string>()));
@@ -147,9 +149,7 @@ Words load_words() {
   add_first(w.remaining_words);
   for (const auto& e : w.duration_units.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.duration_units_in_chain.words()) w.anchors_.insert(e.first.back());
-  for (const auto& e : w.seasons.words()) w.anchors_.insert(e.first[0]);
-  add_first(w.season_parts);
-  add_first(w.season_days);
+  for (const auto& e : w.seasons.words()) w.anchors_.insert(e.first[0]);  // (and so of 早春, 冬日: their second)
   for (char32_t c : std::u32string(U"年月日号號点點时時分秒周週:/-.–—~～每半初上下旬世纪紀代季节節qQ")) w.anchors_.insert(c);
   // Full-width forms of the ASCII anchors (２０１６／１１, １２：００) fold to them.
   for (char32_t c : std::u32string(U":/-.~")) w.anchors_.insert(c + 0xFEE0);
@@ -177,9 +177,9 @@ Words load_words() {
   add_start(w.not_dates);
   add_start(w.seasons);
   add_start(w.century_words);
-  add_start(w.anaphora_words);
-  add_start(w.season_parts);
   add_start(w.season_days);
+  add_start(w.season_parts);
+  add_start(w.anaphora_words);
   w.starters_.insert(U'公');  // 公元2021年
   // 几天前: a few units shifted from now (few_units)
   for (char32_t c : std::u32string(U"从從每半初第q几幾")) w.starters_.insert(c);

@@ -139,6 +139,8 @@ struct Words {
   WordSet after_season_day;
   WordSet midnight_words, numbers_before_years;
   WordTable<Anaphora> anaphora_words;
+  CharSet anaphora_firsts;      // the first characters of anaphora_words
+  CharSet numbers_before_ends;  // the last characters of numbers_before_years
   WordSet not_before_anaphora;
   WordTable<std::u32string> anaphora_word_ends;
 
