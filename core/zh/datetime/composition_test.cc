@@ -1602,6 +1602,10 @@ TEST(Composition, ClocksAtTheEdgeOfTheDay) {
     }
   std::optional<Value::Map> v = whole(parse("24点"), "24点", "time");
   if (v) EXPECT_EQ(str(*v, "value"), "00:00:00");
+  // a range to it ends on the next day, in its value and its timex
+  v = whole(parse("2019年3月5日8点到24点"), "2019年3月5日8点到24点", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2019-03-05T08,2019-03-06T00,PT16H)");
+  if (v) EXPECT_EQ(str(*v, "end"), "2019-03-06 00:00:00");
   v = whole(parse("今晚24点"), "今晚24点", "datetime");
   if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{kToday + days{1}}));
   for (const char* text : {"25点", "24点30分", "24:30", "今天25点"}) {

@@ -414,10 +414,16 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
     for (const auto& [x, y] : use) {
       const Instant s = Instant{*da.s} + seconds{x.seconds};
       Instant e = Instant{*db.s} + seconds{y.seconds};
-      if (!b.date && e < s) e += days{1};
+      std::string end_day = db.timex;
+      if (!b.date && e < s) {
+        // 今天8点到24点, 今晚10点到2点: an end past midnight is the next day's, and so written
+        e += days{1};
+        const std::string next = format_date(std::chrono::floor<days>(e));
+        if (end_day.size() == 10) end_day = end_day.compare(0, 4, "XXXX") == 0 ? "XXXX" + next.substr(4) : next;
+      }
       if (e < s) return std::nullopt;
       const std::string timex =
-          "(" + da.timex + x.timex + "," + db.timex + y.timex + "," + clock_span_timex(e - s) + ")";
+          "(" + da.timex + x.timex + "," + end_day + y.timex + "," + clock_span_timex(e - s) + ")";
       f.values.push_back(range_value(timex, "datetimerange", format_datetime(s), format_datetime(e)));
     }
   }
