@@ -558,3 +558,78 @@ def test_months_said_once(year, link):
 def test_rough_pairs_with_liang(text, seconds):
     kind, value = only(text)
     assert (kind, value["Mod"], float(value["value"])) == ("duration", "approx", seconds)
+
+
+# Words that point back to the date named last: the day, month or year counted from it.
+ANCHOR_DAYS = {"2019年3月5日": date(2019, 3, 5), "二〇一六年二月二十九日": date(2016, 2, 29), "1998年12月31日": date(1998, 12, 31)}
+DAY_WORDS = {"次日": 1, "翌日": 1, "第二天": 1, "当天": 0, "同日": 0, "前一天": -1}
+
+
+@pytest.mark.parametrize("anchor, word", list(itertools.product(ANCHOR_DAYS, DAY_WORDS)))
+def test_anaphora_counts_from_the_date_named(anchor, word):
+    results = MODEL.parse(f"{anchor}开幕，{word}闭幕", reference=REFERENCE)
+    assert [r.text for r in results] == [anchor, word]
+    assert results[1].resolution["values"][0]["value"] == str(ANCHOR_DAYS[anchor] + timedelta(DAY_WORDS[word]))
+
+
+@pytest.mark.parametrize("text, word, start", [("1998年7月他来到北京，次年又去了上海", "次年", date(1999, 1, 1)),
+                                               ("1998年7月他来到北京，同年9月入学", "同年9月", date(1998, 9, 1)),
+                                               ("2020年12月3日签约，次月交付", "次月", date(2021, 1, 1))])
+def test_anaphora_of_years_and_months(text, word, start):
+    results = MODEL.parse(text, reference=REFERENCE)
+    assert [r.text for r in results][1] == word
+    assert results[1].resolution["values"][0]["start"] == str(start)
+
+
+@pytest.mark.parametrize("text", ["当天", "同年", "2015年入学，想当年", "2019年3月5日，当天空变暗时", "2019年3月5日，同年龄的孩子"])
+def test_anaphora_not_read(text):
+    assert all(text.startswith(r.text) for r in MODEL.parse(text, reference=REFERENCE))
+
+
+SEASON_START = {"春": 3, "夏": 6, "秋": 9, "冬": 12}
+
+
+@pytest.mark.parametrize("a, b", list(itertools.product(SEASON_START, SEASON_START)))
+def test_ranges_of_seasons(a, b):
+    kind, value = only(f"2018年{a}到2019年{b}")
+    assert kind == "daterange"
+    end_month = SEASON_START[b] + 3
+    end = date(2019 + (end_month > 12), (end_month - 1) % 12 + 1, 1)
+    assert (value["start"], value["end"]) == (str(date(2018, SEASON_START[a], 1)), str(end))
+
+
+@pytest.mark.parametrize("text, timex, mod", [("今年早春", "2020-SP", "start"), ("深秋", "FA", "end"), ("冬日", "WI", None),
+                                              ("2019年初夏", "2019-SU", "start")])
+def test_season_parts(text, timex, mod):
+    kind, value = only(text)
+    assert (kind, value["timex"], value.get("Mod"), value["value"]) == ("daterange", timex, mod, "not resolved")
+
+
+@pytest.mark.parametrize("text, expected", [("2025年除夕午夜", datetime(2025, 1, 29)), ("2025年除夕夜零点", datetime(2025, 1, 29)),
+                                            ("2025年跨年夜零时", datetime(2026, 1, 1)), ("2025年元旦零点", datetime(2025, 1, 1)),
+                                            ("2025年新春午夜", datetime(2025, 1, 29))])
+def test_midnight_that_opens_a_year(text, expected):
+    kind, value = only(text)
+    assert (kind, value["value"]) == ("datetime", expected.strftime("%Y-%m-%d %H:%M:%S"))
+
+
+@pytest.mark.parametrize("end, to", [("明天", TODAY + timedelta(1)), ("下周五", TODAY + timedelta(9)),
+                                     ("年底", date(TODAY.year + 1, 1, 1)), ("月底", date(TODAY.year, TODAY.month + 1, 1))])
+@pytest.mark.parametrize("start", ["从现在到", "现在至"])
+def test_from_now_to_a_date(start, end, to):
+    kind, value = only(start + end)
+    assert (kind, value["start"], value["end"]) == ("daterange", str(TODAY), str(to))
+
+
+@pytest.mark.parametrize("day", ["今天", "明天", "2019年12月31日"])
+@pytest.mark.parametrize("clock", ["24点", "24时", "24:00"])
+def test_clock_of_24_ends_the_day(day, clock):
+    start = {"今天": TODAY, "明天": TODAY + timedelta(1), "2019年12月31日": date(2019, 12, 31)}[day]
+    kind, value = only(day + clock)
+    assert (kind, value["value"]) == ("datetime", f"{start + timedelta(1)} 00:00:00")
+
+
+@pytest.mark.parametrize("text", ["25点", "24点30分", "24:30"])
+def test_clocks_past_the_day_are_no_time(text):
+    assert MODEL.parse(text, reference=REFERENCE) == []
+

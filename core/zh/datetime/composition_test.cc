@@ -2434,5 +2434,300 @@ TEST(Composition, ClockAndPartOfAnyDay) {
   if (v) EXPECT_EQ(str(*v, "start"), fmt_time(local_seconds{kToday + days{1}} + hours{15}));
 }
 
+// Words that point back to the date the text named last count from it: a
+// day, its month or its year (the anchors are written in digits and in
+// numerals, some with no year); with no such date, or where the word is part
+// of others, they keep their reading from today or give nothing.
+TEST(Composition, AnaphoraCountFromTheDateNamed) {
+  struct Anchor {
+    const char* text;
+    int y, m, d;  // y 0: no year written
+  };
+  struct Word {
+    const char* word;
+    int offset;
+  };
+  const Anchor anchors[] = {{"2019年3月5日", 2019, 3, 5}, {"二〇一六年二月二十九日", 2016, 2, 29},
+                            {"1998年12月31日", 1998, 12, 31}, {"3月5日", 0, 3, 5}};
+  const Word day_words[] = {{"次日", 1}, {"翌日", 1}, {"第二天", 1}, {"当天", 0}, {"當日", 0},
+                            {"同日", 0}, {"前一天", -1}, {"隔天", 1}};
+  for (const Anchor& a : anchors)
+    for (const Word& w : day_words) {
+      const std::string text = std::string(a.text) + "开幕，" + w.word + "闭幕";
+      SCOPED_TRACE(text);
+      const std::vector<Result> rs = parse(text);
+      ASSERT_EQ(rs.size(), 2u);
+      EXPECT_EQ(text::to_utf8(rs[1].text), w.word);
+      const Value::Map& v = *rs[1].resolution.entry("values")->list()->front().map();
+      const local_days day = local_days{year{a.y ? a.y : 2001} / a.m / a.d} + days{w.offset};
+      if (a.y) {
+        EXPECT_EQ(str(v, "timex"), fmt_day(day));
+        EXPECT_EQ(str(v, "value"), fmt_day(day));
+      } else {
+        EXPECT_EQ(str(v, "timex"), "XXXX" + fmt_day(day).substr(4));
+      }
+    }
+  // a part of that day, a clock in it
+  for (const auto& [text, word, timex] :
+       {std::tuple{"2019年3月5日抵达，当晚8点举行宴会", "当晚8点", "2019-03-05T20"},
+        std::tuple{"2019年3月5日抵达，当晚入住", "当晚", "2019-03-05TEV"},
+        std::tuple{"会议于2021年10月1日召开，次日上午闭幕", "次日上午", "2021-10-02TMO"},
+        std::tuple{"2019年3月5日开幕，当天下午3点剪彩", "当天下午3点", "2019-03-05T15"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(text::to_utf8(rs[1].text), word);
+    EXPECT_EQ(str(*rs[1].resolution.entry("values")->list()->front().map(), "timex"), timex);
+  }
+  // years and months: from a day, a month or a year named
+  for (const auto& [text, word, timex] :
+       {std::tuple{"1998年7月他来到北京，次年又去了上海", "次年", "1999"},
+        std::tuple{"1998年7月他来到北京，同年9月入学", "同年9月", "1998-09"},
+        std::tuple{"2015年，他毕业于北京大学，同年进入外交部工作", "同年", "2015"},
+        std::tuple{"他2016年离开，次年春天返回", "次年春天", "2017-SP"},
+        std::tuple{"2020年5月公司成立，当月即实现盈利", "当月", "2020-05"},
+        std::tuple{"2020年12月3日签约，次月交付", "次月", "2021-01"},
+        std::tuple{"二〇〇八年他加入公司，第二年升任经理", "第二年", "2009"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> rs = parse(text);
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(text::to_utf8(rs[1].text), word);
+    EXPECT_EQ(str(*rs[1].resolution.entry("values")->list()->front().map(), "timex"), timex);
+  }
+  // no date of that unit before: today's reading (次日 is tomorrow) or none
+  EXPECT_EQ(str(*parse("次日闭幕").front().resolution.entry("values")->list()->front().map(), "timex"),
+            fmt_day(kToday + days{1}));
+  for (const char* text : {"当天", "同年", "当月的销量", "第二年", "1998年7月他来到北京，当天就走了",
+                           "2015年入学，想当年", "2019年3月5日，当天空变暗时", "2019年3月5日，同年龄的孩子",
+                           "2019年3月5日，当月亮升起", "2019年3月5日，这相当天真"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text))
+      EXPECT_TRUE(std::string(text).find(text::to_utf8(r.text)) == 0) << text::to_utf8(r.text);
+  }
+}
+
+// Parts of a season (early, the height, late: a Mod over the season's timex)
+// and 冬日 夏日 where a time is meant, alone or after a year; two seasons of a
+// year said joined into one range of their months (spring March to May,
+// winter from December), computed here from the seasons' first months.
+TEST(Composition, SeasonPartsAndRangesOfSeasons) {
+  struct Part {
+    const char* word;
+    const char* code;
+    const char* mod;  // "" for none
+  };
+  const Part parts[] = {{"早春", "SP", "start"}, {"初夏", "SU", "start"}, {"盛夏", "SU", "mid"}, {"深秋", "FA", "end"},
+                        {"晚秋", "FA", "end"},  {"隆冬", "WI", "mid"},   {"冬日", "WI", ""},    {"夏日", "SU", ""}};
+  for (const Part& part : parts)
+    for (const auto& [year_word, year_timex] : {std::pair{"", ""}, std::pair{"2019年", "2019-"},
+                                                 std::pair{"今年", "2020-"}, std::pair{"去年", "2019-"}}) {
+      const std::string text = std::string(year_word) + part.word;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "timex"), std::string(year_timex) + part.code);
+      EXPECT_EQ(str(*v, "Mod"), part.mod);
+      EXPECT_EQ(str(*v, "value"), "not resolved");
+    }
+  const auto first_month = [](const std::string& code) {
+    return code == "SP" ? 3 : code == "SU" ? 6 : code == "FA" ? 9 : 12;
+  };
+  const std::pair<const char*, const char*> seasons[] = {{"春", "SP"}, {"夏", "SU"}, {"秋", "FA"}, {"冬", "WI"}};
+  for (const auto& [a, ac] : seasons)
+    for (const auto& [b, bc] : seasons)
+      for (const char* link : {"到", "至"}) {
+        const std::string text = std::string("1930年") + a + link + "1931年" + b;
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+        if (!v) continue;
+        const local_days s{year{1930} / first_month(ac) / 1};
+        const local_days e{year_month_day{year{1931} / first_month(bc) / 1} + months{3}};
+        EXPECT_EQ(str(*v, "start"), fmt_day(s));
+        EXPECT_EQ(str(*v, "end"), fmt_day(e));
+      }
+  std::optional<Value::Map> v = whole(parse("去年秋至今年春"), "去年秋至今年春", "daterange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2019-09-01,2020-06-01,P9M)");
+  v = whole(parse("从2018年春季到2019年夏天"), "从2018年春季到2019年夏天", "daterange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2018-03-01,2019-09-01,P18M)");
+  // (冬至 before no second season is the solstice, and 那天 its day)
+  v = whole(parse("2019年冬至那天"), "2019年冬至那天", "date");
+  // 冬日 and the like that name a thing, a person, or a season of no word of time
+  for (const char* text : {"夏日饮品", "夏日祭", "春雨", "又逢春", "乌兰、夏日（蒙古族）", "萧仲春", "春日部"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty()) << text::to_utf8(parse(text).front().text);
+  }
+}
+
+// The midnight that opens a year: after the eve (除夕, 跨年夜; 夜 or 之夜 may
+// come between) the 00:00 of the new year's first day, after that day (元旦,
+// 春节, 新春) its own 00:00. The Spring Festivals are the calendar's known days.
+TEST(Composition, MidnightThatOpensAYear) {
+  const std::pair<int, local_days> spring[] = {{2025, local_days{year{2025} / 1 / 29}},
+                                               {2024, local_days{year{2024} / 2 / 10}}};
+  for (const char* midnight : {"午夜", "子夜", "零点", "零时", "0点"})
+    for (const auto& [y, day] : spring) {
+      const std::string ys = std::to_string(y) + "年";
+      for (const std::string& text : {ys + "除夕" + midnight, ys + "除夕夜" + midnight, ys + "春节" + midnight,
+                                      ys + "新春" + midnight}) {
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{day}));
+      }
+      for (const std::string& text : {ys + "跨年夜" + midnight, ys + "跨年之夜" + midnight}) {
+        SCOPED_TRACE(text);
+        std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+        if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{local_days{year{y + 1} / 1 / 1}}));
+      }
+      const std::string text = ys + "元旦" + midnight;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+      if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{local_days{year{y} / 1 / 1}}));
+    }
+  // the eve's evening, and the night of another day, stay theirs
+  std::optional<Value::Map> v = whole(parse("2025年除夕晚上"), "2025年除夕晚上", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "2025-01-28TEV");
+  v = whole(parse("2025年中秋午夜"), "2025年中秋午夜", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "2025-10-06TNI");
+}
+
+// From now to a date: one range of days from today, to the day itself or to
+// the end of a month, a year or a part of one (the reference is a Wednesday);
+// 从 before a decade stays in its bound with 起.
+TEST(Composition, FromNowToADate) {
+  struct Case {
+    const char* end;
+    local_days to;
+  };
+  const Case cases[] = {{"明天", kToday + days{1}},
+                        {"后天", kToday + days{2}},
+                        {"下周五", kToday + days{9}},
+                        {"1月20日", local_days{year{2020} / 1 / 20}},
+                        {"年底", local_days{year{2021} / 1 / 1}},
+                        {"月底", local_days{year{2020} / 2 / 1}},
+                        {"明年3月", local_days{year{2021} / 4 / 1}},
+                        {"国庆节", local_days{year{2020} / 10 / 1}}};
+  for (const Case& c : cases)
+    for (const char* from : {"从现在到", "现在至", "从现在至"}) {
+      const std::string text = std::string(from) + c.end;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "start"), fmt_day(kToday));
+      EXPECT_EQ(str(*v, "end"), fmt_day(c.to));
+    }
+  for (const char* text : {"从80年代初起", "从八十年代起", "从上世纪90年代中期起"}) {
+    SCOPED_TRACE(text);
+    std::optional<Value::Map> v = whole(parse(text), text, "daterange");
+    if (v) EXPECT_EQ(str(*v, "Mod"), "since");
+  }
+  // (从 and 起 around a year: the bound alone, as the peer cases have it)
+  const std::vector<Result> year_since = parse("从2015年起");
+  ASSERT_EQ(year_since.size(), 1u);
+  EXPECT_EQ(text::to_utf8(year_since.front().text), "2015年起");
+}
+
+// Two years with no 年 before what they name, straight away or a few words
+// on (a season, a school year, a league); after a word of the numbers' own
+// (数字, 编号, 第) or before a count they stay numbers.
+TEST(Composition, BareYearsBeforeANoun) {
+  for (const auto& [a, b] : {std::pair{1997, 1998}, std::pair{2019, 2020}, std::pair{2008, 2010}})
+    for (const char* link : {"至", "-", "—", "到"})
+      for (const char* noun : {"赛季", "学年", "全国排球联赛", "中超联赛", "学年第一学期"}) {
+        const std::string years = std::to_string(a) + link + std::to_string(b);
+        const std::string text = years + noun;
+        SCOPED_TRACE(text);
+        const std::vector<Result> rs = parse(text);
+        ASSERT_FALSE(rs.empty());
+        EXPECT_EQ(text::to_utf8(rs.front().text), years);
+        const Value::Map& v = *rs.front().resolution.entry("values")->list()->front().map();
+        EXPECT_EQ(str(v, "start"), fmt_day(local_days{year{a} / 1 / 1}));
+        EXPECT_EQ(str(v, "end"), fmt_day(local_days{year{b} / 1 / 1}));
+      }
+  for (const char* text : {"包含数字「2000 至 2009」", "数字2000至2009", "编号1997至1998的产品", "第2000至2009行",
+                           "共有1997至1998个", "2001至2010名学生参加联赛", "1500到2000元"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty()) << text::to_utf8(parse(text).front().text);
+  }
+}
+
+// A clock of 24 ends its day: with a date, the 00:00 of the next one; alone,
+// 00:00. Hours and minutes past their range give only the valid part before
+// them, or nothing (never a time that does not exist).
+TEST(Composition, ClocksAtTheEdgeOfTheDay) {
+  struct Case {
+    const char* date;
+    local_days day;
+  };
+  const Case cases[] = {{"今天", kToday},
+                        {"明天", kToday + days{1}},
+                        {"2019年3月5日", local_days{year{2019} / 3 / 5}},
+                        {"2019年12月31日", local_days{year{2019} / 12 / 31}},
+                        {"2019年2月28日", local_days{year{2019} / 2 / 28}},
+                        {"2020年2月28日", local_days{year{2020} / 2 / 28}}};
+  for (const Case& c : cases)
+    for (const char* clock : {"24点", "24时", "24:00", "24点整"}) {
+      const std::string text = std::string(c.date) + clock;
+      SCOPED_TRACE(text);
+      std::optional<Value::Map> v = whole(parse(text), text, "datetime");
+      if (!v) continue;
+      EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{c.day + days{1}}));
+      EXPECT_EQ(str(*v, "timex").substr(0, 10), fmt_day(c.day + days{1}));
+    }
+  std::optional<Value::Map> v = whole(parse("24点"), "24点", "time");
+  if (v) EXPECT_EQ(str(*v, "value"), "00:00:00");
+  // a range to it ends on the next day, in its value and its timex
+  v = whole(parse("2019年3月5日8点到24点"), "2019年3月5日8点到24点", "datetimerange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "(2019-03-05T08,2019-03-06T00,PT16H)");
+  if (v) EXPECT_EQ(str(*v, "end"), "2019-03-06 00:00:00");
+  v = whole(parse("今晚24点"), "今晚24点", "datetime");
+  if (v) EXPECT_EQ(str(*v, "value"), fmt_time(local_seconds{kToday + days{1}}));
+  for (const char* text : {"25点", "24点30分", "24:30", "今天25点"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(r.type_name, "datetimeV2.time") << text::to_utf8(r.text);
+  }
+  for (const char* text : {"12时61分", "12点60分", "十二点六十一分"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) {
+      const Value::Map& m = *r.resolution.entry("values")->list()->front().map();
+      EXPECT_EQ(str(m, "value").substr(2, 4), ":00:") << text::to_utf8(r.text);  // the hour alone
+    }
+  }
+}
+
+// Years before the common era have no timex of four digits: no finding, and
+// none of their parts is read as a date of the common era (a month of it, a
+// later year of a range in the same era, a numeric date after a minus).
+TEST(Composition, YearsBeforeTheCommonEraAreNotRead) {
+  for (const char* text : {"公元前221年", "西元前221年", "公元前3世纪", "公元前三世纪", "公元前221年10月",
+                           "公元前221年10月5日", "公元前221年至前206年", "公元前221年到公元前206年", "-0001-12-31"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse(text).empty()) << text::to_utf8(parse(text).front().text);
+  }
+  // the common era's are read, and a range of two dates written with a dash
+  std::optional<Value::Map> v = whole(parse("公元1年"), "公元1年", "daterange");
+  if (v) EXPECT_EQ(str(*v, "timex"), "0001");
+  v = whole(parse("秦始皇于公元前221年统一六国，2019年3月5日"), "2019年3月5日", "date");
+  EXPECT_FALSE(parse("2019-03-01-2019-03-05").empty());
+}
+
+// A year in one character before a season in one: 今冬明春 is this winter and
+// next spring (the reference's year is 2020); not where the season begins a word.
+TEST(Composition, SeasonsOfTheNearYears) {
+  const std::vector<Result> rs = parse("今冬明春");
+  ASSERT_EQ(rs.size(), 2u);
+  EXPECT_EQ(str(*rs[0].resolution.entry("values")->list()->front().map(), "timex"), "2020-WI");
+  EXPECT_EQ(str(*rs[1].resolution.entry("values")->list()->front().map(), "timex"), "2021-SP");
+  for (const auto& [text, timex] : {std::pair{"去冬", "2019-WI"}, std::pair{"今夏", "2020-SU"}, std::pair{"今秋以来", "2020-FA"}}) {
+    SCOPED_TRACE(text);
+    const std::vector<Result> r = parse(text);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(str(*r.front().resolution.entry("values")->list()->front().map(), "timex").substr(0, 7), timex);
+  }
+  for (const char* text : {"今春节", "明春季"}) {
+    SCOPED_TRACE(text);
+    for (const Result& r : parse(text)) EXPECT_NE(text::to_utf8(r.text).substr(0, 6), "今春") << text::to_utf8(r.text);
+  }
+}
+
 }  // namespace
 }  // namespace tavin::zh

@@ -76,6 +76,7 @@ int Grammar::two_digit_year(int yy) const {
 
 std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   std::optional<Parsed<DateX>> best;
+  if (may_be_anaphora(p)) keep_longest(best, anaphoric_date(p));
   keep_longest(best, numeric_date(p));
   keep_longest(best, written_date(p));
   keep_longest(best, relative_date(p));
@@ -86,6 +87,10 @@ std::optional<Parsed<DateX>> Grammar::date(std::size_t p) const {
   keep_longest(best, holiday(p));
   keep_longest(best, part_of_now(p));
   keep_longest(best, season(p));
+  if (near_season_char(p)) {
+    keep_longest(best, season_part(p, 0));
+    keep_longest(best, season_of_near_year(p));
+  }
   keep_longest(best, working_day(p));
   return best;
 }
@@ -180,6 +185,8 @@ std::optional<Parsed<DateX>> Grammar::numeric_date(std::size_t p) const {
   // (a colon after a word is a label's: 日期:2008.02.23; after a digit it joins a clock)
   if (p > 0 && (t_[p - 1] == U'.' || t_[p - 1] == U'/' || (t_[p - 1] == U':' && p > 1 && is_digit(t_[p - 2]))))
     return std::nullopt;
+  // -0001-12-31: a minus before the year, a year before the common era (after a digit, - joins a range)
+  if (p > 0 && t_[p - 1] == U'-' && (p == 1 || !is_digit(t_[p - 2]))) return std::nullopt;
   DateParts parts;
   char32_t sep = 0;
   std::size_t q = p;
@@ -268,6 +275,8 @@ std::optional<Parsed<int>> Grammar::year(std::size_t p) const {
 // before a month (07年, 18年10月); an era year (康熙三年, 民国元年). Avoids:
 // 10年 and 十年 (ten years: a count), 99999年 and 0年, 公元前500年.
 std::optional<Parsed<int>> Grammar::year_at(std::size_t p) const {
+  if (may_be_anaphora(p))
+    if (auto y = anaphoric_year(p)) return y;
   for (const auto& [w, unused] : w_.not_years_before.words())
     if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return std::nullopt;
   if (const std::size_t len = calendar::era_prefix(t_.substr(p)); len > 0) {
@@ -749,6 +758,9 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
       const Day s = add_months(jan1, 6);
       return Parsed<DateX>{span(s, next_jan1, interval_timex(s, next_jan1, Unit::month), Unit::month), r};
     }
+  // (今年初夏 is early summer, not the start of the year and a 夏)
+  if (near_season_char(q))
+    if (auto sp = season_part(q, y)) return sp;
   {
     DateX year;
     year.kind = DateX::Kind::year;
@@ -770,6 +782,7 @@ std::optional<Parsed<DateX>> Grammar::year_part(std::size_t p, int y) const {
   if (season) {
     DateX x;
     x.kind = DateX::Kind::season;
+    x.y = y;
     x.timex = pad(y, 4) + "-" + *season.value;
     return Parsed<DateX>{x, q + season.length};
   }
@@ -1105,3 +1118,222 @@ std::optional<Found> Grammar::months_said_once(std::size_t p) const {
 }
 
 }  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// Anaphora: 次日, 同年, 当月 and the like, counted from the date the text
+// named last (2019年3月5日开幕，次日闭幕: 2019-03-06). A word reads so only
+// where that date has its unit (a month names no day for 次日 to follow) and
+// where the word is not part of others (想当年, 当天空变暗).
+std::optional<Parsed<const Anaphora*>> Grammar::anaphora_at(std::size_t p, char unit) const {
+  if (!anchor_) return std::nullopt;
+  auto m = match(w_.anaphora_words, p);
+  if (!m || m.value->unit != unit) return std::nullopt;
+  const Anchor& a = *anchor_;
+  if ((unit == 'D' && !a.d) || (unit == 'M' && !a.m) || (unit == 'Y' && !a.y)) return std::nullopt;
+  if (p > 0 && match(w_.not_before_anaphora, p - 1)) return std::nullopt;
+  const std::size_t end = p + m.length;
+  if (auto ends = match(w_.anaphora_word_ends, end - 1); ends && end < t_.size() && ends.value->find(t_[end]) != npos)
+    return std::nullopt;
+  return Parsed<const Anaphora*>{m.value, end};
+}
+
+// 次日, 当天, 前一天 (a day of the date named), 当月, 次月 [<day>] (its month).
+std::optional<Parsed<DateX>> Grammar::anaphoric_date(std::size_t p) const {
+  if (auto ap = anaphora_at(p, 'D'); ap && ap->value->part.empty()) {
+    const Anchor& a = *anchor_;
+    // with no year told, the day as a calendar day (one that has no 29 February unless it was named)
+    const Day d = Day{std::chrono::year{a.y ? a.y : (a.m == 2 && a.d == 29 ? 2000 : 2001)} / a.m / a.d} +
+                  days{ap->value->offset};
+    if (!std::chrono::year_month_day{Day{std::chrono::year{a.y ? a.y : 2000} / a.m / a.d}}.ok()) return std::nullopt;
+    if (a.y) {
+      if (!in_range(d)) return std::nullopt;
+      return Parsed<DateX>{concrete_day(d), ap->end};
+    }
+    DateX x;
+    x.kind = DateX::Kind::day;
+    x.m = month_of(d);
+    x.d = day_of(d);
+    return Parsed<DateX>{x, ap->end};
+  }
+  if (auto ap = anaphora_at(p, 'M')) {
+    const Anchor& a = *anchor_;
+    DateX x;
+    x.kind = DateX::Kind::month;
+    const int n = (a.y ? a.y : 2001) * 12 + (a.m - 1) + ap->value->offset;
+    x.m = n % 12 + 1;
+    if (a.y) {
+      x.y = n / 12;
+      x.concrete = true;
+      if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+    }
+    bool lunar = false;
+    // 当月15日: a day of that month
+    if (auto d = day_of_month(ap->end, true, &lunar); d && !lunar) {
+      x.kind = DateX::Kind::day;
+      x.d = d->value;
+      x.concrete = false;
+      return Parsed<DateX>{x, d->end};
+    }
+    return Parsed<DateX>{x, ap->end};
+  }
+  return std::nullopt;
+}
+
+// 次年, 同年, 当年: the year of the date named, or one next to it, read as a
+// year is (同年9月, 次年春天, 次年春节).
+std::optional<Parsed<int>> Grammar::anaphoric_year(std::size_t p) const {
+  auto ap = anaphora_at(p, 'Y');
+  if (!ap) return std::nullopt;
+  const int y = anchor_->y + ap->value->offset;
+  if (y < kFirstYear || y > kLastYear) return std::nullopt;
+  return Parsed<int>{y, ap->end};
+}
+
+// 当晚, 当夜, 次日晚 [<clock>]: a part of the day named, and a clock in it (当晚8点).
+std::optional<Parsed<PointX>> Grammar::anaphoric_day_part(std::size_t p) const {
+  auto ap = anaphora_at(p, 'D');
+  if (!ap || ap->value->part.empty()) return std::nullopt;
+  const Anchor& a = *anchor_;
+  if (!std::chrono::year_month_day{Day{std::chrono::year{a.y ? a.y : 2000} / a.m / a.d}}.ok()) return std::nullopt;
+  const Day d = Day{std::chrono::year{a.y ? a.y : (a.m == 2 && a.d == 29 ? 2000 : 2001)} / a.m / a.d} +
+                days{ap->value->offset};
+  DateX x;
+  x.kind = DateX::Kind::day;
+  if (a.y) {
+    if (!in_range(d)) return std::nullopt;
+    x = concrete_day(d);
+  } else {
+    x.m = month_of(d);
+    x.d = day_of(d);
+  }
+  const std::u32string_view full = ap->value->part == "EV" ? U"晚上" : ap->value->part == "NI" ? U"夜里" : U"早上";
+  PointX pt{x, TimeX{std::nullopt, ap->value->part}};
+  std::size_t end = ap->end;
+  if (auto c = clock(spaces(end), true)) {
+    const auto part = w_.day_parts.match(full, 0);
+    pt.time = TimeX{part ? with_part(c->value, *part.value) : c->value, ""};
+    end = c->end;
+  }
+  return Parsed<PointX>{pt, end};
+}
+
+// Sets the date 次日 and 同年 count from to the one `f` names, if it names
+// one: a day, a month or a year written or read from today (3月5日,
+// 1998年7月, 2015年, 昨天下午), not a range or a bound, whose days need a
+// calendar other than the Gregorian (农历正月初一) or a week.
+void Grammar::note_anchor(const Found& f) const {
+  if (f.values.empty() || !(f.type == "date" || f.type == "datetime" || f.type == "daterange" || f.type == "datetimerange"))
+    return;
+  const Value::Map* m = f.values.front().map();
+  if (!m) return;
+  const Value* tv = find_entry(*m, "timex");
+  const std::string* timex = tv ? tv->string() : nullptr;
+  if (!timex) return;
+  std::optional<Anchor> next;
+  const Value* mod = find_entry(*m, "Mod");
+  const std::string* mod_name = mod ? mod->string() : nullptr;
+  const bool bound = mod_name && (*mod_name == "before" || *mod_name == "after" || *mod_name == "since" || *mod_name == "until");
+  const std::string& t = *timex;
+  const auto digits = [&](std::size_t at, std::size_t n) {
+    int v = 0;
+    if (at + n > t.size()) return -1;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (t[i] < '0' || t[i] > '9') return -1;
+      v = v * 10 + (t[i] - '0');
+    }
+    return v;
+  };
+  if (!bound && !find_entry(*m, "isLunar") && !t.empty() && t[0] != '(') {
+    Anchor a;
+    const int y = t.compare(0, 4, "XXXX") == 0 ? 0 : digits(0, 4);
+    if (y >= 0 && (t.size() == 4 || t[4] == '-')) {
+      a.y = y;
+      if (t.size() > 4) {
+        const int mo = digits(5, 2);
+        if (mo >= 1 && mo <= 12 && (t.size() == 7 || t[7] == '-' || t[7] == 'T')) {
+          a.m = mo;
+          if (t.size() > 7 && t[7] == '-') {
+            const int d = digits(8, 2);
+            if (d >= 1 && d <= 31 && (t.size() == 10 || t[10] == 'T')) a.d = d;
+            else a.m = 0;
+          }
+        }
+      }
+      // 2017-W14 names a week, 2019-SP a season: their year only
+      if (a.y || a.m) next = a;
+    }
+  }
+  if (next && next->m == 0 && next->y == 0) next.reset();
+  anchor_ = next;
+  // what was read at a later position counted from the date before, where
+  // an anaphoric word begins it (the only place a reading depends on the anchor)
+  const auto stale = [&](std::size_t p) { return p < t_.size() && w_.anaphora_firsts.contains(t_[p]); };
+  for (Memo<PointX>& memo : point_memo_)
+    if (stale(memo.p)) memo.p = static_cast<std::size_t>(-1);
+  if (stale(year_memo_.p)) year_memo_.p = static_cast<std::size_t>(-1);
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// 早春, 深秋, 盛夏 (a part of a season, `part` its months and Mod) and 春日
+// 冬日 (the season, where a time is meant: 冬日里, 今年冬日; not 夏日饮品),
+// of year `y` or of none.
+std::optional<Parsed<DateX>> Grammar::season_part(std::size_t p, int y) const {
+  const auto sp = match(w_.season_parts, p);
+  const auto sd = sp ? decltype(match(w_.season_days, p)){} : match(w_.season_days, p);
+  if (!sp && !sd) return std::nullopt;  // (asked at every date: fail before building one)
+  DateX x;
+  x.kind = DateX::Kind::season;
+  x.y = y;
+  std::size_t end = npos;
+  const std::string* code = nullptr;
+  if (sp) {
+    code = &sp.value->code;
+    x.part = &sp.value->part;
+    end = p + sp.length;
+  } else {
+    end = p + sd.length;
+    if (!y && is_han(at(end)) && !match(w_.after_bare_season, end) && !match(w_.after_season_day, end))
+      return std::nullopt;
+    // 乌兰、夏日（蒙古族）: a name in a list
+    if (!y && ((p > 0 && t_[p - 1] == U'、') || at(end) == U'、' || at(end) == U'（' || at(end) == U'('))
+      return std::nullopt;
+    code = sd.value;
+  }
+  x.timex = (y ? pad(y, 4) + "-" : std::string()) + *code;
+  return Parsed<DateX>{x, end};
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// 今冬, 明春, 去冬今春: this, next or last year's season, each character a
+// word; where another character follows, only one that joins (今冬以来), or
+// the next such pair (今冬明春). Avoids: 今春节 (the festival), 明夏天 is read
+// as 明 and 夏天 no more than as a season.
+std::optional<Parsed<DateX>> Grammar::season_of_near_year(std::size_t p) const {
+  const auto pair_at = [&](std::size_t q) -> std::optional<std::pair<int, const std::string*>> {
+    auto y = match(w_.season_year_words, q);
+    if (!y) return std::nullopt;
+    auto s = match(w_.seasons_after_year, q + 1);
+    if (!s) return std::nullopt;
+    return std::pair{*y.value, s.value};
+  };
+  const auto pr = pair_at(p);
+  if (!pr) return std::nullopt;
+  const std::size_t end = p + 2;
+  if (is_han(at(end)) && !match(w_.after_bare_season, end) && !pair_at(end)) return std::nullopt;
+  DateX x;
+  x.kind = DateX::Kind::season;
+  x.y = year_of(today_) + pr->first;
+  if (x.y < kFirstYear || x.y > kLastYear) return std::nullopt;
+  x.timex = pad(x.y, 4) + "-" + *pr->second;
+  return Parsed<DateX>{x, end};
+}
+
+}  // namespace tavin::zh::datetime
+

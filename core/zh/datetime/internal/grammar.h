@@ -82,6 +82,7 @@ struct ClockX {
   int mi = -1, s = -1;     // -1 where not written
   bool ambiguous = false;  // 9点, 8:00: morning or evening
   int before = 0;          // minutes short of the hour written (差五分三点: h 2, mi 55, before 5)
+  bool day_end = false;    // 24点, 24:00: the end of the day, held as 00:00 (a date before moves to the next day)
 };
 
 struct ClockAlt {
@@ -271,6 +272,45 @@ class Grammar {
   std::optional<Found> range_from_now_to_part(std::size_t p, const Parsed<PointX>& b) const;
   std::optional<Found> decade_range(std::size_t p, std::size_t q, int century) const;
   std::optional<Found> weekday_range(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
+
+  // seasons (date_rules.cc, range_rules.cc): 早春 深秋 冬日 alone or after
+  // a year `y` (0: none said), and ranges of seasons (1930年冬到1931年春)
+  std::optional<Parsed<DateX>> season_part(std::size_t p, int y) const;
+  std::optional<Parsed<DateX>> season_of_near_year(std::size_t p) const;  // 今冬, 明春
+  // Every word of those two has a season's character first or second (冬日, 早春, 今冬):
+  // a test cheaper than their tables, asked first at every position.
+  bool near_season_char(std::size_t p) const {
+    const auto season = [](char32_t c) { return c == U'春' || c == U'夏' || c == U'秋' || c == U'冬'; };
+    return season(at(p)) || season(at(p + 1));
+  }
+  std::optional<Found> join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const;
+
+  // range_rules.cc: 公元前221年10月, 公元前221年至前206年: what run() passes over
+  std::size_t skip_before_common_era(std::size_t q) const;
+  // range_rules.cc: 今天24点 is 明天00:00; false where the date cannot move a day (a holiday)
+  bool to_next_day(DateX& d) const;
+  // range_rules.cc: years with no 年 before a noun (1997至1998全国排球联赛), numbers after 数字
+  bool numbers_said_before(std::size_t q) const;
+  bool year_span_noun_ahead(std::size_t e) const;
+  // range_rules.cc: 从现在到明天, 现在至年底: from today to a date
+  std::optional<Found> now_to_date(std::size_t p, const DateX& date, std::size_t end) const;
+  // range_rules.cc: 除夕午夜, 元旦零点: the 00:00 that opens a year
+  std::optional<Parsed<PointX>> new_year_midnight(const Parsed<DateX>& d) const;
+
+  // anaphora (date_rules.cc): the date the text has named last, which 次日,
+  // 同年 and 当月 count from. run() sets it after each finding that names
+  // one; 0 where the date leaves that unit open (3月5日: no year).
+  struct Anchor {
+    int y = 0, m = 0, d = 0;
+  };
+  std::optional<Parsed<const Anaphora*>> anaphora_at(std::size_t p, char unit) const;
+  std::optional<Parsed<DateX>> anaphoric_date(std::size_t p) const;
+  std::optional<Parsed<int>> anaphoric_year(std::size_t p) const;
+  std::optional<Parsed<PointX>> anaphoric_day_part(std::size_t p) const;
+  void note_anchor(const Found& f) const;
+  // Whether an anaphoric word may begin at `p`: asked first, inline, at every position
+  bool may_be_anaphora(std::size_t p) const { return anchor_ && w_.anaphora_firsts.contains(at(p)); }
+  mutable std::optional<Anchor> anchor_;
 
   std::u32string_view t_;
   const Integers& ints_;

@@ -89,6 +89,8 @@ const std::optional<Parsed<PointX>>& Grammar::point(std::size_t p) const {
 // <date> [,<weekday>] [的] [<time> | 早 | 晚] | 今晚 [<clock>] | <time>:
 // 1987年1月11日八点, 10月12号，星期一, 7月25日早, 今晚6点, 下午5:00.
 std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
+  if (may_be_anaphora(p))
+    if (auto ap = anaphoric_day_part(p)) return ap;
   if (auto rdp = match(w_.relative_day_parts, p)) {
     DateX d;
     d.kind = DateX::Kind::day;
@@ -100,12 +102,14 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
       const DayPart* part = part_for_code(w_, rdp.value->code);
       pt.time = TimeX{part ? with_part(c->value, *part) : c->value, ""};
       // 今晚两点: the small hours after tonight are the next day's
-      if (part && part->clock == "evening" && pt.time->clock->h < 5 && c->value.h != 0) pt.date->s += days{1};
+      if (part && part->clock == "evening" && pt.time->clock->h < 5 && (c->value.h != 0 || c->value.day_end))
+        pt.date->s += days{1};
       end = c->end;
     }
     return Parsed<PointX>{pt, end};
   }
   if (auto d = date(p)) {
+    if (auto midnight = new_year_midnight(*d)) return midnight;
     PointX pt{d->value, std::nullopt};
     std::size_t end = d->end;
     if (point_kind(d->value.kind)) {
@@ -114,7 +118,7 @@ std::optional<Parsed<PointX>> Grammar::point_at(std::size_t p) const {
         if (auto wd = weekday_name(r + 1)) end = wd->end;
       r = spaces(end);
       if (at(r) == U'的') ++r;
-      if (auto t = time(r, true)) {
+      if (auto t = time(r, true); t && !(t->value.clock && t->value.clock->day_end && !to_next_day(*pt.date))) {
         pt.time = t->value;
         end = t->end;
         if (d->value.concrete && evening_midnight(r, *t)) pt.date->s += days{1};
@@ -149,8 +153,15 @@ std::optional<Found> Grammar::point_found(std::size_t start, const Parsed<PointX
     f.type = is_point ? "date" : "daterange";
     const bool part = pt.date->kind == DateX::Kind::part;
     f.values.reserve(alts.size());
+    // 早春, 深秋: which part of the season
+    const char* season_mod =
+        pt.date->kind == DateX::Kind::season && pt.date->part ? pt.date->part->mod.c_str() : nullptr;
     for (DateAlt& a : alts) {
-      if (part && a.s && a.e) {
+      if (season_mod) {
+        Value::Map m = point_value(std::move(a.timex), f.type, "not resolved");
+        m.insert(m.begin() + 1, {"Mod", Value(season_mod)});
+        f.values.push_back(std::move(m));
+      } else if (part && a.s && a.e) {
         f.values.push_back(Value::Map{{"timex", a.timex}, {"Mod", pt.date->part->mod}, {"type", "daterange"},
                                       {"start", format_date(*a.s)}, {"end", format_date(*a.e)}});
       } else if (!a.s || (!is_point && !a.e)) {
@@ -224,6 +235,7 @@ std::optional<Found> Grammar::join(std::size_t start, const PointX& a, const Poi
 // end of a later one, weekdays, or two days, months or years.
 std::optional<Found> Grammar::join_dates(std::size_t start, DateX x, DateX y, std::size_t end) const {
   using K = DateX::Kind;
+  if (x.kind == K::season && y.kind == K::season) return join_seasons(start, x, y, end);
   if (y.kind == K::day && !y.concrete && (x.kind == K::day || x.kind == K::month_weekday)) {
     if (!y.m && x.m) y.m = x.m;
     if (!y.y && x.y && !(x.kind == K::day && !x.m)) y.y = x.y;
@@ -417,7 +429,8 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
   } else if (ba.size() == 2) {
     pairs = {{aa[0], ahead(aa[0], ba[1]) < ahead(aa[0], ba[0]) ? ba[1] : ba[0]}};
   } else if (aa.size() == 2) {
-    pairs = {{ahead(aa[1], ba[0]) < ahead(aa[0], ba[0]) ? aa[1] : aa[0], ba[0]}};
+    // (an end at 24点 is the 24-hour clock's: 8点到24点 starts in the morning)
+    pairs = {{!cb.day_end && ahead(aa[1], ba[0]) < ahead(aa[0], ba[0]) ? aa[1] : aa[0], ba[0]}};
   } else {
     pairs = {{aa[0], ba[0]}};
   }
@@ -561,6 +574,7 @@ std::optional<Found> Grammar::range_from_now(std::size_t p, std::size_t q) const
   auto link = match(w_.range_links, r);
   if (!link) return std::nullopt;
   auto b = point(spaces(r + link.length));
+  if (b && b->value.date && !b->value.time) return now_to_date(p, *b->value.date, b->end);
   if (!b || !b->value.time) return std::nullopt;
   if (!b->value.time->clock) return range_from_now_to_part(p, *b);
   Day day = today_;
@@ -703,7 +717,7 @@ std::optional<Parsed<PointX>> Grammar::bare_year(std::size_t p, bool after_year)
   const bool stands_alone = e >= t_.size() || std::u32string_view(U"，。、；：,.;:!?！？)）」』\"”").find(c) != npos ||
                             c == U'间' || c == U'間' || c == U'的' || word(e, U"之间") != npos ||
                             word(e, U"之間") != npos || word(e, U"期间") != npos || word(e, U"期間") != npos ||
-                            match(w_.year_span_nouns, e);
+                            year_span_noun_ahead(e);
   // after a year with 年 any word may follow but a measure (1930年至2029人)
   const bool measured = std::u32string_view(U"万萬亿億千百个個元块塊%倍岁歲次人名家号號页頁期届屆位条條只台辆輛种種项項篇月日点點").find(c) != npos;
   if (after_year ? measured : !stands_alone) return std::nullopt;
@@ -778,7 +792,7 @@ std::optional<Found> Grammar::range(std::size_t p) const {
     if (auto c = clock(q, true)) bare = Parsed<PointX>{PointX{std::nullopt, TimeX{c->value, ""}}, c->end};
   if (bare) {
   } else if (const Integer* n = integer(q); n && starts_number(q)) {
-    if (n->digits == 4) {
+    if (n->digits == 4 && !numbers_said_before(q)) {
       DateX y;
       y.kind = DateX::Kind::year;
       y.y = static_cast<int>(n->value);
@@ -803,6 +817,11 @@ std::optional<Found> Grammar::range(std::size_t p) const {
             PointX{a->value.date, TimeX{with_part(ClockX{static_cast<int>(m->value)}, *part), ""}}, m->end};
     }
   std::optional<Found> best = std::move(parts);
+  // 1930年冬至1931年春: 至 joins two seasons, where 冬至 would be the solstice
+  if (a && a->value.date && a->value.date->kind == DateX::Kind::holiday && !a->value.time && at(a->end - 1) == U'至')
+    if (auto season = written_date(q); season && season->value.kind == DateX::Kind::season && season->end + 1 == a->end)
+      if (auto b = point(spaces(a->end)); b && b->value.date && b->value.date->kind == DateX::Kind::season && !b->value.time)
+        keep_longest(best, join(p, PointX{season->value, std::nullopt}, b->value, b->end));
   for (int k = 0; k < 3; ++k) {
     const auto& first = k == 0 ? a : k == 1 ? bare : dated_bare;
     const bool bare_first = k > 0;
@@ -880,6 +899,8 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
   if (sm && sm.length == 1 && !pt->value.date && pt->value.time && !pt->value.time->clock &&
       (t_[r] == U'后' || t_[r] == U'後'))
     sm = {};
+  // 入住当天前台说: 前台 is the front desk
+  if (sm && sm.length == 1 && t_[r] == U'前' && at(r + 1) == U'台') sm = {};
   // 从明年实施, 从1998年1月1日启动: 从 and a verb of starting bound it as 从…起 does
   const bool from_start = !sm && from && match(w_.start_verbs, r);
   // (most points have no bound: known before the point is copied)
@@ -889,7 +910,11 @@ std::optional<Grammar::Bounded> Grammar::bounded_point(std::size_t p) const {
     out.mod = *sm.value;
     out.end = r + sm.length;
     const std::u32string_view w = t_.substr(r, sm.length);
-    if (from && !(w == U"开始" || w == U"開始")) out.start = q;
+    // (a decade or its part keeps 从 with 起 too: 从80年代初起, as the reference library reads 从80年代)
+    const bool of_decade =
+        pt->value.date && !pt->value.time &&
+        (pt->value.date->kind == DateX::Kind::decade || (pt->value.date->kind == DateX::Kind::part && pt->value.date->of_decade));
+    if (from && !(w == U"开始" || w == U"開始") && !of_decade) out.start = q;
   } else if (from_start) {
     out.mod = Mod::since;
   }
@@ -1086,7 +1111,8 @@ std::optional<Found> Grammar::longest_at(std::size_t p) const {
   keep_longest(best, range(p));
   keep_longest(best, months_said_once(p));
   keep_longest(best, set(p));
-  keep_longest(best, relative_to_now(p));
+  // 前一天 after a date is the day before it, not the day before today
+  if (!may_be_anaphora(p) || (!anaphora_at(p, 'D') && !anaphora_at(p, 'Y'))) keep_longest(best, relative_to_now(p));
   keep_longest(best, now_word(p));
   if (const auto& pt = point(p); pt && beats(pt->end)) keep_longest(best, point_found(p, *pt));
   if (auto ap = match(w_.approx_prefixes, p)) {
@@ -1136,6 +1162,7 @@ std::optional<Found> Grammar::approximate(std::size_t p) const {
 
 std::vector<Found> Grammar::run() const {
   std::vector<Found> out;
+  anchor_.reset();
   for (std::size_t p = 0; p < t_.size(); ++p) {
     const char32_t c = t_[p];
     if (c == U'《') {
@@ -1154,7 +1181,7 @@ std::vector<Found> Grammar::run() const {
       // 公元前500年: a year before the common era, which no resolution can name
       std::size_t q = p + bc.length;
       while (q < t_.size() && ((t_[q] >= U'0' && t_[q] <= U'9') || is_chinese_numeral(t_[q]))) ++q;
-      if (at(q) == U'年') ++q;
+      if (at(q) == U'年') q = skip_before_common_era(q + 1);
       p = q - 1;
       continue;
     }
@@ -1173,9 +1200,207 @@ std::vector<Found> Grammar::run() const {
     if (auto f = longest_at(p)) {
       p = f->end - 1;
       out.push_back(std::move(*f));
+      note_anchor(out.back());
     }
   }
   return out;
 }
 
 }  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+namespace {
+
+// The months a season of a year said stands for, as the meteorological
+// seasons count them (spring March to May, winter December to February of
+// the next year), or the part of it (早春: March).
+std::optional<std::pair<Day, Day>> season_months(const DateX& x) {
+  if (!x.y || x.timex.size() < 2) return std::nullopt;
+  const std::string code = x.timex.substr(x.timex.size() - 2);
+  const int first = code == "SP" ? 3 : code == "SU" ? 6 : code == "FA" ? 9 : code == "WI" ? 12 : 0;
+  if (!first || x.y < kFirstYear || x.y >= kLastYear) return std::nullopt;
+  const Day s = Day{std::chrono::year{x.y} / first / 1};
+  if (!x.part) return std::pair{s, add_months(s, 3)};
+  return std::pair{add_months(s, x.part->from - 1), add_months(s, x.part->to - 1)};
+}
+
+}  // namespace
+
+// 1930年冬到1931年春, 去年秋至今年春, 2018年春至2019年夏: from the first
+// month of the first season to the end of the last, an end with no year
+// taking the start's (the next where its season comes first: 2019年冬到春).
+// Seasons of no year stay apart (not resolved, as each is).
+std::optional<Found> Grammar::join_seasons(std::size_t start, const DateX& x, DateX y, std::size_t end) const {
+  const auto a = season_months(x);
+  if (!a) return std::nullopt;
+  if (!y.y) {
+    y.y = x.y;
+    y.timex = pad(y.y, 4) + "-" + y.timex;
+    if (auto b = season_months(y); b && b->first <= a->first) {
+      ++y.y;
+      y.timex = pad(y.y, 4) + y.timex.substr(4);
+    }
+  }
+  const auto b = season_months(y);
+  if (!b || b->second <= a->first) return std::nullopt;
+  const Day s = a->first, e = b->second;
+  return Found{start, end, "daterange",
+               one(range_value("(" + format_date(s) + "," + format_date(e) + "," + span_timex(s, e, Unit::month) + ")",
+                               "daterange", format_date(s), format_date(e)))};
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// 除夕午夜, 除夕夜零点, 跨年夜零时: the midnight after the eve of a year is the
+// 00:00 of the new year's day (the lunar one after 除夕, 1 January after
+// 12月31日's 跨年夜); 元旦零点, 新春午夜: the 00:00 of that day itself, where
+// 午夜 alone is the night after it.
+std::optional<Parsed<PointX>> Grammar::new_year_midnight(const Parsed<DateX>& d) const {
+  using calendar::Holiday;
+  if (d.value.kind != DateX::Kind::holiday || !d.value.holiday) return std::nullopt;
+  const auto& h = *static_cast<const Holiday*>(d.value.holiday);
+  const bool lunar_eve = h.rule == Holiday::Rule::lunar_new_year_eve;
+  const bool eve = lunar_eve || (h.rule == Holiday::Rule::gregorian && h.month == 12 && h.day == 31);
+  const bool first_day = (h.rule == Holiday::Rule::gregorian || h.rule == Holiday::Rule::lunar) && h.month == 1 && h.day == 1;
+  if (!eve && !first_day) return std::nullopt;
+  std::size_t r = d.end;
+  if (at(r) == U'的') ++r;
+  if (eve && at(r) == U'夜') ++r;
+  else if (eve && word(r, U"之夜") != npos) r += 2;
+  auto m = match(w_.midnight_words, r);
+  if (!m) return std::nullopt;
+  DateX x = d.value;
+  if (eve) {
+    const Holiday* next = calendar::find_holiday(lunar_eve ? std::u32string_view(U"春节") : std::u32string_view(U"元旦"));
+    if (!next) return std::nullopt;
+    x.holiday = next;
+    x.lunar = lunar_eve;
+    // 2025年除夕 leads into 2025's Spring Festival; 2025年跨年夜 into 2026
+    if (x.y && !lunar_eve) ++x.y;
+    if (x.y > kLastYear) return std::nullopt;
+  }
+  return Parsed<PointX>{PointX{x, TimeX{ClockX{0, -1, -1, false}, ""}}, r + m.length};
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// 从现在到明天, 现在至下周五, 从现在到年底: from now to a date is a range of
+// days from today, as 从今天到明天 is (to a day: the day itself; to a month,
+// a year or a part of one: its end, the first reading that ends after today).
+std::optional<Found> Grammar::now_to_date(std::size_t p, const DateX& date, std::size_t end) const {
+  if (date.kind == DateX::Kind::weekday) {
+    DateX today;
+    today.kind = DateX::Kind::day;
+    today.concrete = true;
+    today.s = today_;
+    return join_dates(p, today, date, end);
+  }
+  if (date.kind == DateX::Kind::season) return std::nullopt;
+  const bool is_point = point_kind(date.kind);
+  // (a day of no year said: its next reading, 从现在到国庆节)
+  for (const DateAlt& a : resolve(date)) {
+    const std::optional<Day> e = is_point ? a.s : a.e;
+    if (!e || *e < today_ || (!is_point && *e == today_)) continue;
+    const std::string end_timex = is_point ? a.timex : format_date(*e);
+    return Found{p, end, "daterange",
+                 one(range_value("(" + format_date(today_) + "," + end_timex + "," + span_timex(today_, *e, Unit::day) + ")",
+                                 "daterange", format_date(today_), format_date(*e)))};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// Whether a word of the numbers' own (数字, 编号, 第) ends just before `q`,
+// past spaces and an opening quote, bracket or colon: 包含数字「2000 至 2009」
+// holds numbers, where 2000至2009 alone may be years.
+bool Grammar::numbers_said_before(std::size_t q) const {
+  std::size_t p = q;
+  while (p > 0 && std::u32string_view(U" \t「『“\"'(（:：").find(t_[p - 1]) != npos) --p;
+  if (p == 0 || !w_.numbers_before_ends.contains(t_[p - 1])) return false;  // (asked of every four digits)
+  for (const auto& [w, unused] : w_.numbers_before_years.words())
+    if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) return true;
+  return false;
+}
+
+// Whether what two bare years name follows them, straight away or after a
+// few characters of its name (1997至1998赛季, 1997至1998全国排球联赛).
+bool Grammar::year_span_noun_ahead(std::size_t e) const {
+  // (2000至2010名学生参加联赛: a count of something else)
+  if (e < t_.size() && std::u32string_view(U"万萬亿億千百个個元块塊倍岁歲次人名家号號页頁期届屆位条條只台辆輛种種项項篇件张張本所").find(t_[e]) != npos)
+    return false;
+  for (std::size_t i = e; i < t_.size() && i < e + 10; ++i) {
+    if (match(w_.year_span_nouns, i)) return true;
+    const char32_t c = t_[i];
+    if (c < 0x4E00 || c > 0x9FFF || is_chinese_numeral(c)) return false;
+  }
+  return false;
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// Moves a date to the next day, for a clock of 24 after it (今天24点,
+// 3月5日24时: the 00:00 that ends that day). A weekday (whose readings are
+// counted from today), a holiday or a lunar day is left as it is, and its
+// 24点 read apart.
+bool Grammar::to_next_day(DateX& d) const {
+  using K = DateX::Kind;
+  if (d.kind != K::day || d.lunar) return false;
+  if (d.concrete) {
+    if (!in_range(d.s + days{1})) return false;
+    d.s += days{1};
+    d.y = year_of(d.s);
+    d.m = month_of(d.s);
+    d.d = day_of(d.s);
+    return true;
+  }
+  if (!d.m) return false;
+  // (with no year, as a common year counts: 2月28日24点 is 3月1日)
+  const std::chrono::year_month_day ymd{std::chrono::year{d.y ? d.y : 2001} / d.m / d.d};
+  if (!ymd.ok() || (d.y && (d.y < kFirstYear || d.y >= kLastYear))) return false;
+  const Day next = Day{ymd} + days{1};
+  d.m = month_of(next);
+  d.d = day_of(next);
+  if (d.y) d.y = year_of(next);
+  return true;
+}
+
+}  // namespace tavin::zh::datetime
+
+namespace tavin::zh::datetime {
+
+// After a year before the common era (公元前221年), what belongs to it or
+// follows it in the same era, none of which a resolution can name either:
+// its month and day (公元前221年10月) and a later year of a range said with 前
+// (公元前221年至前206年). Returns the position after them.
+std::size_t Grammar::skip_before_common_era(std::size_t q) const {
+  const auto numerals = [&](std::size_t r) {
+    while (r < t_.size() && ((t_[r] >= U'0' && t_[r] <= U'9') || is_chinese_numeral(t_[r]))) ++r;
+    return r;
+  };
+  for (char32_t unit : {U'月', U'日'}) {
+    const std::size_t r = numerals(q);
+    if (r > q && at(r) == unit) q = r + 1;
+  }
+  if (auto link = match(w_.range_links, q)) {
+    std::size_t r = q + link.length;
+    if (auto bc = match(w_.not_years_before, r)) r += bc.length;
+    else if (at(r) == U'前') ++r;
+    else return q;
+    const std::size_t e = numerals(r);
+    if (e > r && at(e) == U'年') return skip_before_common_era(e + 1);
+  }
+  return q;
+}
+
+}  // namespace tavin::zh::datetime
+

@@ -21,6 +21,7 @@ ClockX Grammar::with_part(ClockX c, const DayPart& part) {
     return c;
   }
   c.ambiguous = false;
+  if (c.day_end) return c;  // 晚上24点: the end of the day whatever the part
   if (part.clock == "evening") {
     // 晚上八点 is 20:00, 晚上12点 midnight, 晚上两点 the small hours after it (傍晚四点 is 16:00: "pm")
     if (c.h >= 5 && c.h < 12) c.h += 12;
@@ -70,6 +71,13 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
       q = s->end;
     }
     if (at(q) == U':' || is_digit(at(q))) return std::nullopt;
+    // 24:00 ends the day; 24:30 is no time
+    if (c.h == 24) {
+      if (c.mi > 0 || c.s > 0) return std::nullopt;
+      c.h = 0;
+      c.day_end = true;
+      return Parsed<ClockX>{c, q};
+    }
     const std::size_t r = spaces(q);
     for (std::u32string_view am : {U"a.m.", U"am"})
       if (std::size_t e = word(r, am); e != npos && c.h <= 12) {
@@ -165,7 +173,12 @@ std::optional<Parsed<ClockX>> Grammar::clock(std::size_t p, bool qualified) cons
     // (快一点, 早一点: "a little"; after a part of the day, 今晚七点, the hour)
     if (!qualified && p > 0 && match(w_.not_clock_before_number, p - 1).length == 1) return std::nullopt;
   }
-  if (c.h == 24) c.h = 0;
+  if (c.h == 24) {
+    // 24点 ends the day (00:00 of the next); 24点30分 is no time
+    if (c.mi > 0 || c.s > 0) return std::nullopt;
+    c.h = 0;
+    c.day_end = true;
+  }
   c.ambiguous = c.h >= 1 && c.h <= 12;
   return Parsed<ClockX>{short_by > 0 ? short_of(c, short_by) : c, q};
 }

@@ -91,6 +91,22 @@ Words load_words() {
   w.begin_after_dang = u32(j.at("begin_after_dang").get<std::string>());
   w.words_ending_in_ci = u32(j.at("words_ending_in_ci").get<std::string>());
   w.words_beginning_with_ke = u32(j.at("words_beginning_with_ke").get<std::string>());
+  for (const auto& [k, v] : j.at("season_parts").items())
+    w.season_parts.add(u32(k), Words::SeasonPart{v.at(0).get<std::string>(),
+                                                 PartOf{v.at(1).get<int>(), v.at(2).get<int>(), v.at(3).get<std::string>()}});
+  read_map(j.at("season_days"), w.season_days);
+  read_map(j.at("season_year_words"), w.season_year_words);
+  read_set(j.at("midnight_words"), w.midnight_words);
+  read_set(j.at("numbers_before_years"), w.numbers_before_years);
+  for (const auto& e : w.numbers_before_years.words()) w.numbers_before_ends.insert(e.first.back());
+  read_set(j.at("after_season_day"), w.after_season_day);
+  for (const auto& [k, v] : j.at("anaphora_words").items())
+    w.anaphora_words.add(u32(k), Anaphora{v.at(0).get<std::string>().at(0), v.at(1).get<int>(),
+                                          v.size() > 2 ? v.at(2).get<std::string>() : std::string()});
+  for (const auto& e : w.anaphora_words.words()) w.anaphora_firsts.insert(e.first[0]);
+  read_set(j.at("not_before_anaphora"), w.not_before_anaphora);
+  for (const auto& [k, v] : j.at("anaphora_word_ends").items())
+    w.anaphora_word_ends.add(u32(k), u32(v.get<std::string>()));
   for (const auto& [k, v] : j.at("short_part_word_starts").items())
     w.short_part_word_starts.add(u32(k), u32(v.get<std::string>()));
   read_set(j.at("not_after_since_qi"), w.not_after_since_qi);
@@ -155,7 +171,7 @@ Words load_words() {
   // 十一长假: a holiday named by a number hinges on the word of its period
   for (const auto& e : w.holiday_period_words.words()) w.anchors_.insert(e.first.back());
   for (const auto& e : w.duration_units_in_chain.words()) w.anchors_.insert(e.first.back());
-  for (const auto& e : w.seasons.words()) w.anchors_.insert(e.first[0]);
+  for (const auto& e : w.seasons.words()) w.anchors_.insert(e.first[0]);  // (and so of 早春, 冬日: their second)
   for (char32_t c : std::u32string(U"年月日号號点點时時分秒周週:/-.–—~～每半初上下旬世纪紀代季节節qQ")) w.anchors_.insert(c);
   // Full-width forms of the ASCII anchors (２０１６／１１, １２：００) fold to them.
   for (char32_t c : std::u32string(U":/-.~")) w.anchors_.insert(c + 0xFEE0);
@@ -186,6 +202,9 @@ Words load_words() {
   add_start(w.not_dates);
   add_start(w.seasons);
   add_start(w.century_words);
+  add_start(w.season_days);
+  add_start(w.season_parts);
+  add_start(w.anaphora_words);
   w.starters_.insert(U'公');  // 公元2021年
   // 几天前: a few units shifted from now (few_units)
   for (char32_t c : std::u32string(U"从從每半初第q几幾")) w.starters_.insert(c);

@@ -100,6 +100,14 @@ struct PartOf {
 
 enum class Mod { none, before, after, since, until };
 
+// A word that points back to a date the text has named: 次日 (the day after
+// it), 同年 (its year), 当晚 (its evening).
+struct Anaphora {
+  char unit = 'D';   // 'D', 'M' or 'Y': what it counts in
+  int offset = 0;
+  std::string part;  // the part of the day: "EV" for 当晚, "" for none
+};
+
 struct Words {
   WordTable<int> relative_days, relative_years, relative_months, relative_quarters, week_offsets, weekday_names;
   WordTable<RelativeDayPart> relative_day_parts;
@@ -137,6 +145,21 @@ struct Words {
   WordTable<std::pair<int, int>> neighbouring_days;  // 今明 明后: the first and the last, from today  // 当下载: 当 ("when") and a word in 下
   WordTable<std::u32string> short_part_word_starts;
   WordSet holiday_period_words, working_day_words, up_to_now, ways_of_going, given_name_chars, counted_year_nouns, measures_after_fraction, not_after_since_qi, not_after_until_zhi, not_after_century, not_after_decade_part, start_verbs, after_bare_season;
+
+  struct SeasonPart {
+    std::string code;  // "SP"
+    PartOf part;       // months of the season, 1..3
+  };
+  WordTable<SeasonPart> season_parts;
+  WordTable<std::string> season_days;
+  WordTable<int> season_year_words;
+  WordSet after_season_day;
+  WordSet midnight_words, numbers_before_years;
+  WordTable<Anaphora> anaphora_words;
+  CharSet anaphora_firsts;      // the first characters of anaphora_words
+  CharSet numbers_before_ends;  // the last characters of numbers_before_years
+  WordSet not_before_anaphora;
+  WordTable<std::u32string> anaphora_word_ends;
 
   // Returns the words of the process, loaded on first use.
   static const Words& get();
