@@ -1309,7 +1309,7 @@ TEST(Composition, SetsOfQuartersAndHalves) {
 TEST(Composition, SeasonsOfAYearInOneCharacter) {
   for (const auto& [season, code] : {std::pair{"春", "SP"}, std::pair{"夏", "SU"}, std::pair{"秋", "FA"}, std::pair{"冬", "WI"}})
     for (const auto& [year, y] : {std::pair{"1930年", "1930"}, std::pair{"去年", "2019"}, std::pair{"二〇二一年", "2021"}})
-      for (const char* after : {"", "，", "的"}) {
+      for (const char* after : {"", "，", "的", "在北京", "时"}) {
         const std::string said = std::string(year) + season;
         SCOPED_TRACE(said + after);
         const std::vector<Result> rs = parse(said + after);
