@@ -574,7 +574,8 @@ def test_anaphora_counts_from_the_date_named(anchor, word):
 
 @pytest.mark.parametrize("text, word, start", [("1998年7月他来到北京，次年又去了上海", "次年", date(1999, 1, 1)),
                                                ("1998年7月他来到北京，同年9月入学", "同年9月", date(1998, 9, 1)),
-                                               ("2020年12月3日签约，次月交付", "次月", date(2021, 1, 1))])
+                                               ("2020年12月3日签约，次月交付", "次月", date(2021, 1, 1)),
+                                               ("1997年他来到北京，这一年他十次去看望她", "这一年", date(1997, 1, 1))])
 def test_anaphora_of_years_and_months(text, word, start):
     results = MODEL.parse(text, reference=REFERENCE)
     assert [r.text for r in results][1] == word
@@ -584,6 +585,11 @@ def test_anaphora_of_years_and_months(text, word, start):
 @pytest.mark.parametrize("text", ["当天", "同年", "2015年入学，想当年", "2019年3月5日，当天空变暗时", "2019年3月5日，同年龄的孩子"])
 def test_anaphora_not_read(text):
     assert all(text.startswith(r.text) for r in MODEL.parse(text, reference=REFERENCE))
+
+
+def test_this_year_with_no_year_told_is_the_reference_year():
+    assert only("这一年") == ("daterange", {"timex": "2020", "type": "daterange", "start": "2020-01-01",
+                                                     "end": "2021-01-01"})
 
 
 SEASON_START = {"春": 3, "夏": 6, "秋": 9, "冬": 12}
@@ -633,3 +639,10 @@ def test_clock_of_24_ends_the_day(day, clock):
 def test_clocks_past_the_day_are_no_time(text):
     assert MODEL.parse(text, reference=REFERENCE) == []
 
+
+
+@pytest.mark.parametrize("text, length", [("等了半个多小时之后", "半个多小时"), ("开了大概两个小时后", "两个小时"),
+                                          ("过了三天以后", "三天")])
+def test_a_length_spent_is_no_time_from_now(text, length):
+    results = MODEL.parse(text, reference=REFERENCE)
+    assert [(r.text, r.type_name) for r in results] == [(length, "datetimeV2.duration")]

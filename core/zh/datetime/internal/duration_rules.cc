@@ -334,8 +334,19 @@ std::optional<Found> Grammar::duration_from_now(std::size_t p) const {
     return f;
   }
   auto ago = match(w_.ago_words, q);
-  if (!ago) return std::nullopt;
+  if (!ago || spent_before(p)) return std::nullopt;
   return point_from_now(p, d->value, *ago.value, q + ago.length);
+}
+
+// A length after 了 (等了半个多小时之后, 开了大概两个小时后) is time spent
+// before what follows, not so long from now: the length is read alone.
+bool Grammar::spent_before(std::size_t p) const {
+  for (const auto& [w, unused] : w_.approx_prefixes.words())
+    if (p >= w.size() && t_.compare(p - w.size(), w.size(), w) == 0) {
+      p -= w.size();
+      break;
+    }
+  return p > 0 && t_[p - 1] == U'了';
 }
 
 // The point `d` after (`sign` > 0) or before now, found over [p, end): the

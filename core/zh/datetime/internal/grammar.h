@@ -215,6 +215,7 @@ class Grammar {
   std::optional<Found> relative_to_now(std::size_t p) const;
   std::optional<Found> calendar_neighbour(std::size_t p, const Parsed<DurationX>& d, int sign) const;
   std::optional<Found> duration_from_now(std::size_t p) const;
+  bool spent_before(std::size_t p) const;
   std::optional<Found> point_from_now(std::size_t p, const DurationX& d, int sign, std::size_t end) const;
   std::optional<Found> passing_from_now(std::size_t p) const;
   std::optional<Found> window_from_now(std::size_t start, const Parsed<DurationX>& d, int sign, bool from_now) const;
