@@ -1,5 +1,6 @@
 #include "bindings/common/prepared.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -167,8 +168,26 @@ PyObject* shared_str(std::string_view s) {
   // UTF-8 bytes first, without decoding them. The table keeps every string
   // it holds for the life of the process, so the pointers here stay good.
   static auto* by_utf8 = new KeyIndex();
-  if (auto it = by_utf8->find(s); it != by_utf8->end())
-    return Py_NewRef(table().objects[static_cast<std::size_t>(it->second)]);
+  // Before the hash, the few strings asked for last, compared whole: the
+  // findings of one text repeat a handful of type names, one per finding
+  // in a text dense with dates, where hashing each costs more than the rest
+  // of its small objects.
+  struct Recent {
+    std::string utf8;
+    PyObject* str = nullptr;  // kept by the table
+  };
+  static auto* recent = new std::array<Recent, 8>();
+  static std::size_t next_recent = 0;
+  for (const Recent& r : *recent)
+    if (r.str != nullptr && std::string_view(r.utf8) == s)
+      return Py_NewRef(r.str);
+  if (auto it = by_utf8->find(s); it != by_utf8->end()) {
+    PyObject* str = table().objects[static_cast<std::size_t>(it->second)];
+    Recent& slot = (*recent)[next_recent++ % recent->size()];
+    slot.utf8.assign(s);
+    slot.str = str;
+    return Py_NewRef(str);
+  }
   const auto remember = [&](std::int64_t place) {
     if (by_utf8->size() < kMaxShared) by_utf8->emplace(std::string(s), place);
   };
