@@ -266,6 +266,8 @@ class Grammar {
   std::optional<Found> join_calendar_dates(std::size_t start, const DateX& x, const DateX& y, std::size_t end) const;
   std::optional<Found> join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;
   std::optional<DateAlt> end_day_of(const PointX& a, const DateX& b, const DateAlt& da) const;
+  DateX start_day_of(const PointX& a) const;
+  std::optional<DateAlt> end_day_for(const PointX& a, const PointX& b, const DateAlt& da) const;
   std::optional<Parsed<PointX>> range_end(std::size_t s, const Parsed<PointX>& first) const;
   std::optional<Found> range_around_verb(std::size_t p, const PointX& a, std::size_t r) const;
   std::optional<Found> join_parts(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const;

@@ -28,12 +28,6 @@ const char* mod_name(Mod m) {
   }
 }
 
-std::string iso_time(Instant t) {
-  std::string s = format_datetime(t);
-  s[10] = 'T';
-  return s;
-}
-
 void keep_longest(std::optional<Found>& best, std::optional<Found> next) {
   if (next && (!best || next->end > best->end)) best = std::move(next);
 }
@@ -414,6 +408,23 @@ std::optional<DateAlt> Grammar::end_day_of(const PointX& a, const DateX& b, cons
 }
 
 // Two clocks, either or both on a date (3点到5点, 十点到后天六点, 1月8日20时—9日20时).
+// The day a range starts on: its own, or today's where it names none (十点到后天六点).
+DateX Grammar::start_day_of(const PointX& a) const {
+  if (a.date) return *a.date;
+  DateX d;
+  d.kind = DateX::Kind::day;
+  d.concrete = true;
+  d.s = today_;
+  return d;
+}
+
+// The day a range ends on, for the start's reading da: the day it names, the
+// day after the start's (次日, 第二天), or the start's own.
+std::optional<DateAlt> Grammar::end_day_for(const PointX& a, const PointX& b, const DateAlt& da) const {
+  if (b.date) return end_day_of(a, *b.date, da);
+  return b.day_after_start ? day_after(da) : da;
+}
+
 std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, const PointX& b, std::size_t end) const {
   Found f{start, end, "", {}};
   const ClockX ca = *a.time->clock, cb = *b.time->clock;
@@ -447,22 +458,11 @@ std::optional<Found> Grammar::join_clocks(std::size_t start, const PointX& a, co
     return f;
   }
   f.type = "datetimerange";
-  // 十点到后天六点: a start with no day is today's
-  const DateX start_day = a.date ? *a.date : [&] {
-    DateX d;
-    d.kind = DateX::Kind::day;
-    d.concrete = true;
-    d.s = today_;
-    return d;
-  }();
-  for (const DateAlt& da : resolve(start_day)) {
+  for (const DateAlt& da : resolve(start_day_of(a))) {
     if (!da.s) return std::nullopt;
-    DateAlt db = b.day_after_start ? day_after(da) : da;
-    if (b.date) {
-      const auto end_day = end_day_of(a, *b.date, da);
-      if (!end_day) return std::nullopt;
-      db = *end_day;
-    }
+    const auto ends = end_day_for(a, b, da);
+    if (!ends) return std::nullopt;
+    const DateAlt& db = *ends;
     const bool dated_end = b.date || b.day_after_start;
     const std::vector<std::pair<ClockAlt, ClockAlt>> use =
         dated_end && ba.size() == 2 && aa.size() == 1 ? std::vector<std::pair<ClockAlt, ClockAlt>>{{aa[0], ba[0]}} : pairs;
@@ -505,22 +505,12 @@ std::optional<Found> Grammar::join_parts(std::size_t start, const PointX& a, con
     return out;
   };
   const std::vector<ClockAlt> xa = readings(*a.time, true), ya = readings(*b.time, false);
-  const DateX start_day = a.date ? *a.date : [&] {
-    DateX d;
-    d.kind = DateX::Kind::day;
-    d.concrete = true;
-    d.s = today_;
-    return d;
-  }();
   Found f{start, end, "datetimerange", {}};
-  for (const DateAlt& da : resolve(start_day)) {
+  for (const DateAlt& da : resolve(start_day_of(a))) {
     if (!da.s) return std::nullopt;
-    DateAlt db = b.day_after_start ? day_after(da) : da;
-    if (b.date) {
-      const auto end_day = end_day_of(a, *b.date, da);
-      if (!end_day) return std::nullopt;
-      db = *end_day;
-    }
+    const auto ends = end_day_for(a, b, da);
+    if (!ends) return std::nullopt;
+    const DateAlt& db = *ends;
     // of a clock that leaves the half of the day open, the reading nearest the other end
     // (三点到晚上 starts at 15:00)
     std::optional<std::pair<Instant, Instant>> best;
