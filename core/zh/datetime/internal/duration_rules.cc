@@ -31,6 +31,8 @@ bool is_han(char32_t c) {
 
 // The smaller of a rough pair written with 两 at `p` (一两 1, 两三 2, 三两 2), or 0.
 int Grammar::rough_pair_with_liang(std::size_t p) const {
+  const char32_t c = at(p);
+  if (c != U'一' && c != U'两' && c != U'兩' && c != U'三') return 0;
   for (auto [w, n] : {std::pair{U"一两", 1}, std::pair{U"一兩", 1}, std::pair{U"两三", 2}, std::pair{U"兩三", 2},
                       std::pair{U"三两", 2}, std::pair{U"三兩", 2}})
     if (word(p, w) != npos && !is_chinese_numeral(at(p + 2))) return n;
@@ -101,7 +103,7 @@ std::optional<Parsed<DurationX>> Grammar::duration_at(std::size_t p) const {
       // 8.5小时, 三点五天, 三分之一小时: the number as the number scan read it
       amount = dec->value;
       r = spaces(dec->end);
-    } else if (const int pair = rough_pair_with_liang(r); pair && first && starts_number(r)) {
+    } else if (const int pair = first ? rough_pair_with_liang(r) : 0; pair && starts_number(r)) {
       // 一两天, 两三年, 三两个月: one or two, two or three; the smaller kept
       amount = pair;
       d.mod = "approx";
