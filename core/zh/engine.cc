@@ -6,8 +6,10 @@
 namespace tavin::zh {
 
 const Engine& Engine::chinese() {
-  static const Engine engine;
-  return engine;
+  // Kept for the process, never destroyed: a batch's worker threads may still
+  // be reading the models while the process runs its exit handlers.
+  static const Engine* engine = new Engine();
+  return *engine;
 }
 
 Engine::Engine() {

@@ -24,8 +24,8 @@ struct Tables {
 };
 
 const Tables& tables() {
-  static const Tables t;
-  return t;
+  static const Tables* t = new Tables();  // kept for the process (see Engine::chinese)
+  return *t;
 }
 
 const UnitName* lookup(const Table& table, std::string_view unit) {

@@ -78,8 +78,8 @@ struct RoughWords {
 };
 
 const RoughWords& rough_words() {
-  static const RoughWords w;
-  return w;
+  static const RoughWords* w = new RoughWords();  // kept for the process (see Engine::chinese)
+  return *w;
 }
 
 bool is_any_digit(char32_t c) { return text::decimal_digit_value(c) >= 0 || rough_words().digit(c) >= 0; }

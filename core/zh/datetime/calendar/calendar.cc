@@ -100,7 +100,8 @@ struct Holidays {
 };
 
 const Holidays& holidays() {
-  static const Holidays loaded = [] {
+  // kept for the process (see Engine::chinese)
+  static const Holidays* loaded = new Holidays([] {
     Holidays out;
     const auto json = nlohmann::json::parse(embedded::zh_holidays);
     for (const auto& h : json.at("holidays")) {
@@ -119,8 +120,8 @@ const Holidays& holidays() {
       out.entries.push_back(std::move(holiday));
     }
     return out;
-  }();
-  return loaded;
+  }());
+  return *loaded;
 }
 
 struct Eras {
@@ -129,7 +130,8 @@ struct Eras {
 };
 
 const Eras& eras() {
-  static const Eras loaded = [] {
+  // kept for the process (see Engine::chinese)
+  static const Eras* loaded = new Eras([] {
     Eras out;
     const auto json = nlohmann::json::parse(embedded::zh_eras);
     for (const auto& e : json.at("eras")) {
@@ -138,8 +140,8 @@ const Eras& eras() {
                                 e.at("last_year").get<int>()});
     }
     return out;
-  }();
-  return loaded;
+  }());
+  return *loaded;
 }
 
 std::optional<std::chrono::year_month_day> valid(std::chrono::year_month_day date) {

@@ -62,7 +62,8 @@ void read_row(std::string_view line, Table& out) {
 }
 
 const Table& table() {
-  static const Table loaded = [] {
+  // kept for the process (see Engine::chinese)
+  static const Table* loaded = new Table([] {
     Table out;
     const std::string_view text = embedded::calendar_table;
     for (std::size_t p = 0; p < text.size();) {
@@ -75,8 +76,8 @@ const Table& table() {
     if (out.years.size() != static_cast<std::size_t>(kLastLunarYear - kFirstLunarYear + 1))
       throw std::runtime_error("calendar_table.txt: the years do not cover the calendar's range");
     return out;
-  }();
-  return loaded;
+  }());
+  return *loaded;
 }
 
 }  // namespace

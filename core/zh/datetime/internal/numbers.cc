@@ -106,7 +106,8 @@ std::optional<Integer> Integers::small_chinese_number(std::size_t pos) const {
 namespace numeral_detail {
 
 const std::int8_t* codes() {
-  static const std::vector<std::int8_t> table = [] {
+  // kept for the process (see Engine::chinese)
+  static const std::vector<std::int8_t>* table = new std::vector<std::int8_t>([] {
     const number::Lexicon& lexicon = number::Lexicon::get();
     std::vector<std::int8_t> out(0x10000, kNone);
     for (char32_t c = 0; c < 0x10000; ++c) {
@@ -117,8 +118,8 @@ const std::int8_t* codes() {
       out[c] = info.kind == CharKind::kDigit && !info.liang ? static_cast<std::int8_t>(info.value) : kNumeral;
     }
     return out;
-  }();
-  return table.data();
+  }());
+  return table->data();
 }
 
 }  // namespace numeral_detail

@@ -212,8 +212,8 @@ Words load_words() {
 }
 
 const Words& Words::get() {
-  static const Words words = load_words();
-  return words;
+  static const Words* words = new Words(load_words());  // kept for the process (see Engine::chinese)
+  return *words;
 }
 
 std::pair<int, int> Words::hours_of(std::string_view code) const {

@@ -11,8 +11,8 @@ std::uint64_t pair_key(char32_t a, char32_t b) { return (std::uint64_t{a} << 32)
 }  // namespace
 
 const BlockedWords& BlockedWords::get() {
-  static const BlockedWords words;
-  return words;
+  static const BlockedWords* words = new BlockedWords();  // kept for the process (see Engine::chinese)
+  return *words;
 }
 
 BlockedWords::BlockedWords()

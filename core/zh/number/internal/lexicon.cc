@@ -33,8 +33,8 @@ std::u32string char_set(const nlohmann::json& j) {
 }  // namespace
 
 const Lexicon& Lexicon::get() {
-  static const Lexicon lexicon;
-  return lexicon;
+  static const Lexicon* lexicon = new Lexicon();  // kept for the process (see Engine::chinese)
+  return *lexicon;
 }
 
 Lexicon::Lexicon() : table_(0x10000) {

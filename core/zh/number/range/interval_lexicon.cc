@@ -42,8 +42,8 @@ std::vector<std::u32string> amount_forms(const nlohmann::json& array) {
 }  // namespace
 
 const IntervalLexicon& IntervalLexicon::get() {
-  static const IntervalLexicon lexicon;
-  return lexicon;
+  static const IntervalLexicon* lexicon = new IntervalLexicon();  // kept for the process (see Engine::chinese)
+  return *lexicon;
 }
 
 IntervalLexicon::IntervalLexicon() : first_slot_(0x10000) {

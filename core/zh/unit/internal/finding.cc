@@ -54,8 +54,8 @@ struct UnitGrammar {
 };
 
 const UnitGrammar& grammar() {
-  static const UnitGrammar g;
-  return g;
+  static const UnitGrammar* g = new UnitGrammar();  // kept for the process (see Engine::chinese)
+  return *g;
 }
 
 // Returns true when `n` counts nothing a unit could measure: an ordinal
