@@ -256,8 +256,9 @@ quantity::Findings library_findings(const FinderState& state, const HeldModel& m
 void raise_search_on_none() { raise_type_error("expected string or bytes-like object, got 'NoneType'"); }
 
 void LibraryInputs::read(pybind::handle self, const FinderState& state, pybind::handle sent, ObjectTable& objects) {
-  static const Value kCurrency = Value::text(U"currency");
-  static const Value kAge = Value::text(U"age");
+  // kept for the process, as the tables are (a batch may run while the process exits)
+  static const Value& kCurrency = *new Value(Value::text(U"currency"));
+  static const Value& kAge = *new Value(Value::text(U"age"));
   const HeldModel c = current_model(self, "currency_model", state.currency);
   const HeldModel a = current_model(self, "age_model", state.age);
   // A caller's own models run first, in Python, in the order the pipeline

@@ -175,8 +175,9 @@ std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const Libr
 
 std::vector<Findings> Finder::metrometers(const regex::Subject& sent, const LibraryInput& currency,
                                           const LibraryInput& age, const TextProfile* given, Clock& clock) const {
-  static const Value kCurrency = Value::text(U"currency");
-  static const Value kAge = Value::text(U"age");
+  // kept for the process, as the tables are (a batch may run while the process exits)
+  static const Value& kCurrency = *new Value(Value::text(U"currency"));
+  static const Value& kAge = *new Value(Value::text(U"age"));
   clock.restart();
   const TextProfile p = given ? *given : profile(sent.text());
   auto pattern = [&](std::size_t i) {
